@@ -1,0 +1,1 @@
+#include "FileListCommands.h"

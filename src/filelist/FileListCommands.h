@@ -1,0 +1,10 @@
+#pragma once
+
+#include "BatchList.h"
+
+namespace tobrane::filelist {
+
+// Which window a list belongs to: the commands and the drop rules differ.
+enum class ListKind { Split, Merge };
+
+}  // namespace tobrane::filelist

@@ -1,0 +1,7 @@
+#include "RunMerge.h"
+
+namespace tobrane::merge {
+
+RunResult RunMerge(MergeRunWindow&, automation::ApplicationFactory&) { return {}; }
+
+}  // namespace tobrane::merge

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "MergeRunWindow.h"
+#include "automation/ApplicationFactory.h"
+#include "common/RunResult.h"
+
+namespace tobrane::merge {
+
+// CmdOp_Click of the merge window: the checks, then the batch joined into the target.
+RunResult RunMerge(MergeRunWindow& window, automation::ApplicationFactory& factory);
+
+}  // namespace tobrane::merge

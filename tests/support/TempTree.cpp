@@ -1,0 +1,56 @@
+#include "TempTree.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tobrane::test {
+
+TempTree::TempTree() : dir_(QDir::tempPath() + "/tobrane-test-XXXXXX"), path_(dir_.path()) {}
+
+QString TempTree::file(const QString& relative) const { return path_ + "/" + relative; }
+
+QString TempTree::write(const QString& relative, const QByteArray& content) {
+    const QString full = file(relative);
+    QDir().mkpath(QFileInfo(full).path());
+    QFile f(full);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(content);
+    }
+    return full;
+}
+
+QString TempTree::mkdir(const QString& relative) {
+    const QString full = file(relative);
+    QDir().mkpath(full);
+    return full;
+}
+
+QString TempTree::copyIn(const QString& source, const QString& relativeTarget) {
+    const QString full = file(relativeTarget);
+    QDir().mkpath(QFileInfo(full).path());
+    QFile::remove(full);
+    QFile::copy(source, full);
+    QFile::setPermissions(full, QFile::permissions(full) | QFileDevice::WriteOwner);
+    return full;
+}
+
+QString CorpusFile(const QString& name) { return QStringLiteral(TOBRANE_CORPUS_DIR "/") + name; }
+QString TestDataFile(const QString& name) {
+    return QStringLiteral(TOBRANE_TEST_DATA_DIR "/") + name;
+}
+
+QStringList ListTree(const QString& folder) {
+    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    const QDir base(folder);
+    while (it.hasNext()) {
+        out << base.relativeFilePath(it.next());
+    }
+    out.sort();
+    return out;
+}
+
+}  // namespace tobrane::test

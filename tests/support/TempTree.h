@@ -1,0 +1,36 @@
+#pragma once
+
+#include "support/QtPrinters.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace tobrane::test {
+
+// A temporary folder for one test, removed afterwards.
+class TempTree {
+public:
+    TempTree();
+    const QString& path() const { return path_; }
+    // path() + "/" + relative
+    QString file(const QString& relative) const;
+    // Writes a file (making its folders); returns its full path.
+    QString write(const QString& relative, const QByteArray& content = QByteArray("x"));
+    QString mkdir(const QString& relative);
+    // Copies a corpus or test-data file in; returns the new path.
+    QString copyIn(const QString& source, const QString& relativeTarget);
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+};
+
+// ../shared/corpus/<name>
+QString CorpusFile(const QString& name);
+// tests/data/<name>
+QString TestDataFile(const QString& name);
+// The files in a folder, names sorted, recursively as relative paths.
+QStringList ListTree(const QString& folder);
+
+}  // namespace tobrane::test
