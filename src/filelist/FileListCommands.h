@@ -1,10 +1,39 @@
 #pragma once
+// The batch list commands of both windows (the CmdFile buttons) and the tooltip.
 
 #include "BatchList.h"
+#include "common/platform/FileDialogs.h"
+#include "common/platform/FolderBrowser.h"
+#include "common/platform/MessageBox.h"
+
+#include <QString>
+
+class QWidget;
 
 namespace tobrane::filelist {
 
 // Which window a list belongs to: the commands and the drop rules differ.
 enum class ListKind { Split, Merge };
+
+// A window's CommonDialog1: one file dialog whose settings outlive each use (the merge target
+// chooser shows the title the add-files command last set).
+struct CommonDialogState {
+    QString title;
+};
+
+struct FileListServices {
+    platform::FileDialogs& dialogs;
+    platform::FolderBrowser& folders;
+    platform::MessageBox& messages;
+    CommonDialogState& commonDialog;
+    QWidget* owner = nullptr;  // the window: owner of FrmPath
+};
+
+// CmdFile_Click(Index): 0 add files, 1 add folder, 2 remove, 3 clear, 4 up and 5 down (merge
+// window only); any other index does nothing.
+void CmdFile_Click(int index, ListKind kind, BatchList& list, FileListServices& services);
+
+// LstFiles_Click: the tooltip shows the selected entry.
+void LstFiles_Click(BatchList& list);
 
 }  // namespace tobrane::filelist

@@ -1,0 +1,40 @@
+#pragma once
+// The open documents of one server: the Document objects, the selection of the document opened
+// or selected last, browsing, and the application's own clipboard.
+
+#include "LoSession.h"
+#include "automation/Word.h"
+
+#include <com/sun/star/lang/XComponent.hpp>
+
+#include <memory>
+
+namespace tobrane::automation::libreoffice {
+
+class LoDocuments {
+public:
+    explicit LoDocuments(LoSession& session);
+    ~LoDocuments();
+    LoDocuments(const LoDocuments&) = delete;
+    LoDocuments& operator=(const LoDocuments&) = delete;
+
+    // A document just loaded (hidden, change recording already off): becomes the selection's
+    // document. filterName is the filter it was loaded with (its own format).
+    std::shared_ptr<Document> Adopt(const css::uno::Reference<css::lang::XComponent>& model,
+                                    const QString& path, const QString& filterName,
+                                    bool readOnly);
+
+    automation::Selection& Selection();
+    automation::Browser& Browser();
+
+    // Closes every document still open, without saving (Quit).
+    void CloseAll();
+    // The server is gone: every document object is dead from now on; nothing is called.
+    void Abandon();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace tobrane::automation::libreoffice

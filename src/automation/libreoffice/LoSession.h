@@ -1,0 +1,36 @@
+#pragma once
+// One running soffice and the UNO bridge to it, as the document code sees it.
+
+#include <com/sun/star/frame/XDesktop2.hpp>
+#include <com/sun/star/uno/XComponentContext.hpp>
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+namespace tobrane::automation::libreoffice {
+
+class LoSession {
+public:
+    virtual ~LoSession() = default;
+
+    virtual css::uno::Reference<css::uno::XComponentContext> Context() = 0;  // the server's
+    virtual css::uno::Reference<css::frame::XDesktop2> Desktop() = 0;
+
+    // Runs one call against the server. When it has not returned by the deadline, the server is
+    // killed by its pid and TimedOut is thrown. UNO exceptions become AutomationError: a lost
+    // bridge or a disposed object ServerGone, anything else CallFailed (or the kind the caller's
+    // call threw itself). `what` names the call in the error's detail.
+    virtual void Guarded(const QString& what, std::chrono::milliseconds deadline,
+                         const std::function<void()>& call) = 0;
+    void Guarded(const QString& what, const std::function<void()>& call) {
+        Guarded(what, CallDeadline(), call);
+    }
+
+    virtual std::chrono::milliseconds LoadDeadline() const = 0;
+    virtual std::chrono::milliseconds StoreDeadline() const = 0;
+    virtual std::chrono::milliseconds CallDeadline() const = 0;
+};
+
+}  // namespace tobrane::automation::libreoffice
