@@ -1,7 +1,247 @@
 #include "RunSplit.h"
 
+#include "PartNaming.h"
+#include "ProduceParts.h"
+#include "SplitPlan.h"
+#include "SplitSession.h"
+#include "common/MdlPublic.h"
+#include "common/TempFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <algorithm>
+
+#include <optional>
+
 namespace tobrane::split {
 
-RunResult RunSplit(SplitRunWindow&, automation::ApplicationFactory&) { return {}; }
+using platform::MsgIcon;
+
+namespace {
+
+const QString kDone = QStringLiteral("文档分拆完成！");
+
+// How the checks ended: the settings when the run may start.
+struct Accepted {
+    SplitSettings split;
+    int firstWords = 0;  // accepted txtFirstWords count, 0 when rule 2 was not selected
+    QString outFolder;   // accepted txtOutDir, empty with output beside the source
+};
+
+bool CheckOutDir(SplitRunWindow& window, Accepted& accepted) {
+    platform::MessageBox& messages = window.Messages();
+    QString text = window.OutDirText();
+    if (text.trimmed().isEmpty()) {
+        messages.Information(QStringLiteral("请输入新文档输出文件夹！"));
+        window.BrowseOutDir();
+        return false;
+    }
+    if (!text.endsWith(MdlPublic::PathSeparator())) {
+        text += MdlPublic::PathSeparator();
+        window.SetOutDirText(text);
+    }
+    if (!QFileInfo(text).isDir()) {
+        if (!messages.AskYesNo(QStringLiteral("输出目录不存在，是否创建新目录？"))) {
+            window.Focus(SplitControl::TxtOutDir, true);
+            return false;
+        }
+        if (!QDir().mkdir(text) || !QFileInfo(text).isDir()) {
+            messages.Information(QStringLiteral("无法创建输出目录：") + text);
+            window.Focus(SplitControl::TxtOutDir, true);
+            return false;
+        }
+    }
+    accepted.outFolder = text;
+    return true;
+}
+
+// A count of modes 0 and 1. A text that is no whole number is treated as a missing count.
+bool CheckCount(SplitRunWindow& window, const QString& text, const QString& missing,
+                SplitControl control, Accepted& accepted) {
+    const auto count = ParseWholeNumber(text.trimmed());
+    if (!count) {
+        window.Messages().Show(missing, MsgIcon::Question);
+        window.Focus(control);
+        return false;
+    }
+    if (*count == 0) {
+        return false;
+    }
+    accepted.split.count = *count;
+    return true;
+}
+
+bool CheckSplitMode(SplitRunWindow& window, Accepted& accepted) {
+    accepted.split.mode = window.SplitMode();
+    switch (accepted.split.mode) {
+        case kModeEveryPages:
+            return CheckCount(window, window.PagesText(),
+                              QStringLiteral("请输入每几页分拆为一个新文件？"),
+                              SplitControl::TxtPages, accepted);
+        case kModeEqualParts:
+            return CheckCount(window, window.NewDocsText(),
+                              QStringLiteral("请输入分拆为几个新文件？"), SplitControl::TxtNewDocs,
+                              accepted);
+        case kModeFreeRule: {
+            const QString rule = window.FreeRuleText();
+            if (rule.trimmed().isEmpty()) {
+                window.Messages().Show(QStringLiteral("请输入分拆分规则！"), MsgIcon::Question);
+                window.Focus(SplitControl::TxtFreeRule);
+                return false;
+            }
+            auto ranges = ParseFreeRule(rule);
+            if (!ranges) {
+                window.Messages().Information(QStringLiteral("拆分规则输入错误！"));
+                window.Focus(SplitControl::TxtFreeRule);
+                return false;
+            }
+            accepted.split.ruleRanges = std::move(*ranges);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool CheckFirstWords(SplitRunWindow& window, Accepted& accepted) {
+    if (window.NameRule() != kNameFirstWords) {
+        return true;
+    }
+    const auto count = ParseWholeNumber(window.FirstWordsText().trimmed());
+    if (!count || *count == 0) {
+        window.Messages().Information(QStringLiteral("新文件名不能为空！"));
+        window.Focus(SplitControl::TxtFirstWords);
+        return false;
+    }
+    accepted.firstWords = *count;
+    return true;
+}
+
+std::optional<Accepted> RunChecks(SplitRunWindow& window) {
+    if (window.FileCount() <= 0) {
+        window.Messages().Information(QStringLiteral("没有需要拆分的文档！"));
+        return std::nullopt;
+    }
+    Accepted accepted;
+    if (window.OutDirMode() == 1 && !CheckOutDir(window, accepted)) {
+        return std::nullopt;
+    }
+    if (!CheckSplitMode(window, accepted) || !CheckFirstWords(window, accepted)) {
+        return std::nullopt;
+    }
+    return accepted;
+}
+
+// The naming controls as they stand now; a value the checks would have refused gives way to
+// the accepted one, so that a change made during the run cannot break it.
+NamingOptions ReadNaming(SplitRunWindow& window, const Accepted& accepted, const QString& entry) {
+    NamingOptions options;
+    options.rule = window.NameRule();
+    if (options.rule < kNameRange || options.rule > kNamePaddedNumber) {
+        options.rule = kNamePartNumber;
+    }
+
+    const auto words = ParseWholeNumber(window.FirstWordsText().trimmed());
+    options.firstWords = words && *words > 0 ? *words : std::max(accepted.firstWords, 1);
+
+    const auto mask = ParseWholeNumber(window.MaskLengthText().trimmed());
+    options.maskLength = mask ? std::clamp<int>(*mask, 2, 9) : 2;
+
+    if (window.OutDirMode() == 1) {
+        QString folder = window.OutDirText();
+        if (!folder.trimmed().isEmpty() && !folder.endsWith(MdlPublic::PathSeparator())) {
+            folder += MdlPublic::PathSeparator();
+        }
+        if (!folder.trimmed().isEmpty() && QFileInfo(folder).isDir()) {
+            options.outFolder = folder;
+        } else if (!accepted.outFolder.isEmpty()) {
+            options.outFolder = accepted.outFolder;
+        } else {
+            options.outFolder = MdlPublic::GetFolderPart(entry);
+        }
+    } else {
+        options.outFolder = MdlPublic::GetFolderPart(entry);
+    }
+    return options;
+}
+
+QString TempFileName(const QString& entry) {
+    const int number = static_cast<int>(QRandomGenerator::global()->bounded(10001));
+    const QString ext = MdlPublic::GetFileExt(entry) == QStringLiteral(".docx")
+                            ? QStringLiteral(".docx")
+                            : QStringLiteral(".doc");
+    return QStringLiteral("~") + QString::number(number) + ext;
+}
+
+QString CompletionText(const QStringList& failures) {
+    if (failures.isEmpty()) {
+        return kDone;
+    }
+    return kDone + QStringLiteral("\r\n以下文档或部分未能完成拆分：\r\n") +
+           failures.join(QStringLiteral("\r\n"));
+}
+
+// Restores the window however the loop ends.
+class RunningState {
+public:
+    explicit RunningState(SplitRunWindow& window) : window_(window) { window_.SetRunning(true); }
+    ~RunningState() {
+        window_.SetStep(QString());
+        window_.SetRunning(false);
+    }
+    RunningState(const RunningState&) = delete;
+    RunningState& operator=(const RunningState&) = delete;
+
+private:
+    SplitRunWindow& window_;
+};
+
+}  // namespace
+
+RunResult RunSplit(SplitRunWindow& window, automation::ApplicationFactory& factory) {
+    RunResult result;
+    const std::optional<Accepted> accepted = RunChecks(window);
+    if (!accepted) {
+        return result;
+    }
+    result.started = true;
+
+    const RunTempDir tempDir;
+    SplitSession session(factory);
+    {
+        const RunningState running(window);
+        if (!tempDir.isValid()) {
+            const int count = window.FileCount();
+            for (int i = 0; i < count; ++i) {
+                result.failures << DocumentFailure(
+                    window.FileAt(i), QStringLiteral("无法创建临时文件夹：") + GetTempFolder());
+            }
+        } else {
+            session.App();
+            int runningNumber = 1;
+            const int count = window.FileCount();
+            for (int i = 0; i < count; ++i) {
+                const QString entry = window.FileAt(i);
+                window.SetStep(QStringLiteral("正在拆分：") + entry);
+                window.ProcessEvents();
+                if (entry.isEmpty()) {
+                    continue;
+                }
+                const QString tempPath = tempDir.filePath(TempFileName(entry));
+                const PartNamer namePart = [&](int partNumber, const PageRange& range,
+                                               automation::Document& part) {
+                    return MakePartName(entry, partNumber, range, runningNumber, part,
+                                        ReadNaming(window, *accepted, entry), window.Messages());
+                };
+                ProduceParts(session, entry, tempPath, accepted->split, namePart, result.failures);
+            }
+        }
+    }
+    window.Messages().Show(CompletionText(result.failures),
+                           result.failures.isEmpty() ? MsgIcon::Information : MsgIcon::Exclamation);
+    session.End();
+    return result;
+}
 
 }  // namespace tobrane::split

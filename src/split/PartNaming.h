@@ -1,0 +1,52 @@
+#pragma once
+// The output path of each part document: folder, a name by one of five rules, the source's
+// extension; made unique against existing files and held to the length limits.
+
+#include "automation/Word.h"
+#include "common/PageRange.h"
+#include "common/platform/MessageBox.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace tobrane::split {
+
+// OptNewDocName indexes.
+inline constexpr int kNameRange = 0;
+inline constexpr int kNamePartNumber = 1;
+inline constexpr int kNameFirstWords = 2;
+inline constexpr int kNameRunningNumber = 3;
+inline constexpr int kNamePaddedNumber = 4;
+
+// The naming controls as they stand when a part is named.
+struct NamingOptions {
+    int rule = kNamePartNumber;
+    int firstWords = 1;  // N of rule 2
+    int maskLength = 2;  // w of rule 4
+    QString outFolder;   // ends with the separator
+};
+
+inline const QString kNameTooLongMessage =
+    QStringLiteral("新文件名长度超出Windows系统最大限制，文件未能保存！");
+
+// The extension and base name of a source as its parts use them. Both look at the file name
+// only, so a dot in a folder name never reaches a part's name.
+QString SourceExtension(const QString& sourcePath);
+QString SourceBaseName(const QString& sourcePath);
+
+// Up to count valid characters of the part's text, the final paragraph mark never looked at.
+QString FirstCharactersName(automation::Document& part, int count);
+
+// True when a path cannot be saved under its name: more than 254 characters, or a file name
+// longer than the file system takes (255 bytes of UTF-8).
+bool PartPathTooLong(const QString& path);
+
+// The unique output path of one part, or nothing when it is too long (the message has then
+// been shown with the exclamation icon). Rules 3 and 4 advance runningNumber.
+std::optional<QString> MakePartName(const QString& sourcePath, int partNumber,
+                                    const PageRange& range, int& runningNumber,
+                                    automation::Document& part, const NamingOptions& options,
+                                    platform::MessageBox& messages);
+
+}  // namespace tobrane::split

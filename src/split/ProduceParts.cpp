@@ -1,0 +1,207 @@
+#include "ProduceParts.h"
+
+#include "SplitPlan.h"
+#include "automation/AutomationError.h"
+#include "common/Globals.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <exception>
+
+namespace tobrane::split {
+
+using automation::AutomationError;
+using automation::ErrorKind;
+
+QString DocumentFailure(const QString& entry, const QString& reason) {
+    return entry + QStringLiteral("：") + reason;
+}
+
+QString PartFailure(const QString& entry, int partNumber, const PageRange& range,
+                    const QString& reason) {
+    return QStringLiteral("%1 第%2份（第%3-%4页）：%5")
+        .arg(entry)
+        .arg(partNumber)
+        .arg(range.first)
+        .arg(range.last)
+        .arg(reason);
+}
+
+std::vector<PageBounds> WalkPages(automation::Application& app, automation::Document& source) {
+    automation::Selection& selection = app.Selection();
+    source.Select();
+    int prev = selection.Start();
+    int pos = prev;
+    const int docEnd = selection.End();
+    selection.Collapse(automation::wdCollapseStart);
+
+    automation::Browser& browser = app.Browser();
+    browser.SetTarget(automation::wdBrowsePage);
+    std::vector<PageBounds> pages;
+    while (pos < docEnd) {
+        PageBounds page;
+        page.start = pos;
+        browser.Next();
+        pos = selection.End();
+        // Not moving forward means the last page; a selection that went back must not loop.
+        if (pos <= prev) {
+            pos = docEnd;
+        }
+        page.end = pos;
+        prev = selection.End();
+        pages.push_back(page);
+    }
+    return pages;
+}
+
+void RemoveTrailingBreak(automation::Document& part) {
+    const auto characters = part.Characters();
+    const int c = characters->Count();
+    if (c < 2) {
+        return;
+    }
+    const QString before = characters->Item(c - 1)->Text();
+    const QString last = characters->Item(c)->Text();
+    if ((before == QStringLiteral("\f") || before == QStringLiteral("\r")) &&
+        last == QStringLiteral("\r")) {
+        characters->Item(c)->Delete();
+        characters->Item(c - 1)->Delete();
+    }
+}
+
+namespace {
+
+void ConvertListNumbers(automation::Document& source) {
+    const auto lists = source.Lists();
+    // From the last: a converted list may leave the collection.
+    for (int i = lists->Count(); i >= 1; --i) {
+        lists->Item(i)->ConvertNumbersToText();
+    }
+}
+
+void MakeBlankCopy(automation::Application& app, const QString& entry, const QString& tempPath) {
+    const auto source = app.Documents().Open(entry, true);
+    source->SaveAs(tempPath);
+    app.Selection().WholeStory();
+    app.Selection().Delete(automation::wdCharacter, 1);
+    source->Save();
+    source->Close();
+}
+
+// Closes what is still open after a failure, without saving. A server that stops answering
+// here is given up like one that failed a step.
+void CloseUnsaved(SplitSession& session, std::shared_ptr<automation::Document>& doc) {
+    if (!doc) {
+        return;
+    }
+    try {
+        doc->Close(false);
+    } catch (const AutomationError& e) {
+        if (e.serverLost()) {
+            session.Discard();
+        }
+    } catch (const std::exception&) {
+    }
+    doc.reset();
+}
+
+}  // namespace
+
+void ProduceParts(SplitSession& session, const QString& entry, const QString& tempPath,
+                  const SplitSettings& settings, const PartNamer& namePart, QStringList& failures) {
+    automation::Application* app = session.App();
+    if (app == nullptr) {
+        failures << DocumentFailure(entry, kNoServerReason);
+        return;
+    }
+
+    std::shared_ptr<automation::Document> source;
+    std::shared_ptr<automation::Document> part;
+    int partNumber = 0;  // the part being produced, 0 outside the parts
+    PageRange range;
+    QString savingTo;  // set while a part is being saved
+
+    const auto fail = [&](const QString& reason) {
+        failures << (partNumber > 0 ? PartFailure(entry, partNumber, range, reason)
+                                    : DocumentFailure(entry, reason));
+    };
+
+    bool lost = false;
+    try {
+        MakeBlankCopy(*app, entry, tempPath);
+        if (IsWps()) {
+            app = session.Renew();
+            if (app == nullptr) {
+                throw AutomationError(ErrorKind::ServerGone, kNoServerReason);
+            }
+        }
+
+        source = app->Documents().Open(entry, true);
+        ConvertListNumbers(*source);
+        const std::vector<PageBounds> pages = WalkPages(*app, *source);
+        const auto pageCount = static_cast<std::int32_t>(pages.size());
+        const SplitPlan plan =
+            BuildSplitPlan(settings.mode, settings.count, settings.ruleRanges, pageCount);
+
+        for (std::size_t m = 0; m < plan.size(); ++m) {
+            if (!plan[m].producesPart()) {
+                continue;
+            }
+            partNumber = static_cast<int>(m) + 1;
+            range = plan[m];
+
+            int orientation = automation::wdOrientPortrait;
+            {
+                const auto pagesRange =
+                    source->Range(pages[range.first - 1].start, pages[range.last - 1].end);
+                orientation = pagesRange->PageSetup()->Orientation();
+                pagesRange->Copy();
+            }
+            part = app->Documents().Open(tempPath);
+            app->Selection().Paste();
+
+            const std::optional<QString> path = namePart(partNumber, range, *part);
+            if (!path) {
+                // Close(false): the blank copy must stay blank for the parts that follow.
+                part->Close(false);
+                part.reset();
+                fail(kNameTooLongReason);
+                continue;
+            }
+            RemoveTrailingBreak(*part);
+            part->PageSetup()->SetOrientation(orientation);
+            savingTo = *path;
+            part->SaveAs(*path);
+            savingTo.clear();
+            part->Close();
+            part.reset();
+        }
+        partNumber = 0;
+        source->Close(false);
+        source.reset();
+    } catch (const AutomationError& e) {
+        fail(automation::Describe(e.kind()));
+        lost = e.serverLost();
+    } catch (const std::exception&) {
+        fail(automation::Describe(ErrorKind::CallFailed));
+    }
+
+    if (lost) {
+        // The documents went with the server.
+        part.reset();
+        source.reset();
+        session.Discard();
+    } else {
+        CloseUnsaved(session, part);
+        CloseUnsaved(session, source);
+    }
+    // A save that failed half-way must not leave a broken part under the expected name; the
+    // name was free when the part was named.
+    if (!savingTo.isEmpty() && QFileInfo(savingTo).isFile()) {
+        QFile::remove(savingTo);
+    }
+    QFile::remove(tempPath);
+}
+
+}  // namespace tobrane::split

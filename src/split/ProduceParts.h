@@ -1,0 +1,56 @@
+#pragma once
+// One source document cut into its part documents, step by step through the automation
+// interface: the blank copy, the page walk, the plan, then copy and paste per range.
+
+#include "SplitSession.h"
+#include "automation/Word.h"
+#include "common/PageRange.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tobrane::split {
+
+// The split values the run's checks accepted; they hold for the whole run.
+struct SplitSettings {
+    int mode = 0;
+    std::int32_t count = 1;
+    std::vector<PageRange> ruleRanges;
+};
+
+// Names one part that has just been pasted; nothing when its path is too long.
+using PartNamer = std::function<std::optional<QString>(int partNumber, const PageRange& range,
+                                                       automation::Document& part)>;
+
+// Start and end position of every page, page 1 first.
+struct PageBounds {
+    int start = 0;
+    int end = 0;
+};
+
+// Walks the pages of the document by browsing page by page (the selection must belong to it).
+std::vector<PageBounds> WalkPages(automation::Application& app, automation::Document& source);
+
+// The final paragraph mark and the page break or paragraph mark before it, when both are there.
+void RemoveTrailingBreak(automation::Document& part);
+
+// Cuts entry into its parts, using tempPath for the blank copy (deleted before returning).
+// Every document or part that could not be made adds a line with its reason to failures;
+// a server that died or hung is discarded so the next document gets a fresh one.
+void ProduceParts(SplitSession& session, const QString& entry, const QString& tempPath,
+                  const SplitSettings& settings, const PartNamer& namePart, QStringList& failures);
+
+// The lines of failures, as the run reports them.
+QString DocumentFailure(const QString& entry, const QString& reason);
+QString PartFailure(const QString& entry, int partNumber, const PageRange& range,
+                    const QString& reason);
+
+inline const QString kNoServerReason = QStringLiteral("无法启动文字处理程序");
+inline const QString kNameTooLongReason = QStringLiteral("新文件名过长，未能保存");
+
+}  // namespace tobrane::split
