@@ -1,1 +1,48 @@
-int main() { return 2; }
+// tobrane-cli: the split and merge runs without windows.
+
+#include "CliSupport.h"
+#include "MergeCommand.h"
+#include "SplitCommand.h"
+#include "automation/libreoffice/LibreOfficeFactory.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+using namespace tobrane;
+
+namespace {
+
+QString Usage() {
+    return cli::SplitUsage() +
+           QStringLiteral(
+               "\n"
+               "       tobrane-cli merge --out TARGET [--no-new-page] [--overwrite] PATH...\n"
+               "exit status: 0 all done, 1 some documents or parts failed, 2 refused to start");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty()) {
+        cli::PrintError(Usage());
+        return cli::kExitRefused;
+    }
+    const QString command = args.takeFirst();
+    if (command == QStringLiteral("--help") || command == QStringLiteral("-h") ||
+        command == QStringLiteral("help")) {
+        cli::PrintError(Usage());
+        return cli::kExitDone;
+    }
+    automation::libreoffice::LibreOfficeFactory factory;
+    if (command == QStringLiteral("split")) {
+        return cli::RunSplitCommand(args, factory);
+    }
+    if (command == QStringLiteral("merge")) {
+        return cli::RunMergeCommand(args, factory);
+    }
+    cli::PrintError(QStringLiteral("tobrane-cli: 未知命令：") + command);
+    cli::PrintError(Usage());
+    return cli::kExitRefused;
+}

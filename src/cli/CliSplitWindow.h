@@ -1,0 +1,56 @@
+#pragma once
+// The split window of tobrane-cli: its controls hold what the command line gave, messages and
+// progress go to standard error.
+
+#include "CliSupport.h"
+#include "split/SplitRunWindow.h"
+
+#include <QStringList>
+
+namespace tobrane::cli {
+
+struct SplitControls {
+    QStringList files;
+    int splitMode = 0;
+    QString pages;
+    QString newDocs;
+    QString freeRule;
+    int nameRule = 1;
+    QString firstWords;
+    QString maskLength = QStringLiteral("2");
+    int outDirMode = 0;
+    QString outDir;
+};
+
+class CliSplitWindow : public split::SplitRunWindow {
+public:
+    explicit CliSplitWindow(SplitControls controls) : c_(std::move(controls)) {}
+
+    StderrMessages& messages() { return messages_; }
+
+    int FileCount() override { return static_cast<int>(c_.files.size()); }
+    QString FileAt(int index) override;
+    int SplitMode() override { return c_.splitMode; }
+    QString PagesText() override { return c_.pages; }
+    QString NewDocsText() override { return c_.newDocs; }
+    QString FreeRuleText() override { return c_.freeRule; }
+    int NameRule() override { return c_.nameRule; }
+    QString FirstWordsText() override { return c_.firstWords; }
+    QString MaskLengthText() override { return c_.maskLength; }
+    int OutDirMode() override { return c_.outDirMode; }
+    QString OutDirText() override { return c_.outDir; }
+    void SetOutDirText(const QString& text) override { c_.outDir = text; }
+    void BrowseOutDir() override {}  // no folder browser without a window: give --out DIR
+    void SetStep(const QString& caption) override;
+    void SetRunning(bool) override {}
+    void Focus(split::SplitControl, bool) override {}
+    void ProcessEvents() override;
+    platform::MessageBox& Messages() override { return messages_; }
+
+private:
+    SplitControls c_;
+    StderrMessages messages_;
+    int current_ = -1;
+};
+
+}  // namespace tobrane::cli

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "automation/ApplicationFactory.h"
+
+#include <QStringList>
+
+namespace tobrane::cli {
+
+// tobrane-cli merge ARGS...: the arguments after "merge"; returns the exit status.
+int RunMergeCommand(const QStringList& args, automation::ApplicationFactory& factory);
+
+}  // namespace tobrane::cli

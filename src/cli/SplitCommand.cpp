@@ -1,0 +1,145 @@
+#include "SplitCommand.h"
+
+#include "CliSplitWindow.h"
+#include "CliSupport.h"
+#include "split/RunSplit.h"
+#include "split/SplitPlan.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace tobrane::cli {
+
+namespace {
+
+const QString kCreateOutQuestion = QStringLiteral("输出目录不存在，是否创建新目录？");
+
+int Refuse(const QString& why) {
+    PrintError(QStringLiteral("tobrane-cli split: ") + why);
+    PrintError(SplitUsage());
+    return kExitRefused;
+}
+
+bool PositiveWhole(const QString& text) {
+    const auto n = split::ParseWholeNumber(text);
+    return n && *n > 0;
+}
+
+// --name VALUE into the naming controls.
+bool ReadNameRule(const QString& value, SplitControls& c) {
+    if (value == QStringLiteral("range")) {
+        c.nameRule = 0;
+    } else if (value == QStringLiteral("number")) {
+        c.nameRule = 1;
+    } else if (value.startsWith(QStringLiteral("first:")) && PositiveWhole(value.mid(6))) {
+        c.nameRule = 2;
+        c.firstWords = value.mid(6);
+    } else if (value == QStringLiteral("counter")) {
+        c.nameRule = 3;
+    } else if (value.startsWith(QStringLiteral("counter:"))) {
+        const auto width = split::ParseWholeNumber(value.mid(8));
+        if (!width || *width < 2 || *width > 9) {
+            return false;
+        }
+        c.nameRule = 4;
+        c.maskLength = value.mid(8);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QString SplitUsage() {
+    return QStringLiteral(
+        "usage: tobrane-cli split (--every N | --parts N | --ranges RULE)\n"
+        "                         [--name range|number|first:N|counter|counter:W]\n"
+        "                         [--out DIR [--create-out]] [--recursive] PATH...");
+}
+
+int RunSplitCommand(const QStringList& args, automation::ApplicationFactory& factory) {
+    SplitControls c;
+    int modes = 0;
+    bool createOut = false;
+    bool recursive = false;
+    bool haveOut = false;
+    QStringList paths;
+
+    ArgReader reader(args);
+    bool optionsEnded = false;
+    while (!reader.atEnd()) {
+        const QString arg = reader.next();
+        const auto is = [&](const char* name) {
+            const QString n = QLatin1String(name);
+            return arg == n || arg.startsWith(n + QLatin1Char('='));
+        };
+        QString value;
+        if (optionsEnded || !arg.startsWith(QStringLiteral("--"))) {
+            paths << arg;
+        } else if (arg == QStringLiteral("--")) {
+            optionsEnded = true;
+        } else if (is("--every") || is("--parts")) {
+            const bool every = is("--every");
+            const QString name = every ? QStringLiteral("--every") : QStringLiteral("--parts");
+            if (!reader.value(arg, name, value) || !PositiveWhole(value)) {
+                return Refuse(name + QStringLiteral(" 需要一个正整数"));
+            }
+            (every ? c.pages : c.newDocs) = value;
+            c.splitMode = every ? split::kModeEveryPages : split::kModeEqualParts;
+            ++modes;
+        } else if (is("--ranges")) {
+            if (!reader.value(arg, QStringLiteral("--ranges"), value)) {
+                return Refuse(QStringLiteral("--ranges 需要拆分规则，如：1-7,8-30"));
+            }
+            c.freeRule = value;
+            c.splitMode = split::kModeFreeRule;
+            ++modes;
+        } else if (is("--name")) {
+            if (!reader.value(arg, QStringLiteral("--name"), value) || !ReadNameRule(value, c)) {
+                return Refuse(QStringLiteral("--name 的值无效：") + value);
+            }
+        } else if (is("--out")) {
+            if (!reader.value(arg, QStringLiteral("--out"), value)) {
+                return Refuse(QStringLiteral("--out 需要一个文件夹"));
+            }
+            haveOut = true;
+            c.outDirMode = 1;
+            // Relative to where the command runs; a trailing separator stays for the run's check.
+            c.outDir = value.trimmed().isEmpty() || QDir::isAbsolutePath(value)
+                           ? value
+                           : QDir::current().absoluteFilePath(value);
+            if (value.endsWith(QLatin1Char('/')) && !c.outDir.endsWith(QLatin1Char('/'))) {
+                c.outDir += QLatin1Char('/');
+            }
+        } else if (arg == QStringLiteral("--create-out")) {
+            createOut = true;
+        } else if (arg == QStringLiteral("--recursive")) {
+            recursive = true;
+        } else {
+            return Refuse(QStringLiteral("未知选项：") + arg);
+        }
+    }
+    if (modes != 1) {
+        return Refuse(QStringLiteral("请给出 --every、--parts 或 --ranges 中的一个"));
+    }
+    if (createOut && !haveOut) {
+        return Refuse(QStringLiteral("--create-out 只能与 --out 一起使用"));
+    }
+    if (paths.isEmpty()) {
+        return Refuse(QStringLiteral("请给出要拆分的文档或文件夹"));
+    }
+    c.files = CollectBatch(paths, recursive);
+
+    CliSplitWindow window(std::move(c));
+    if (createOut) {
+        window.messages().AllowYes(kCreateOutQuestion);
+    }
+    const RunResult result = split::RunSplit(window, factory);
+    if (!result.started) {
+        return kExitRefused;
+    }
+    return result.failures.isEmpty() ? kExitDone : kExitSomeFailed;
+}
+
+}  // namespace tobrane::cli

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "automation/ApplicationFactory.h"
+
+#include <QStringList>
+
+namespace tobrane::cli {
+
+// tobrane-cli split ARGS...: the arguments after "split"; returns the exit status.
+int RunSplitCommand(const QStringList& args, automation::ApplicationFactory& factory);
+
+// The usage lines of the split subcommand.
+QString SplitUsage();
+
+}  // namespace tobrane::cli
