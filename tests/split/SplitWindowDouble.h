@@ -1,0 +1,67 @@
+#pragma once
+// The split window as a test sets it up: control values, what the run did to the window.
+
+#include "split/SplitRunWindow.h"
+#include "support/MessageBoxDouble.h"
+
+#include <QStringList>
+
+#include <functional>
+
+namespace tobrane::split::test {
+
+class SplitWindowDouble : public SplitRunWindow {
+public:
+    QStringList files;
+    int splitMode = 0;
+    QString pages = "1";
+    QString newDocs;
+    QString freeRule;
+    int nameRule = 1;
+    QString firstWords;
+    QString maskLength = "2";
+    int outDirMode = 0;
+    QString outDir;
+
+    // What the run did.
+    QStringList steps;  // every lblStep caption set
+    QList<bool> running;
+    int browsed = 0;
+    int processed = 0;
+    struct Focused {
+        SplitControl control;
+        bool selectAll;
+    };
+    QList<Focused> focused;
+    tobrane::test::MessageBoxDouble messages;
+    // Runs while events are processed, before the entry with that index is split.
+    std::function<void(int entry)> onProcessEvents;
+
+    int FileCount() override { return static_cast<int>(files.size()); }
+    QString FileAt(int index) override { return files.value(index); }
+    int SplitMode() override { return splitMode; }
+    QString PagesText() override { return pages; }
+    QString NewDocsText() override { return newDocs; }
+    QString FreeRuleText() override { return freeRule; }
+    int NameRule() override { return nameRule; }
+    QString FirstWordsText() override { return firstWords; }
+    QString MaskLengthText() override { return maskLength; }
+    int OutDirMode() override { return outDirMode; }
+    QString OutDirText() override { return outDir; }
+    void SetOutDirText(const QString& text) override { outDir = text; }
+    void BrowseOutDir() override { ++browsed; }
+    void SetStep(const QString& caption) override { steps << caption; }
+    void SetRunning(bool on) override { running << on; }
+    void Focus(SplitControl control, bool selectAll) override {
+        focused.append({control, selectAll});
+    }
+    void ProcessEvents() override {
+        if (onProcessEvents) {
+            onProcessEvents(processed);
+        }
+        ++processed;
+    }
+    platform::MessageBox& Messages() override { return messages; }
+};
+
+}  // namespace tobrane::split::test
