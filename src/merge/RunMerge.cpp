@@ -1,7 +1,319 @@
 #include "RunMerge.h"
 
+#include "MergePaths.h"
+#include "MergeSession.h"
+#include "MergeTarget.h"
+#include "automation/AutomationError.h"
+#include "common/Globals.h"
+#include "common/MdlPublic.h"
+#include "common/TempFolder.h"
+
+#include <QFile>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <vector>
+
 namespace tobrane::merge {
 
-RunResult RunMerge(MergeRunWindow&, automation::ApplicationFactory&) { return {}; }
+using automation::AutomationError;
+using automation::ErrorKind;
+using platform::MsgAnswer;
+using platform::MsgButtons;
+using platform::MsgIcon;
+
+namespace {
+
+const QString kNoFiles = QStringLiteral("请添加需要合并到同一个文档的多个文件！");
+const QString kBadTarget = QStringLiteral("请输入正确的要合成的目标文档名！");
+const QString kOverwrite = QStringLiteral("输出的文件已经存在，是否覆盖？");
+const QString kDone = QStringLiteral("文档合并完成！");
+const QString kFailed = QStringLiteral("合并失败：");
+const QString kKept = QStringLiteral("已合并的内容保存在：");
+const QString kNoServerReason = QStringLiteral("无法启动文字处理程序");
+const QString kNoTempReason = QStringLiteral("无法创建临时文件夹");
+const QString kConversionName = QStringLiteral("~quirel_tmp.docx");
+
+bool RunChecks(MergeRunWindow& window) {
+    platform::MessageBox& messages = window.Messages();
+    if (window.FileCount() <= 0) {
+        messages.Information(kNoFiles);
+        return false;
+    }
+    const QString target = window.UnitedFileText();
+    if (IsBadTargetName(target)) {
+        messages.Information(kBadTarget);
+        window.ChooseUnitedFile();
+        return false;
+    }
+    if (TargetExists(target) && messages.Show(kOverwrite, MsgIcon::Question, MsgButtons::YesNo,
+                                              MsgAnswer::No) != MsgAnswer::Yes) {
+        return false;
+    }
+    return true;
+}
+
+// Why the run stopped: the file it was working on (as the user knows it) and the reason.
+struct Failure {
+    QString file;
+    QString reason;
+};
+
+// Thrown by the run's own steps; automation errors are turned into one at the top.
+struct StepFailed {
+    QString reason;
+};
+
+void RemoveIfThere(const QString& path) {
+    if (!path.isEmpty() && QFile::exists(path)) {
+        QFile::remove(path);
+    }
+}
+
+// One merge run once the checks have passed. The target is kept open across the append steps
+// and saved after each one, so the file on disk always holds every source appended so far
+// without the cost of reopening it for every source.
+class MergeRun {
+public:
+    MergeRun(MergeRunWindow& window, automation::ApplicationFactory& factory)
+        : window_(window), session_(factory) {}
+
+    std::optional<Failure> Execute();
+    bool TargetWritten() const { return targetWritten_; }
+    const QString& TargetPath() const { return targetPath_; }
+
+private:
+    void Steps();
+    void Refresh();
+    void ShowStep(int number, int count);
+    std::shared_ptr<automation::Document> Open(const QString& path, bool readOnly);
+    void CloseSource();
+    void CreateTarget();
+    void AppendSource(int index, int orientation);
+    QString ConvertToDocx(const QString& sourcePath);
+    void CloseAllUnsaved();
+
+    MergeRunWindow& window_;
+    MergeSession session_;
+    std::optional<RunTempDir> tempDir_;
+    std::shared_ptr<automation::Document> target_;
+    std::shared_ptr<automation::Document> source_;  // a source open for reading
+    QString current_;                               // the file the current step works on
+    QString targetExt_;
+    QString targetPath_;
+    QString tempPath_;
+    bool targetWritten_ = false;
+};
+
+std::optional<Failure> MergeRun::Execute() {
+    if (!session_.Create()) {
+        return Failure{{}, kNoServerReason};
+    }
+    window_.SetRunning(true);
+    std::optional<Failure> failure;
+    try {
+        Steps();
+    } catch (const AutomationError& e) {
+        failure = Failure{current_, automation::Describe(e.kind())};
+    } catch (const StepFailed& e) {
+        failure = Failure{current_, e.reason};
+    } catch (const std::exception&) {
+        failure = Failure{current_, automation::Describe(ErrorKind::CallFailed)};
+    }
+    if (failure) {
+        CloseAllUnsaved();
+    }
+    session_.End();
+    RemoveIfThere(tempPath_);
+    tempDir_.reset();
+    window_.SetStep(QString());
+    window_.SetRunning(false);
+    return failure;
+}
+
+void MergeRun::Steps() {
+    Refresh();
+    const int count = window_.FileCount();
+    ShowStep(1, count);
+
+    std::vector<int> orientation(static_cast<std::size_t>(count), automation::wdOrientPortrait);
+    if (count > 1 && window_.PageBreakNextPage()) {
+        for (int i = 1; i < count && i < window_.FileCount(); ++i) {
+            current_ = window_.FileAt(i);
+            source_ = Open(SourcePath(current_), true);
+            orientation[static_cast<std::size_t>(i)] = source_->PageSetup()->Orientation();
+            CloseSource();
+            Refresh();
+            window_.ProcessEvents();
+        }
+    }
+
+    CreateTarget();
+
+    for (int i = 1; i < count && i < window_.FileCount(); ++i) {
+        ShowStep(i + 1, count);
+        AppendSource(i, orientation[static_cast<std::size_t>(i)]);
+    }
+    if (target_) {
+        // Everything is saved already.
+        current_ = targetPath_;
+        target_->Close();
+        target_.reset();
+    }
+}
+
+void MergeRun::Refresh() {
+    if (IsWps() && target_) {
+        // A new WPS object cannot reach documents of the old one: the target is saved, so it
+        // is closed here and opened again by the next step.
+        current_ = targetPath_;
+        target_->Close();
+        target_.reset();
+    }
+    if (!session_.Refresh()) {
+        throw StepFailed{kNoServerReason};
+    }
+}
+
+void MergeRun::ShowStep(int number, int count) {
+    window_.SetStep(QString::number(number) + QLatin1Char('/') + QString::number(count));
+    window_.ProcessEvents();
+}
+
+std::shared_ptr<automation::Document> MergeRun::Open(const QString& path, bool readOnly) {
+    return session_.App().Documents().Open(path, readOnly);
+}
+
+void MergeRun::CloseSource() {
+    if (source_) {
+        source_->Close();
+        source_.reset();
+    }
+}
+
+void MergeRun::CreateTarget() {
+    current_ = window_.FileAt(0);
+    target_ = Open(SourcePath(current_), true);
+
+    QString targetText = window_.UnitedFileText();
+    targetExt_ = MdlPublic::GetFileExt(targetText);
+    current_ = targetText;
+    target_->SaveAs(targetText, TargetFormat(targetExt_));
+    targetWritten_ = true;
+    if (!targetText.contains(MdlPublic::PathSeparator())) {
+        targetText = target_->FullName();
+        window_.SetUnitedFileText(targetText);
+    }
+    targetPath_ = targetText;
+    // Opened read-only as a source: it is opened again, writable, as the target.
+    target_->Close();
+    target_.reset();
+}
+
+void MergeRun::AppendSource(int index, int orientation) {
+    Refresh();
+    const QString entry = window_.FileAt(index);
+    const QString sourcePath = SourcePath(entry);
+    current_ = entry;
+
+    // Before the target is positioned: opening another document takes the selection.
+    QString insertPath = sourcePath;
+    if (NeedsConversion(targetExt_, MdlPublic::GetFileExt(sourcePath))) {
+        insertPath = ConvertToDocx(sourcePath);
+    }
+
+    if (!target_) {
+        targetPath_ = window_.UnitedFileText();
+        current_ = targetPath_;
+        target_ = Open(targetPath_, false);
+        current_ = entry;
+    }
+    target_->Select();
+    automation::Selection& selection = session_.App().Selection();
+    selection.EndKey(automation::wdStory);
+    std::unique_ptr<automation::Range> range;
+    if (window_.PageBreakNextPage()) {
+        selection.InsertBreak(automation::wdSectionBreakNextPage);
+        selection.SetStart(selection.End() + 1);
+        const int start = selection.Start();
+        range = target_->Range(start, target_->Content()->End());
+        range->PageSetup()->SetOrientation(orientation == automation::wdOrientLandscape
+                                               ? automation::wdOrientLandscape
+                                               : automation::wdOrientPortrait);
+    } else {
+        const int start = selection.Start();
+        range = target_->Range(start, target_->Content()->End());
+    }
+    range->InsertFile(insertPath);
+    range.reset();
+
+    current_ = targetPath_;
+    target_->Save();
+    RemoveIfThere(tempPath_);
+    tempPath_.clear();
+}
+
+QString MergeRun::ConvertToDocx(const QString& sourcePath) {
+    if (!tempDir_) {
+        tempDir_.emplace();
+    }
+    if (!tempDir_->isValid()) {
+        throw StepFailed{kNoTempReason + QStringLiteral("：") + GetTempFolder()};
+    }
+    tempPath_ = tempDir_->filePath(kConversionName);
+    RemoveIfThere(tempPath_);
+    source_ = Open(sourcePath, true);
+    source_->SaveAs(tempPath_, automation::wdFormatXMLDocument);
+    CloseSource();
+    return tempPath_;
+}
+
+void MergeRun::CloseAllUnsaved() {
+    for (auto* doc : {&source_, &target_}) {
+        if (*doc) {
+            try {
+                (*doc)->Close(false);
+            } catch (const std::exception&) {
+                // A dead server has nothing left to close.
+            }
+            doc->reset();
+        }
+    }
+}
+
+QString FailureText(const Failure& failure, const MergeRun& run) {
+    QString text = kFailed;
+    if (!failure.file.isEmpty()) {
+        text += failure.file + QStringLiteral("\r\n");
+    }
+    text += failure.reason;
+    if (run.TargetWritten() && QFile::exists(run.TargetPath())) {
+        text += QStringLiteral("\r\n") + kKept + run.TargetPath();
+    }
+    return text;
+}
+
+}  // namespace
+
+RunResult RunMerge(MergeRunWindow& window, automation::ApplicationFactory& factory) {
+    RunResult result;
+    if (!RunChecks(window)) {
+        return result;
+    }
+    result.started = true;
+
+    MergeRun run(window, factory);
+    const std::optional<Failure> failure = run.Execute();
+    if (failure) {
+        result.failures << (failure->file.isEmpty()
+                                ? failure->reason
+                                : failure->file + QStringLiteral("：") + failure->reason);
+        window.Messages().Show(FailureText(*failure, run), MsgIcon::Exclamation);
+    } else {
+        window.Messages().Information(kDone);
+    }
+    return result;
+}
 
 }  // namespace tobrane::merge
