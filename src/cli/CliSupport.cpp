@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tobrane::cli {
@@ -37,39 +38,47 @@ bool IsDocumentName(const QString& name) {
             ext.compare(QStringLiteral(".docx"), Qt::CaseInsensitive) == 0);
 }
 
-void AddFolder(const QString& folder, bool recursive, QStringList& out, QSet<QString>& seen) {
-    // A folder reached again through a link is not scanned twice (and a loop never forever).
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    if (canonical.isEmpty() || seen.contains(canonical)) {
-        return;
-    }
-    seen.insert(canonical);
+// Entry names in the order the window's folder import lists them: by upper-cased name, equal
+// ones by their exact text.
+QStringList SortedNames(const QDir& dir) {
+    QStringList names =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int upper = a.toUpper().compare(b.toUpper());
+        return upper != 0 ? upper < 0 : a < b;
+    });
+    return names;
+}
 
+void AddFolder(const QString& folder, bool recursive, QStringList& out) {
     QString prefix = folder;
     if (!prefix.endsWith(MdlPublic::PathSeparator())) {
         prefix += MdlPublic::PathSeparator();
     }
-    const QDir dir(prefix);
-    // Files only: devices, sockets and pipes are no documents, and opening a pipe would block.
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted)) {
-        if (IsDocumentName(name)) {
+    QStringList subfolders;
+    for (const QString& name : SortedNames(QDir(prefix))) {
+        const QFileInfo info(prefix + name);
+        if (info.isDir()) {
+            // A link to a folder is neither added nor descended: no loops.
+            if (!info.isSymLink()) {
+                subfolders << prefix + name;
+            }
+        } else if (info.isFile() && IsDocumentName(name)) {
+            // isFile(): devices, sockets and pipes are no documents (a pipe would block).
             out << prefix + name;
         }
     }
-    if (!recursive) {
-        return;
-    }
-    for (const QString& name :
-         dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted)) {
-        AddFolder(prefix + name, true, out, seen);
+    if (recursive) {
+        for (const QString& sub : subfolders) {
+            AddFolder(sub, true, out);
+        }
     }
 }
 
 }  // namespace
 
 void AddFolderDocuments(const QString& folder, bool recursive, QStringList& out) {
-    QSet<QString> seen;
-    AddFolder(folder, recursive, out, seen);
+    AddFolder(folder, recursive, out);
 }
 
 QStringList CollectBatch(const QStringList& paths, bool recursive) {

@@ -31,9 +31,10 @@ private:
     QSet<QString> yes_;
 };
 
-// The documents of a folder as the add-folder command takes them: files ending in .doc or
-// .docx (any case), not beginning with "~$", hidden ones included, in the order the file system
-// lists them; with recursive, each subfolder's documents after the folder's own, depth first.
+// The documents of a folder as the window's add-folder command takes them: files ending in .doc
+// or .docx (any case), not beginning with "~$", hidden ones included, ordered by upper-cased
+// name; with recursive, each subfolder's documents after the folder's own, depth first. Links
+// to folders are not followed.
 void AddFolderDocuments(const QString& folder, bool recursive, QStringList& out);
 
 // The batch for the command line's paths, in order: a folder adds its documents, anything
