@@ -1,0 +1,92 @@
+#include "MainForm.h"
+
+#include "ShowAbout.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace tobrane::app {
+
+MainForm::MainForm(MainWindows& windows, filelist::ListKind kind, const QString& runCaption)
+    : QWidget(nullptr),
+      lblFunc(new QLabel(QStringLiteral("功能："), this)),
+      CmbFunc(new QComboBox(this)),
+      LstFiles(new QListWidget(this)),
+      CmdOp(new QPushButton(runCaption, this)),
+      lblStep(new QLabel(this)),
+      CmdAbout(new QPushButton(QStringLiteral("关于"), this)),
+      windows_(windows),
+      services_(windows.Services()),
+      batchList_(*LstFiles),
+      kind_(kind) {
+    CmbFunc->addItems({QStringLiteral("Word文档拆分"), QStringLiteral("Word文档合并")});
+    lblFunc->setBuddy(CmbFunc);
+    LstFiles->setSelectionMode(QAbstractItemView::SingleSelection);
+    LstFiles->setSortingEnabled(false);
+    connect(LstFiles, &QListWidget::itemSelectionChanged, this, [this] { LstFiles_Click(); });
+    connect(CmdAbout, &QPushButton::clicked, this, [this] { CmdAbout_Click(); });
+}
+
+void MainForm::LstFiles_Click() {
+    filelist::LstFiles_Click(batchList_);
+}
+
+void MainForm::CmdAbout_Click() {
+    MdlPublic::ShowAbout(this, services_.urls);
+}
+
+void MainForm::CmdFileClick(int index) {
+    filelist::FileListServices services{services_.dialogs, services_.folders, services_.messages,
+                                        commonDialog_, this};
+    filelist::CmdFile_Click(index, kind_, batchList_, services);
+}
+
+void MainForm::Unload() {
+    if (state_ != State::Loaded) {
+        return;
+    }
+    state_ = State::Unloading;
+    Form_Unload();
+    // Dialogs this window keeps loaded between uses (the add-folder dialog) go with it.
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (child->isWindow()) {
+            child->close();
+        }
+    }
+    hide();
+    state_ = State::Unloaded;
+}
+
+void MainForm::SetRunningState(bool running) {
+    if (running == running_) {
+        return;
+    }
+    running_ = running;
+    windows_.SetBusy(running);
+    CmdOp->setEnabled(!running);
+    if (running) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QGuiApplication::restoreOverrideCursor();
+    }
+}
+
+void MainForm::closeEvent(QCloseEvent* event) {
+    if (windows_.Busy()) {
+        // A run is under way inside this program; it ends first.
+        event->ignore();
+        return;
+    }
+    const bool wasLoaded = Loaded();
+    Unload();
+    event->accept();
+    if (wasLoaded) {
+        windows_.EndProgram();
+    }
+}
+
+}  // namespace tobrane::app

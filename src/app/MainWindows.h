@@ -1,0 +1,56 @@
+#pragma once
+// The two main windows of one program run: each is loaded the first time it is shown and stays
+// loaded, hidden or visible, until the program closes. Closing the visible one ends the program.
+
+#include "AppServices.h"
+
+#include <functional>
+#include <memory>
+
+namespace tobrane::app {
+
+class frmSplit;
+class frmUnite;
+
+class MainWindows {
+public:
+    // quit ends the program's event loop.
+    MainWindows(AppServices& services, std::function<void()> quit);
+    ~MainWindows();
+    MainWindows(const MainWindows&) = delete;
+    MainWindows& operator=(const MainWindows&) = delete;
+
+    AppServices& Services() { return services_; }
+
+    // The window when it has been loaded (and not unloaded), else nullptr.
+    frmSplit* Split() const;
+    frmUnite* Unite() const;
+
+    // Shown modeless with no owner; loaded (Form_Load) the first time.
+    void ShowSplit();
+    void ShowUnite();
+    // Loads without showing.
+    frmSplit& LoadSplit();
+    frmUnite& LoadUnite();
+
+    // Runs the window's unload handling (its settings are written) when it is loaded.
+    void UnloadSplit();
+    void UnloadUnite();
+
+    // The visible window has been closed.
+    void EndProgram();
+
+    // A split or merge run is under way in one of the windows: no second run starts and the
+    // windows do not close until it has ended.
+    bool Busy() const { return busy_; }
+    void SetBusy(bool busy) { busy_ = busy; }
+
+private:
+    AppServices& services_;
+    std::function<void()> quit_;
+    std::unique_ptr<frmSplit> split_;
+    std::unique_ptr<frmUnite> unite_;
+    bool busy_ = false;
+};
+
+}  // namespace tobrane::app
