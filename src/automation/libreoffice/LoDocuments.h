@@ -21,8 +21,7 @@ public:
     // A document just loaded (hidden, change recording already off): becomes the selection's
     // document. filterName is the filter it was loaded with (its own format).
     std::shared_ptr<Document> Adopt(const css::uno::Reference<css::lang::XComponent>& model,
-                                    const QString& path, const QString& filterName,
-                                    bool readOnly);
+                                    const QString& path, const QString& filterName, bool readOnly);
 
     automation::Selection& Selection();
     automation::Browser& Browser();

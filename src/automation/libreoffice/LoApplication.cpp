@@ -1,0 +1,226 @@
+#include "LoApplication.h"
+
+#include "InteractionHandler.h"
+#include "LoDocuments.h"
+#include "LoErrors.h"
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/document/UpdateDocMode.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/io/IOException.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/lang/IllegalArgumentException.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+
+#include <rtl/ref.hxx>
+
+#include <QFileInfo>
+#include <QUrl>
+
+// How the documents that LibreOffice cannot open fail here (measured with LibreOffice 7.4):
+// - encrypted .doc (PasswordProtected.doc) and OOXML encrypted in an OLE container
+//   (bug53475-password-is-solrcell.docx): the filter asks for a password through the
+//   interaction handler; ours aborts, loadComponentFromURL raises IOException at once ->
+//   PasswordProtected.
+// - a damaged zip (crash-517626e8....docx): the package asks whether to repair it; the abort
+//   makes the load raise -> Unreadable.
+// - a .doc whose OLE header is damaged (badfile-01-bad-header.doc): no filter recognises it,
+//   the load raises IllegalArgumentException ("Unsupported URL") -> Unreadable.
+// - a zero-byte file would open as a new empty document: it is refused before loading.
+// Each takes well under a second and never waits for an answer.
+
+namespace tobrane::automation::libreoffice {
+
+namespace {
+
+css::beans::PropertyValue Arg(const char* name, const css::uno::Any& value) {
+    css::beans::PropertyValue p;
+    p.Name = OUString::createFromAscii(name);
+    p.Value = value;
+    return p;
+}
+
+void CloseQuietly(const css::uno::Reference<css::lang::XComponent>& doc) {
+    try {
+        css::uno::Reference<css::util::XCloseable> closeable(doc, css::uno::UNO_QUERY);
+        if (closeable.is()) {
+            closeable->close(true);
+        } else if (doc.is()) {
+            doc->dispose();
+        }
+    } catch (const css::uno::Exception&) {
+    }
+}
+
+}  // namespace
+
+class LoApplication::Opener : public automation::Documents {
+public:
+    explicit Opener(LoApplication& app) : app_(app) {}
+    std::shared_ptr<Document> Open(const QString& fileName, bool readOnly) override {
+        return app_.Open(fileName, readOnly);
+    }
+
+private:
+    LoApplication& app_;
+};
+
+// Word's proofing switches: LibreOffice headless checks nothing as you type and never prompts.
+class LoApplication::LoOptions : public automation::Options {
+public:
+    void SetCheckGrammarAsYouType(bool) override {}
+    void SetCheckGrammarWithSpelling(bool) override {}
+    void SetSaveNormalPrompt(bool) override {}
+    void SetSuggestSpellingCorrections(bool) override {}
+    void SetCheckSpellingAsYouType(bool) override {}
+};
+
+LoApplication::LoApplication(std::unique_ptr<LoServer> server)
+    : server_(std::move(server)),
+      documents_(std::make_unique<LoDocuments>(*server_)),
+      opener_(std::make_unique<Opener>(*this)),
+      options_(std::make_unique<LoOptions>()),
+      profilePath_(server_->ProfilePath()) {}
+
+LoApplication::~LoApplication() {
+    Quit();
+}
+
+automation::Documents& LoApplication::Documents() {
+    return *opener_;
+}
+automation::Selection& LoApplication::Selection() {
+    return documents_->Selection();
+}
+automation::Browser& LoApplication::Browser() {
+    return documents_->Browser();
+}
+automation::Options& LoApplication::Options() {
+    return *options_;
+}
+void LoApplication::SetDisplayAlerts(int level) {
+    displayAlerts_ = level;
+}
+void LoApplication::SetScreenUpdating(bool on) {
+    screenUpdating_ = on;
+}
+void LoApplication::SetAutomationSecurity(int level) {
+    automationSecurity_ = level;
+}
+QString LoApplication::Path() {
+    return server_->Options().programDir;
+}
+QString LoApplication::StartupPath() {
+    return profilePath_;
+}
+
+std::shared_ptr<Document> LoApplication::Open(const QString& fileName, bool readOnly) {
+    const QString what = QStringLiteral("Open %1").arg(fileName);
+    if (quit_) {
+        throw AutomationError(ErrorKind::ServerGone, what + QStringLiteral(": quit"));
+    }
+    server_->RequireUsable(what);
+    const QFileInfo info(fileName);
+    if (!info.exists() || info.isDir()) {
+        throw AutomationError(ErrorKind::FileMissing, what);
+    }
+    if (!info.isReadable()) {
+        throw AutomationError(ErrorKind::Unreadable, what + QStringLiteral(": not readable"));
+    }
+    if (info.size() == 0) {
+        throw AutomationError(ErrorKind::Unreadable, what + QStringLiteral(": empty file"));
+    }
+    const QString path = info.absoluteFilePath();
+    const OUString url = ToOUString(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+
+    rtl::Reference<InteractionHandler> handler(new InteractionHandler);
+    const css::beans::PropertyValue argList[] = {
+        Arg("Hidden", css::uno::Any(true)),
+        Arg("ReadOnly", css::uno::Any(readOnly)),
+        Arg("MacroExecutionMode", css::uno::Any(css::document::MacroExecMode::NEVER_EXECUTE)),
+        Arg("UpdateDocMode", css::uno::Any(css::document::UpdateDocMode::NO_UPDATE)),
+        Arg("InteractionHandler",
+            css::uno::Any(css::uno::Reference<css::task::XInteractionHandler>(handler.get()))),
+    };
+    const css::uno::Sequence<css::beans::PropertyValue> args(argList, std::size(argList));
+
+    css::uno::Reference<css::lang::XComponent> doc;
+    QString loadError;
+    server_->Guarded(what, server_->LoadDeadline(), [&] {
+        try {
+            doc = server_->Desktop()->loadComponentFromURL(url, "_blank", 0, args);
+        } catch (const css::lang::DisposedException&) {
+            throw;
+        } catch (const css::io::IOException& e) {
+            loadError = ToQString(e.Message);
+        } catch (const css::lang::IllegalArgumentException& e) {
+            loadError = ToQString(e.Message);
+        } catch (const css::uno::RuntimeException& e) {
+            // The server decides below: a failed load, or a dead bridge.
+            loadError = ToQString(e.Message);
+        }
+    });
+    if (!server_->Usable()) {
+        CloseQuietly(doc);
+        throw AutomationError(ErrorKind::ServerGone, what + QStringLiteral(": server died"));
+    }
+    const QString detail = loadError.isEmpty() ? what : what + QStringLiteral(": ") + loadError;
+    if (handler->PasswordAsked()) {
+        CloseQuietly(doc);
+        throw AutomationError(ErrorKind::PasswordProtected, detail);
+    }
+    if (!doc.is()) {
+        throw AutomationError(ErrorKind::Unreadable, detail);
+    }
+
+    QString filterName;
+    server_->Guarded(what, [&] {
+        if (!css::uno::Reference<css::text::XTextDocument>(doc, css::uno::UNO_QUERY).is()) {
+            return;
+        }
+        css::uno::Reference<css::frame::XModel> model(doc, css::uno::UNO_QUERY_THROW);
+        for (const auto& a : model->getArgs()) {
+            if (a.Name == "FilterName") {
+                OUString name;
+                a.Value >>= name;
+                filterName = ToQString(name);
+            }
+        }
+        // Otherwise a deletion in a document that tracks changes only marks the text deleted.
+        css::uno::Reference<css::beans::XPropertySet>(doc, css::uno::UNO_QUERY_THROW)
+            ->setPropertyValue("RecordChanges", css::uno::Any(false));
+    });
+    if (filterName.isEmpty()) {
+        // Not a text document (a spreadsheet, a drawing...): not ours to work on.
+        server_->Guarded(what, [&] { CloseQuietly(doc); });
+        throw AutomationError(ErrorKind::Unreadable,
+                              what + QStringLiteral(": not a text document"));
+    }
+    return documents_->Adopt(doc, path, filterName, readOnly);
+}
+
+void LoApplication::Quit() {
+    if (quit_) {
+        return;
+    }
+    quit_ = true;
+    try {
+        if (server_->Usable()) {
+            documents_->CloseAll();
+        } else {
+            documents_->Abandon();
+        }
+    } catch (...) {
+        // Quit never throws; the server is ended below whatever the documents did.
+        try {
+            documents_->Abandon();
+        } catch (...) {
+        }
+    }
+    server_->Stop();
+}
+
+}  // namespace tobrane::automation::libreoffice

@@ -1,0 +1,201 @@
+#include "LoServer.h"
+
+#include "LoErrors.h"
+
+#include <com/sun/star/beans/NamedValue.hpp>
+#include <com/sun/star/configuration/theDefaultProvider.hpp>
+#include <com/sun/star/container/XNameReplace.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/util/XChangesBatch.hpp>
+
+#include <QDir>
+
+#include <thread>
+
+namespace tobrane::automation::libreoffice {
+
+LoServer::LoServer(LibreOfficeOptions options)
+    : options_(std::move(options)),
+      process_(options_.sofficeBinary.isEmpty()
+                   ? QDir(options_.programDir).filePath(QStringLiteral("soffice.bin"))
+                   : options_.sofficeBinary),
+      watchdog_([this] { process_.Kill(); }) {}
+
+LoServer::~LoServer() {
+    Stop();
+}
+
+bool LoServer::Start(QString* error) {
+    const auto started = std::chrono::steady_clock::now();
+    const auto until = started + options_.startDeadline;
+    auto fail = [&](const QString& why) {
+        *error = why;
+        lost_ = true;
+        bridge_.Dispose();
+        process_.KillAndReap();
+        process_.RemoveProfile();
+        return false;
+    };
+    if (!process_.Spawn(error)) {
+        return fail(*error);
+    }
+    // The watchdog also covers a server that accepts but never answers.
+    watchdog_.Arm(options_.startDeadline);
+    struct Disarm {
+        Watchdog& w;
+        ~Disarm() { w.Disarm(); }
+    } disarm{watchdog_};
+    for (;;) {
+        if (const auto code = process_.PollExit()) {
+            // A new profile's first start ends with 81 and wants to be started again.
+            if (*code == 81 && restarts_ < 3 && !watchdog_.Fired()) {
+                ++restarts_;
+                if (!process_.Spawn(error)) {
+                    return fail(*error);
+                }
+                continue;
+            }
+            return fail(watchdog_.Fired()
+                            ? QStringLiteral("soffice did not answer within %1 ms")
+                                  .arg(options_.startDeadline.count())
+                            : QStringLiteral("soffice exited with code %1").arg(*code));
+        }
+        try {
+            if (bridge_.TryConnect(options_.programDir, process_.PipeName())) {
+                break;
+            }
+        } catch (const css::uno::Exception& e) {
+            // A server on its way out (81) may break the first connection: the exit decides.
+            if (!watchdog_.Fired() && !process_.WaitExit(std::chrono::milliseconds(200))) {
+                return fail(
+                    QStringLiteral("cannot connect to soffice: %1").arg(ToQString(e.Message)));
+            }
+        }
+        if (std::chrono::steady_clock::now() >= until || watchdog_.Fired()) {
+            return fail(QStringLiteral("soffice did not answer within %1 ms")
+                            .arg(options_.startDeadline.count()));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    try {
+        bridge_.Desktop();
+        SwitchLockingOff();
+    } catch (const css::uno::Exception& e) {
+        return fail(QStringLiteral("soffice is not usable: %1").arg(ToQString(e.Message)));
+    }
+    if (watchdog_.Fired()) {
+        return fail(QStringLiteral("soffice did not answer within %1 ms")
+                        .arg(options_.startDeadline.count()));
+    }
+    startTime_ = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    return true;
+}
+
+// Lock files would otherwise appear beside every document opened for writing, and a stale one
+// left by a dead server makes later loads of that document fail silently.
+void LoServer::SwitchLockingOff() {
+    const auto provider = css::configuration::theDefaultProvider::get(bridge_.Context());
+    const css::uno::Any nodePath(css::beans::NamedValue(
+        "nodepath", css::uno::Any(OUString("/org.openoffice.Office.Common/Misc"))));
+    const css::uno::Sequence<css::uno::Any> args(&nodePath, 1);
+    const css::uno::Reference<css::uno::XInterface> access = provider->createInstanceWithArguments(
+        "com.sun.star.configuration.ConfigurationUpdateAccess", args);
+    css::uno::Reference<css::container::XNameReplace>(access, css::uno::UNO_QUERY_THROW)
+        ->replaceByName("UseLocking", css::uno::Any(false));
+    css::uno::Reference<css::util::XChangesBatch>(access, css::uno::UNO_QUERY_THROW)
+        ->commitChanges();
+}
+
+void LoServer::Stop() {
+    if (stopped_) {
+        return;
+    }
+    stopped_ = true;
+    if (Usable()) {
+        bool terminated = false;
+        watchdog_.Arm(options_.stopDeadline);
+        try {
+            terminated = bridge_.Desktop()->terminate();
+        } catch (const css::uno::Exception&) {
+            // The reply may be lost as the server goes away: the wait below decides.
+            terminated = true;
+        }
+        watchdog_.Disarm();
+        bridge_.Dispose();
+        if (!terminated || !process_.WaitExit(options_.stopDeadline)) {
+            process_.KillAndReap();
+        }
+    }
+    lost_ = true;
+    bridge_.Dispose();
+    process_.KillAndReap();
+    process_.RemoveProfile();
+}
+
+css::uno::Reference<css::uno::XComponentContext> LoServer::Context() {
+    RequireUsable(QStringLiteral("Context"));
+    return bridge_.Context();
+}
+
+css::uno::Reference<css::frame::XDesktop2> LoServer::Desktop() {
+    RequireUsable(QStringLiteral("Desktop"));
+    return bridge_.Desktop();
+}
+
+bool LoServer::Usable() {
+    if (!lost_ && (!bridge_.Alive() || process_.PollExit())) {
+        MarkLost();
+    }
+    return !lost_;
+}
+
+void LoServer::RequireUsable(const QString& what) {
+    if (!Usable()) {
+        throw AutomationError(timedOut_ ? ErrorKind::TimedOut : ErrorKind::ServerGone,
+                              what + QStringLiteral(": the server is no longer running"));
+    }
+}
+
+void LoServer::MarkLost() {
+    lost_ = true;
+    process_.KillAndReap();
+    bridge_.Dispose();
+}
+
+void LoServer::Guarded(const QString& what, std::chrono::milliseconds deadline,
+                       const std::function<void()>& call) {
+    RequireUsable(what);
+    std::optional<AutomationError> failure;
+    watchdog_.Arm(deadline);
+    try {
+        call();
+    } catch (const AutomationError& e) {
+        failure = e;
+    } catch (const css::uno::Exception& e) {
+        failure = CurrentUnoException(what, !bridge_.Alive() || process_.PollExit().has_value());
+    } catch (const std::exception& e) {
+        failure = AutomationError(ErrorKind::CallFailed,
+                                  what + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()));
+    }
+    watchdog_.Disarm();
+    if (watchdog_.Fired()) {
+        timedOut_ = true;
+        MarkLost();
+        throw AutomationError(ErrorKind::TimedOut,
+                              QStringLiteral("%1: no answer within %2 ms, server stopped")
+                                  .arg(what)
+                                  .arg(deadline.count()));
+    }
+    if (failure) {
+        if (failure->kind() == ErrorKind::ServerGone || !Usable()) {
+            MarkLost();
+            if (!failure->serverLost()) {
+                throw AutomationError(ErrorKind::ServerGone, failure->detail());
+            }
+        }
+        throw *failure;
+    }
+}
+
+}  // namespace tobrane::automation::libreoffice

@@ -1,0 +1,70 @@
+#pragma once
+// A started soffice and its bridge: the LoSession that documents use. Guards every call with a
+// deadline and turns failures into AutomationError. Once the server is lost (died, bridge
+// broken, or killed after a deadline) every later call throws ServerGone; there is no restart
+// inside one server: a new Application starts a new one.
+
+#include "LibreOfficeOptions.h"
+#include "LoSession.h"
+#include "SofficeProcess.h"
+#include "UnoBridge.h"
+#include "Watchdog.h"
+
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+
+namespace tobrane::automation::libreoffice {
+
+class LoServer : public LoSession {
+public:
+    explicit LoServer(LibreOfficeOptions options);
+    ~LoServer() override;  // Stop()
+
+    // Starts soffice and connects, within the start deadline; false (with the reason) when it
+    // cannot, leaving no process and no profile behind.
+    bool Start(QString* error);
+    // terminate(), wait, kill after the stop deadline, reap, remove the profile. Never throws.
+    void Stop();
+
+    css::uno::Reference<css::uno::XComponentContext> Context() override;
+    css::uno::Reference<css::frame::XDesktop2> Desktop() override;
+    using LoSession::Guarded;
+    void Guarded(const QString& what, std::chrono::milliseconds deadline,
+                 const std::function<void()>& call) override;
+    std::chrono::milliseconds LoadDeadline() const override { return options_.loadDeadline; }
+    std::chrono::milliseconds StoreDeadline() const override { return options_.storeDeadline; }
+    std::chrono::milliseconds CallDeadline() const override { return options_.callDeadline; }
+
+    // False once the server died, the bridge broke or a deadline killed it.
+    bool Usable();
+    // Throws ServerGone unless Usable().
+    void RequireUsable(const QString& what);
+    // The server is lost: kill what is left and reap it; the bridge is let go.
+    void MarkLost();
+
+    const LibreOfficeOptions& Options() const { return options_; }
+    pid_t Pid() const { return process_.Pid(); }
+    QString ProfilePath() const { return process_.ProfilePath(); }
+    // How long Start took to connect.
+    std::chrono::milliseconds StartTime() const { return startTime_; }
+    // How often Start had to start soffice again (exit code 81).
+    int Restarts() const { return restarts_; }
+
+private:
+    void SwitchLockingOff();
+
+    LibreOfficeOptions options_;
+    SofficeProcess process_;
+    UnoBridge bridge_;
+    Watchdog watchdog_;
+    bool lost_ = false;
+    bool timedOut_ = false;
+    bool stopped_ = false;
+    std::chrono::milliseconds startTime_{0};
+    int restarts_ = 0;
+};
+
+}  // namespace tobrane::automation::libreoffice

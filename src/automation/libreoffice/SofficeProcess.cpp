@@ -1,0 +1,205 @@
+#include "SofficeProcess.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace tobrane::automation::libreoffice {
+
+namespace {
+
+// Not guessable by another user of the machine: the pipe is the server's only door.
+QString RandomPipeName() {
+    quint64 words[2];
+    QRandomGenerator::system()->fillRange(words);
+    return QStringLiteral("tobrane-%1%2")
+        .arg(words[0], 16, 16, QLatin1Char('0'))
+        .arg(words[1], 16, 16, QLatin1Char('0'));
+}
+
+int DecodeStatus(int status) {
+    if (WIFEXITED(status)) {
+        return WEXITSTATUS(status);
+    }
+    if (WIFSIGNALED(status)) {
+        return 128 + WTERMSIG(status);
+    }
+    return -1;
+}
+
+}  // namespace
+
+SofficeProcess::SofficeProcess(const QString& binary)
+    : binary_(binary), pipeName_(RandomPipeName()) {}
+
+SofficeProcess::~SofficeProcess() {
+    KillAndReap();
+    RemoveProfile();
+}
+
+bool SofficeProcess::Spawn(QString* error) {
+    if (Pid() != 0) {
+        *error = QStringLiteral("soffice already running");
+        return false;
+    }
+    if (!QFileInfo(binary_).isExecutable()) {
+        *error = QStringLiteral("%1 not found").arg(binary_);
+        return false;
+    }
+    if (!profile_) {
+        // QTemporaryDir makes the folder with mode 0700 and an unpredictable name.
+        profile_ = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                                   QStringLiteral("/tobrane-lo-XXXXXX"));
+        if (!profile_->isValid()) {
+            *error =
+                QStringLiteral("cannot create a profile folder: %1").arg(profile_->errorString());
+            profile_.reset();
+            return false;
+        }
+    }
+
+    // Everything the child needs is prepared before fork: after it, only system calls.
+    const QByteArray profileUrl =
+        QUrl::fromLocalFile(profile_->path()).toString(QUrl::FullyEncoded).toUtf8();
+    std::vector<QByteArray> args = {
+        binary_.toLocal8Bit(),
+        "--headless",
+        "--invisible",
+        "--norestore",
+        "--nologo",
+        "--nodefault",
+        "--nolockcheck",
+        "-env:UserInstallation=" + profileUrl,
+        "--accept=pipe,name=" + pipeName_.toUtf8() + ";urp;StarOffice.ComponentContext",
+    };
+    std::vector<char*> argv;
+    for (auto& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    const pid_t parent = getpid();
+
+    std::lock_guard lock(mutex_);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        *error = QStringLiteral("fork failed: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    if (pid == 0) {
+        // Dies with the spawning thread, even when this program is killed.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) {
+            _exit(127);
+        }
+        setpgid(0, 0);  // its own group: a kill reaches any helper it starts
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        signal(SIGPIPE, SIG_DFL);
+        const int devNull = open("/dev/null", O_RDWR);
+        if (devNull >= 0) {
+            dup2(devNull, 0);
+            dup2(devNull, 1);
+            dup2(devNull, 2);
+        }
+        syscall(SYS_close_range, 3U, ~0U, 0U);
+        execve(argv[0], argv.data(), environ);
+        _exit(127);
+    }
+    setpgid(pid, pid);  // also from here, so Kill never races the child's own call
+    pid_ = pid;
+    lastExit_.reset();
+    return true;
+}
+
+pid_t SofficeProcess::Pid() const {
+    std::lock_guard lock(mutex_);
+    return pid_;
+}
+
+QString SofficeProcess::ProfilePath() const {
+    return profile_ ? profile_->path() : QString();
+}
+
+std::optional<int> SofficeProcess::ReapLocked(bool block) {
+    if (pid_ == 0) {
+        return lastExit_;
+    }
+    int status = 0;
+    pid_t r;
+    do {
+        r = waitpid(pid_, &status, block ? 0 : WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    if (r == pid_) {
+        lastExit_ = DecodeStatus(status);
+        pid_ = 0;
+        return lastExit_;
+    }
+    if (r < 0) {
+        // Not our child any more (reaped elsewhere): nothing left to kill.
+        lastExit_ = -1;
+        pid_ = 0;
+        return lastExit_;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> SofficeProcess::PollExit() {
+    std::lock_guard lock(mutex_);
+    return ReapLocked(false);
+}
+
+bool SofficeProcess::WaitExit(std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (PollExit()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void SofficeProcess::Kill() {
+    std::lock_guard lock(mutex_);
+    if (pid_ != 0) {
+        kill(-pid_, SIGKILL);
+        kill(pid_, SIGKILL);
+    }
+}
+
+void SofficeProcess::KillAndReap() {
+    std::lock_guard lock(mutex_);
+    if (pid_ != 0) {
+        kill(-pid_, SIGKILL);
+        kill(pid_, SIGKILL);
+        ReapLocked(true);  // SIGKILL cannot be ignored, even by a stopped process
+    }
+}
+
+std::optional<int> SofficeProcess::LastExit() const {
+    std::lock_guard lock(mutex_);
+    return lastExit_;
+}
+
+void SofficeProcess::RemoveProfile() {
+    profile_.reset();
+}
+
+}  // namespace tobrane::automation::libreoffice

@@ -1,0 +1,65 @@
+#pragma once
+// One soffice child process with its own temporary profile and pipe name. Knows nothing of UNO:
+// it spawns, watches, kills by pid and reaps.
+
+#include <QString>
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class QTemporaryDir;
+
+namespace tobrane::automation::libreoffice {
+
+class SofficeProcess {
+public:
+    // binary: soffice.bin (run directly: the wrapper script would put a second process
+    // between us and the server).
+    explicit SofficeProcess(const QString& binary);
+    // Kills the child if it still runs, reaps it and removes the profile.
+    ~SofficeProcess();
+    SofficeProcess(const SofficeProcess&) = delete;
+    SofficeProcess& operator=(const SofficeProcess&) = delete;
+
+    // Makes the profile (first call only) and starts soffice accepting on PipeName(). Spawning
+    // again after an exit reuses the profile (a first start may exit with code 81 and must be
+    // started again). The child is killed by the kernel when the thread that spawned it ends,
+    // so it never outlives the program.
+    bool Spawn(QString* error);
+
+    // The child's pid while it runs (0 once reaped or never started).
+    pid_t Pid() const;
+    const QString& PipeName() const { return pipeName_; }
+    QString ProfilePath() const;
+    const QString& Binary() const { return binary_; }
+
+    // Reaps the child if it has exited and returns how: the exit code, or 128 + signal.
+    // std::nullopt while it runs. Never blocks.
+    std::optional<int> PollExit();
+    // Waits up to `timeout` for the child to exit (reaping it); true when it is gone.
+    bool WaitExit(std::chrono::milliseconds timeout);
+    // SIGKILL to the child's process group; safe from any thread, a no-op once reaped.
+    void Kill();
+    // Kill, then reap.
+    void KillAndReap();
+    // How the last child ended (see PollExit), when it has.
+    std::optional<int> LastExit() const;
+
+    void RemoveProfile();
+
+private:
+    std::optional<int> ReapLocked(bool block);
+
+    QString binary_;
+    QString pipeName_;
+    std::unique_ptr<QTemporaryDir> profile_;
+    mutable std::mutex mutex_;  // guards pid_ against kill after reap (pid reuse)
+    pid_t pid_ = 0;
+    std::optional<int> lastExit_;
+};
+
+}  // namespace tobrane::automation::libreoffice

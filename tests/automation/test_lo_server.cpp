@@ -1,0 +1,356 @@
+// The LibreOffice server: start, stop, loading and its failures, lost and hung servers.
+
+#include "automation/AutomationError.h"
+#include "automation/libreoffice/LibreOfficeFactory.h"
+#include "automation/libreoffice/LoApplication.h"
+#include "support/TempTree.h"
+
+#include <com/sun/star/io/IOException.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/lang/IllegalArgumentException.hpp>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <memory>
+
+namespace tobrane::automation::libreoffice {
+namespace {
+
+using test::CorpusFile;
+using test::ListTree;
+using test::TempTree;
+
+const QString kGoodDocx = QStringLiteral("docx4j__sample-docx.docx");
+
+LibreOfficeOptions TestOptions() {
+    auto o = LibreOfficeOptions::FromEnvironment();
+    // A load that hangs fails this program in seconds, not minutes.
+    o.loadDeadline = std::chrono::milliseconds(30000);
+    return o;
+}
+
+// The one server most tests share.
+class SharedServer : public ::testing::Environment {
+public:
+    static LoApplication* app;
+    void SetUp() override {
+        LibreOfficeFactory factory(TestOptions());
+        owned_ = factory.Create();
+        app = dynamic_cast<LoApplication*>(owned_.get());
+        ASSERT_NE(app, nullptr) << factory.LastError().toStdString();
+        std::printf("soffice connected after %lld ms (%d restarts)\n",
+                    static_cast<long long>(app->Server().StartTime().count()),
+                    app->Server().Restarts());
+    }
+    void TearDown() override {
+        if (owned_) {
+            owned_->Quit();
+        }
+        owned_.reset();
+        app = nullptr;
+    }
+
+private:
+    std::unique_ptr<Application> owned_;
+};
+LoApplication* SharedServer::app = nullptr;
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new SharedServer);
+
+LoApplication& Shared() {
+    if (!SharedServer::app) {
+        throw std::runtime_error("no shared soffice");
+    }
+    return *SharedServer::app;
+}
+
+// True while a process with this pid runs with `marker` on its command line (a zombie has
+// none, and a reused pid has another).
+bool Runs(pid_t pid, const QString& marker) {
+    QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    return QString::fromLocal8Bit(f.readAll()).contains(marker);
+}
+
+// Our child, and already reaped: waitpid knows it no more.
+bool Reaped(pid_t pid) {
+    errno = 0;
+    return waitpid(pid, nullptr, WNOHANG) == -1 && errno == ECHILD;
+}
+
+ErrorKind KindOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const AutomationError& e) {
+        return e.kind();
+    }
+    ADD_FAILURE() << "no AutomationError";
+    return ErrorKind::CallFailed;
+}
+
+QStringList LockFiles(const QString& folder) {
+    return ListTree(folder).filter(QStringLiteral(".~lock."));
+}
+
+// --- start and stop ------------------------------------------------------------------------
+
+// A stand-in for soffice.bin: records its arguments, then runs `body`.
+QString FakeSoffice(TempTree& tree, const QString& body) {
+    const QString path = tree.write(
+        QStringLiteral("bin/soffice.bin"),
+        QStringLiteral("#!/bin/sh\nd=$(dirname \"$0\")\necho $$ \"$@\" >> \"$d/calls\"\n%1\n")
+            .arg(body)
+            .toUtf8());
+    QFile::setPermissions(path,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+struct Call {
+    pid_t pid;
+    QString profile;
+};
+
+QList<Call> Calls(const TempTree& tree) {
+    QFile f(tree.file(QStringLiteral("bin/calls")));
+    QList<Call> out;
+    if (!f.open(QIODevice::ReadOnly)) {
+        return out;
+    }
+    for (const auto& line : QString::fromLocal8Bit(f.readAll()).split('\n', Qt::SkipEmptyParts)) {
+        Call c{line.section(' ', 0, 0).toInt(), {}};
+        for (const auto& word : line.split(' ')) {
+            if (word.startsWith(QStringLiteral("-env:UserInstallation=file://"))) {
+                c.profile = word.mid(QStringLiteral("-env:UserInstallation=file://").size());
+            }
+        }
+        out << c;
+    }
+    return out;
+}
+
+TEST(LoServerStart, FailedStartsLeaveNoProcessAndNoProfile) {
+    struct Case {
+        const char* name;
+        const char* body;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"exits at once", "exit 3", "code 3"},
+        {"keeps exiting 81", "exit 81", "code 81"},
+        {"never accepts", "exec sleep 60", "did not answer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        auto options = TestOptions();
+        options.sofficeBinary = FakeSoffice(tree, QString::fromLatin1(c.body));
+        options.startDeadline = std::chrono::milliseconds(1500);
+        LibreOfficeFactory factory(options);
+        EXPECT_EQ(factory.Create(), nullptr);
+        EXPECT_TRUE(factory.LastError().contains(QLatin1String(c.reason)))
+            << factory.LastError().toStdString();
+        const auto calls = Calls(tree);
+        ASSERT_FALSE(calls.isEmpty());
+        for (const auto& call : calls) {
+            EXPECT_TRUE(Reaped(call.pid));
+            ASSERT_FALSE(call.profile.isEmpty());
+            EXPECT_FALSE(QFileInfo::exists(call.profile)) << call.profile.toStdString();
+        }
+    }
+}
+
+// A second server started beside the shared one, through a first start that asks to be
+// started again (exit code 81), as a new profile may.
+TEST(LoServerStart, RestartsAfterExit81AndRunsBesideAnotherServer) {
+    TempTree tree;
+    auto options = TestOptions();
+    options.sofficeBinary = FakeSoffice(
+        tree, QStringLiteral("if [ ! -e \"$d/again\" ]; then : > \"$d/again\"; exit 81; "
+                             "fi\nexec %1/soffice.bin \"$@\"")
+                  .arg(options.programDir));
+    LibreOfficeFactory factory(options);
+    auto second = factory.Create();
+    ASSERT_NE(second, nullptr) << factory.LastError().toStdString();
+    auto& lo = dynamic_cast<LoApplication&>(*second);
+    const auto calls = Calls(tree);
+    // The real soffice may ask for a second start of its own.
+    ASSERT_GE(calls.size(), 2);
+    for (const auto& call : calls) {
+        EXPECT_EQ(call.profile, calls[0].profile);
+    }
+
+    const pid_t pid = lo.Server().Pid();
+    const QString profile = lo.StartupPath();
+    EXPECT_NE(pid, Shared().Server().Pid());
+    EXPECT_NE(profile, Shared().StartupPath());
+    EXPECT_TRUE(QFileInfo(profile).isDir());
+    EXPECT_EQ(QFile::permissions(profile) & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                             QFileDevice::WriteOther | QFileDevice::ExeOther),
+              QFileDevice::Permissions());
+    EXPECT_FALSE(lo.Path().contains(QStringLiteral("Kingsoft")));
+    EXPECT_TRUE(QFileInfo(QDir(lo.Path()).filePath(QStringLiteral("soffice.bin"))).isExecutable());
+
+    // Both serve the same document at once.
+    auto a = lo.Documents().Open(CorpusFile(kGoodDocx), true);
+    auto b = Shared().Documents().Open(CorpusFile(kGoodDocx), true);
+    a->Close(false);
+
+    second->Quit();
+    second->Quit();  // twice is harmless
+    EXPECT_FALSE(Runs(pid, profile));
+    EXPECT_TRUE(Reaped(pid));
+    EXPECT_FALSE(QFileInfo::exists(profile));
+
+    // The other server is untouched.
+    b->Close(false);
+    Shared().Documents().Open(CorpusFile(kGoodDocx), true)->Close(false);
+}
+
+// --- loading -------------------------------------------------------------------------------
+
+TEST(LoServerOpen, EachFailureHasItsKindAndLeavesTheServerUsable) {
+    TempTree tree;
+    struct Case {
+        QString name;
+        QString path;
+        ErrorKind kind;
+    };
+    const QList<Case> cases = {
+        {"missing", tree.file("nothing.docx"), ErrorKind::FileMissing},
+        {"folder", tree.mkdir("folder.docx"), ErrorKind::FileMissing},
+        {"zero bytes", tree.write("empty.docx", QByteArray()), ErrorKind::Unreadable},
+        {"damaged zip",
+         tree.copyIn(CorpusFile("poi__crash-517626e815e0afa9decd0ebb6d1dee63fb9907dd.docx"),
+                     "crash.docx"),
+         ErrorKind::Unreadable},
+        {"bad OLE header",
+         tree.copyIn(CorpusFile("wordextractor__badfile-01-bad-header.doc"), "bad.doc"),
+         ErrorKind::Unreadable},
+        {"encrypted .doc", tree.copyIn(CorpusFile("poi__PasswordProtected.doc"), "pw.doc"),
+         ErrorKind::PasswordProtected},
+        {"encrypted .docx",
+         tree.copyIn(CorpusFile("poi__bug53475-password-is-solrcell.docx"), "pw.docx"),
+         ErrorKind::PasswordProtected},
+    };
+    const QStringList before = ListTree(tree.path());
+    for (const auto& c : cases) {
+        for (const bool readOnly : {true, false}) {
+            SCOPED_TRACE((c.name + (readOnly ? " read-only" : " read-write")).toStdString());
+            EXPECT_EQ(KindOf([&] { Shared().Documents().Open(c.path, readOnly); }), c.kind);
+            EXPECT_TRUE(Shared().Server().Usable());
+        }
+    }
+    EXPECT_EQ(ListTree(tree.path()), before);
+    Shared().Documents().Open(CorpusFile(kGoodDocx), true)->Close(false);
+}
+
+TEST(LoServerOpen, StaleLockFileNeitherBlocksNorMultiplies) {
+    TempTree tree;
+    const QString source = tree.copyIn(CorpusFile(kGoodDocx), "report.docx");
+    tree.write(".~lock.report.docx#", "someone,host,/home/someone,01.01.2020 10:00,file:///x;\n");
+    const QString plain = tree.copyIn(CorpusFile(kGoodDocx), "plain.docx");
+    const QStringList before = ListTree(tree.path());
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "read-write");
+        auto locked = Shared().Documents().Open(source, readOnly);
+        auto other = Shared().Documents().Open(plain, readOnly);
+        EXPECT_EQ(ListTree(tree.path()), before);  // while open: no lock file of ours
+        locked->Close(false);
+        other->Close(false);
+    }
+    EXPECT_EQ(ListTree(tree.path()), before);
+}
+
+// Guarded calls: what a failing call becomes, and that the server survives it.
+TEST(LoServerGuarded, ExceptionsBecomeTheirKinds) {
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        ErrorKind kind;
+    };
+    const Case cases[] = {
+        {"illegal argument", [] { throw css::lang::IllegalArgumentException("bad", {}, 1); },
+         ErrorKind::CallFailed},
+        {"io while storing", [] { throw css::io::IOException("disk full", {}); },
+         ErrorKind::WriteFailed},
+        {"own kind passes", [] { throw AutomationError(ErrorKind::Unreadable, "x"); },
+         ErrorKind::Unreadable},
+        {"std exception", [] { throw std::runtime_error("x"); }, ErrorKind::CallFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(KindOf([&] { Shared().Server().Guarded("test", c.call); }), c.kind);
+        EXPECT_TRUE(Shared().Server().Usable());
+    }
+}
+
+// --- lost and hung servers -----------------------------------------------------------------
+
+struct OwnServer {
+    explicit OwnServer(LibreOfficeOptions options) {
+        LibreOfficeFactory factory(std::move(options));
+        owned = factory.Create();
+        app = dynamic_cast<LoApplication*>(owned.get());
+        if (app) {
+            pid = app->Server().Pid();
+            profile = app->StartupPath();
+        }
+    }
+    std::unique_ptr<Application> owned;
+    LoApplication* app = nullptr;
+    pid_t pid = 0;
+    QString profile;
+};
+
+TEST(LoServerLost, KilledServerMakesEveryCallServerGoneAndQuitCleansUp) {
+    OwnServer server(TestOptions());
+    ASSERT_NE(server.app, nullptr);
+    TempTree tree;
+    const QString source = tree.copyIn(CorpusFile(kGoodDocx), "open.docx");
+    const QString next = tree.copyIn(CorpusFile(kGoodDocx), "next.docx");
+    auto doc = server.app->Documents().Open(source, false);
+
+    ASSERT_EQ(kill(server.pid, SIGKILL), 0);
+    EXPECT_EQ(KindOf([&] { server.app->Documents().Open(next, true); }), ErrorKind::ServerGone);
+    EXPECT_EQ(KindOf([&] { doc->Close(false); }), ErrorKind::ServerGone);
+    EXPECT_EQ(KindOf([&] { server.app->Documents().Open(next, true); }), ErrorKind::ServerGone);
+    EXPECT_TRUE(Reaped(server.pid));
+
+    server.owned->Quit();
+    EXPECT_FALSE(QFileInfo::exists(server.profile));
+    EXPECT_EQ(LockFiles(tree.path()), QStringList());
+}
+
+TEST(LoServerLost, HungServerTimesOutAndIsKilled) {
+    auto options = TestOptions();
+    options.loadDeadline = std::chrono::milliseconds(1500);
+    OwnServer server(options);
+    ASSERT_NE(server.app, nullptr);
+
+    ASSERT_EQ(kill(server.pid, SIGSTOP), 0);
+    EXPECT_EQ(KindOf([&] { server.app->Documents().Open(CorpusFile(kGoodDocx), true); }),
+              ErrorKind::TimedOut);
+    EXPECT_FALSE(Runs(server.pid, server.profile));
+    EXPECT_TRUE(Reaped(server.pid));
+    try {
+        server.app->Documents().Open(CorpusFile(kGoodDocx), true);
+        ADD_FAILURE() << "opened on a stopped server";
+    } catch (const AutomationError& e) {
+        EXPECT_TRUE(e.serverLost());
+    }
+
+    server.owned->Quit();
+    EXPECT_FALSE(QFileInfo::exists(server.profile));
+}
+
+}  // namespace
+}  // namespace tobrane::automation::libreoffice
