@@ -35,14 +35,11 @@ bool RunTool(const QString& program, const QStringList& args, QByteArray* out = 
 // soffice --convert-to exits 0 even when it could not load a file: the caller checks outputs.
 void Convert(const QString& profile, const QString& format, const QString& outDir,
              const QStringList& inputs) {
-    QStringList args{"--headless",
-                     "--norestore",
-                     "--nolockcheck",
-                     "-env:UserInstallation=" + QUrl::fromLocalFile(profile).toString(),
-                     "--convert-to",
-                     format,
-                     "--outdir",
-                     outDir};
+    QStringList args{
+        "--headless",    "--norestore",
+        "--nolockcheck", "-env:UserInstallation=" + QUrl::fromLocalFile(profile).toString(),
+        "--convert-to",  format,
+        "--outdir",      outDir};
     args << inputs;
     RunTool("soffice", args);
 }
@@ -78,8 +75,8 @@ QMap<QString, Rendering> Render(const QStringList& files) {
     // Copies under unique names, so equal file names in different folders do not collide.
     QStringList inputs;
     for (int i = 0; i < files.size(); ++i) {
-        const QString copy = QStringLiteral("%1/f%2%3").arg(in).arg(i).arg(
-            "." + QFileInfo(files[i]).suffix());
+        const QString copy =
+            QStringLiteral("%1/f%2%3").arg(in).arg(i).arg("." + QFileInfo(files[i]).suffix());
         QFile::copy(files[i], copy);
         inputs << copy;
     }

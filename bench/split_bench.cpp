@@ -1,0 +1,157 @@
+// Split speed against the floor of any layout-aware split: loading and saving the document once.
+// Generates a 200-page .docx, then in one LibreOffice session times load + save, a split into
+// 20 parts and a split into one-page parts, and prints each as a ratio to load + save.
+//
+//   build/bench/split_bench [PAGES]
+
+#include "automation/libreoffice/LibreOfficeFactory.h"
+#include "split/RunSplit.h"
+#include "split/SharedServer.h"
+#include "split/SplitWindowDouble.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <cstdio>
+
+using namespace tobrane;
+
+namespace {
+
+QString Escape(const QString& s) { return s.toHtmlEscaped(); }
+
+// A flat ODT of `pages` pages, each beginning with a page break and holding a few paragraphs.
+QByteArray FlatOdt(int pages) {
+    QByteArray body;
+    for (int p = 1; p <= pages; ++p) {
+        body += QStringLiteral("<text:p text:style-name=\"%1\">第%2页 Page %2</text:p>\n")
+                    .arg(p > 1 ? "PB" : "P")
+                    .arg(p)
+                    .toUtf8();
+        for (int k = 1; k <= 8; ++k) {
+            body += QStringLiteral(
+                        "<text:p text:style-name=\"P\">%1</text:p>\n")
+                        .arg(Escape(QStringLiteral(
+                                        "Paragraph %1 of page %2: the quick brown fox jumps "
+                                        "over the lazy dog; 敏捷的棕色狐狸跳过了懒狗。 Lorem "
+                                        "ipsum dolor sit amet, consectetur adipiscing elit.")
+                                        .arg(k)
+                                        .arg(p)))
+                        .toUtf8();
+        }
+    }
+    return QByteArray(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<office:document "
+               "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+               "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+               "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+               "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+               "office:version=\"1.2\" "
+               "office:mimetype=\"application/vnd.oasis.opendocument.text\">\n"
+               "<office:automatic-styles>\n"
+               "<style:style style:name=\"P\" style:family=\"paragraph\">"
+               "<style:paragraph-properties fo:margin-bottom=\"0.2cm\"/></style:style>\n"
+               "<style:style style:name=\"PB\" style:family=\"paragraph\">"
+               "<style:paragraph-properties fo:break-before=\"page\" "
+               "fo:margin-bottom=\"0.2cm\"/></style:style>\n"
+               "</office:automatic-styles>\n"
+               "<office:body><office:text>\n") +
+           body + QByteArray("</office:text></office:body></office:document>\n");
+}
+
+// The .docx made from the flat ODT by soffice in a private profile.
+QString MakeDocx(const QString& dir, int pages) {
+    const QString fodt = dir + "/bench.fodt";
+    QFile f(fodt);
+    if (!f.open(QIODevice::WriteOnly)) {
+        return {};
+    }
+    f.write(FlatOdt(pages));
+    f.close();
+    QProcess p;
+    p.start("soffice", {"--headless", "--norestore",
+                        "-env:UserInstallation=" + QUrl::fromLocalFile(dir + "/profile").toString(),
+                        "--convert-to", "docx:MS Word 2007 XML", "--outdir", dir, fodt});
+    if (!p.waitForFinished(300000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    QDir(dir + "/profile").removeRecursively();
+    const QString docx = dir + "/bench.docx";
+    return QFileInfo::exists(docx) ? docx : QString();
+}
+
+double SplitSeconds(automation::ApplicationFactory& factory, const QString& source,
+                    const QString& out, int every, int* parts) {
+    QDir().mkpath(out);
+    split::test::SplitWindowDouble window;
+    window.files = {source};
+    window.splitMode = 0;
+    window.pages = QString::number(every);
+    window.outDirMode = 1;
+    window.outDir = out + "/";
+    QElapsedTimer t;
+    t.start();
+    const RunResult result = split::RunSplit(window, factory);
+    const double s = t.elapsed() / 1000.0;
+    *parts = static_cast<int>(QDir(out).entryList(QDir::Files).size());
+    if (!result.complete()) {
+        std::fprintf(stderr, "split every %d did not complete: %s\n", every,
+                     qPrintable(result.failures.join("; ")));
+    }
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int pages = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
+    QTemporaryDir work(QDir::tempPath() + "/tobrane-bench-XXXXXX");
+    const QString source = MakeDocx(work.path(), pages);
+    if (source.isEmpty()) {
+        std::fprintf(stderr, "could not generate the %d-page document\n", pages);
+        return 1;
+    }
+
+    automation::libreoffice::LibreOfficeFactory real;
+    split::test::SharedServerFactory factory(real);
+    auto handle = factory.Create();
+    if (!handle) {
+        std::fprintf(stderr, "no LibreOffice server\n");
+        return 1;
+    }
+    // The first load of a new server warms it up; it is not the floor being measured.
+    handle->Documents().Open(source, true)->Close(false);
+
+    QElapsedTimer t;
+    t.start();
+    {
+        const auto doc = handle->Documents().Open(source, true);
+        doc->SaveAs(work.path() + "/copy.docx");
+        doc->Close(false);
+    }
+    const double floor = t.elapsed() / 1000.0;
+
+    int parts20 = 0;
+    int partsEach = 0;
+    const int every = std::max(1, pages / 20);
+    const double s20 = SplitSeconds(factory, source, work.path() + "/p20", every, &parts20);
+    const double s1 = SplitSeconds(factory, source, work.path() + "/p1", 1, &partsEach);
+    factory.End();
+
+    std::printf("document: %d pages (.docx)\n", pages);
+    std::printf("load + save once:        %7.2f s  ratio 1.00\n", floor);
+    std::printf("split into %3d parts:    %7.2f s  ratio %.2f  (goal <= 2.0)\n", parts20, s20,
+                s20 / floor);
+    std::printf("split into %3d parts:    %7.2f s  ratio %.2f  (goal <= 4.0)\n", partsEach, s1,
+                s1 / floor);
+    return 0;
+}
