@@ -1,0 +1,135 @@
+// Merges 30 generated ten-page documents with the merge run and compares it with the least a
+// merge can do in the same server: the target opened once, every source inserted, one save.
+//
+//   merge_bench [SOURCES]      (default 30)
+// Prints both times and their ratio; the goal is a ratio of at most 2.
+
+#include "automation/Word.h"
+#include "merge/DocumentOracle.h"
+#include "merge/MergeWindowDouble.h"
+#include "merge/RunMerge.h"
+#include "merge/SharedLibreOffice.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+using namespace tobrane;
+using namespace tobrane::merge::test;
+
+namespace {
+
+QList<DocSpec> Sources(int count) {
+    const QString words = QStringLiteral(
+        "The quick brown fox jumps over the lazy dog while the committee reviews the quarterly "
+        "figures and the weather stays mild over the harbour for the whole afternoon. ");
+    QList<DocSpec> specs;
+    for (int d = 0; d < count; ++d) {
+        DocSpec spec;
+        spec.name = QStringLiteral("source%1.docx").arg(d + 1, 2, 10, QLatin1Char('0'));
+        spec.landscape = d % 5 == 4;
+        for (int p = 0; p < 10; ++p) {
+            QStringList paragraphs;
+            paragraphs << QStringLiteral("Document %1, page %2").arg(d + 1).arg(p + 1);
+            for (int k = 0; k < 6; ++k) {
+                paragraphs << words.repeated(3);
+            }
+            spec.pages << paragraphs;
+        }
+        specs << spec;
+    }
+    return specs;
+}
+
+double RunOurs(SharedLibreOffice& server, const QStringList& files, const QString& target) {
+    QFile::remove(target);
+    MergeWindowDouble window;
+    window.files = files;
+    window.unitedFile = target;
+    window.pageBreakNextPage = true;
+    QElapsedTimer timer;
+    timer.start();
+    const RunResult result = merge::RunMerge(window, server);
+    const double seconds = timer.elapsed() / 1000.0;
+    if (!result.complete()) {
+        std::fprintf(stderr, "merge run failed: %s\n",
+                     result.failures.join(QStringLiteral("; ")).toLocal8Bit().constData());
+        return -1;
+    }
+    return seconds;
+}
+
+// The floor: one open of the target, every source inserted with its next-page section, one save.
+double RunFloor(SharedLibreOffice& server, const QStringList& files, const QString& target,
+                const QList<DocSpec>& specs) {
+    QFile::remove(target);
+    automation::Application& app = server.Shared();
+    QElapsedTimer timer;
+    timer.start();
+    auto first = app.Documents().Open(files[0], true);
+    first->SaveAs(target, automation::wdFormatXMLDocument);
+    first->Close();
+    auto doc = app.Documents().Open(target, false);
+    for (int i = 1; i < files.size(); ++i) {
+        doc->Select();
+        automation::Selection& selection = app.Selection();
+        selection.EndKey(automation::wdStory);
+        selection.InsertBreak(automation::wdSectionBreakNextPage);
+        selection.SetStart(selection.End() + 1);
+        auto range = doc->Range(selection.Start(), doc->Content()->End());
+        range->PageSetup()->SetOrientation(specs[i].landscape ? automation::wdOrientLandscape
+                                                              : automation::wdOrientPortrait);
+        range->InsertFile(files[i]);
+    }
+    doc->Save();
+    doc->Close();
+    return timer.elapsed() / 1000.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication qapp(argc, argv);
+    const int count = argc > 1 ? std::max(2, std::atoi(argv[1])) : 30;
+
+    QTemporaryDir dir;
+    const QList<DocSpec> specs = Sources(count);
+    std::fprintf(stderr, "generating %d ten-page documents...\n", count);
+    const QStringList files = Oracle().Make(dir.path(), specs);
+    for (const QString& f : files) {
+        if (!QFile::exists(f)) {
+            std::fprintf(stderr, "could not generate %s\n", f.toLocal8Bit().constData());
+            return 1;
+        }
+    }
+
+    SharedLibreOffice server;
+    try {
+        // Warm the server up, then alternate, keeping the best time of each.
+        RunFloor(server, files.mid(0, 2), dir.filePath(QStringLiteral("warm.docx")), specs);
+        double ours = 1e9;
+        double floor = 1e9;
+        for (int round = 0; round < 2; ++round) {
+            floor = std::min(
+                floor, RunFloor(server, files, dir.filePath(QStringLiteral("floor.docx")), specs));
+            const double t = RunOurs(server, files, dir.filePath(QStringLiteral("ours.docx")));
+            if (t < 0) {
+                return 1;
+            }
+            ours = std::min(ours, t);
+        }
+        std::printf(
+            "merge of %d ten-page documents: merge run %.2f s, keep-open-store-once %.2f s, "
+            "ratio %.2f (goal <= 2.0)\n",
+            count, ours, floor, ours / floor);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "benchmark failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

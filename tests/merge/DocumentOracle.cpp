@@ -1,0 +1,244 @@
+#include "DocumentOracle.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace tobrane::merge::test {
+
+namespace {
+
+constexpr int kTimeoutMs = 300000;
+
+QString Escape(const QString& text) {
+    return text.toHtmlEscaped();
+}
+
+QString FlatOdt(const DocSpec& spec) {
+    const QString size = spec.landscape ? QStringLiteral(
+                                              "fo:page-width=\"29.7cm\" fo:page-height=\"21cm\" "
+                                              "style:print-orientation=\"landscape\"")
+                                        : QStringLiteral(
+                                              "fo:page-width=\"21cm\" fo:page-height=\"29.7cm\" "
+                                              "style:print-orientation=\"portrait\"");
+    QString body;
+    for (int p = 0; p < spec.pages.size(); ++p) {
+        const QStringList& paragraphs = spec.pages[p];
+        for (int i = 0; i < paragraphs.size(); ++i) {
+            const bool breakBefore = p > 0 && i == 0;
+            body += breakBefore ? QStringLiteral("<text:p text:style-name=\"PB\">")
+                                : QStringLiteral("<text:p>");
+            body += Escape(paragraphs[i]) + QStringLiteral("</text:p>\n");
+        }
+    }
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<office:document "
+               "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+               "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+               "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+               "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+               "office:version=\"1.2\" "
+               "office:mimetype=\"application/vnd.oasis.opendocument.text\">\n"
+               "<office:automatic-styles>\n"
+               "<style:page-layout style:name=\"pm1\"><style:page-layout-properties %1 "
+               "fo:margin=\"2cm\"/></style:page-layout>\n"
+               "<style:style style:name=\"PB\" style:family=\"paragraph\">"
+               "<style:paragraph-properties fo:break-before=\"page\"/></style:style>\n"
+               "</office:automatic-styles>\n"
+               "<office:master-styles><style:master-page style:name=\"Standard\" "
+               "style:page-layout-name=\"pm1\"/></office:master-styles>\n"
+               "<office:body><office:text>\n%2</office:text></office:body>\n"
+               "</office:document>\n")
+        .arg(size, body);
+}
+
+QString Run(const QString& program, const QStringList& args) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(program, args);
+    if (!process.waitForStarted()) {
+        return {};
+    }
+    if (!process.waitForFinished(kTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// A file rewritten by a later step of a test is converted again.
+QString CacheKey(const QString& path) {
+    const QFileInfo info(path);
+    return info.absoluteFilePath() + QLatin1Char('@') +
+           QString::number(info.lastModified().toMSecsSinceEpoch()) + QLatin1Char('@') +
+           QString::number(info.size());
+}
+
+}  // namespace
+
+DocumentOracle::DocumentOracle()
+    : work_(QDir::tempPath() + QStringLiteral("/merge-oracle-XXXXXX")) {}
+
+QString DocumentOracle::Normalise(const QString& text) {
+    static const QRegularExpression ignored(QStringLiteral("[\\s0-9\\x{feff}]+"));
+    QString out = text;
+    out.remove(ignored);
+    return out;
+}
+
+QHash<QString, QString> DocumentOracle::Convert(const QStringList& paths, const QString& format,
+                                                const QString& ext) {
+    QHash<QString, QString> result;
+    if (paths.isEmpty()) {
+        return result;
+    }
+    const QString run = work_.filePath(QString::number(++runs_));
+    const QString in = run + QStringLiteral("/in");
+    const QString out = run + QStringLiteral("/out");
+    QDir().mkpath(in);
+    QDir().mkpath(out);
+    // Copies under numbered names: sources with one base name and two extensions stay apart.
+    QStringList inputs;
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString copy = in + QLatin1Char('/') + QString::number(i) + QLatin1Char('.') +
+                             QFileInfo(paths[i]).suffix();
+        QFile::copy(paths[i], copy);
+        inputs << copy;
+    }
+    const QString profile = QStringLiteral("file://") + work_.filePath(QStringLiteral("profile"));
+    QStringList args = {
+        QStringLiteral("--headless"),    QStringLiteral("--norestore"),
+        QStringLiteral("--nolockcheck"), QStringLiteral("-env:UserInstallation=") + profile,
+        QStringLiteral("--convert-to"),  format,
+        QStringLiteral("--outdir"),      out};
+    args += inputs;
+    // A new profile can make the first start end early; a second run converts what is missing.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Run(QStringLiteral("soffice"), args);
+        bool all = true;
+        for (int i = 0; i < paths.size(); ++i) {
+            all = all && QFile::exists(out + QLatin1Char('/') + QString::number(i) + ext);
+        }
+        if (all) {
+            break;
+        }
+    }
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString converted = out + QLatin1Char('/') + QString::number(i) + ext;
+        result.insert(paths[i], QFile::exists(converted) ? converted : QString());
+    }
+    return result;
+}
+
+std::optional<QString> DocumentOracle::BodyText(const QString& path) {
+    return JoinedBodyTexts({path});
+}
+
+std::optional<QString> DocumentOracle::JoinedBodyTexts(const QStringList& paths) {
+    QStringList missing;
+    for (const QString& path : paths) {
+        if (!texts_.contains(CacheKey(path)) && !missing.contains(path)) {
+            missing << path;
+        }
+    }
+    const auto converted =
+        Convert(missing, QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral(".txt"));
+    for (const QString& path : missing) {
+        texts_.insert(CacheKey(path), converted.value(path));
+    }
+    QString joined;
+    for (const QString& path : paths) {
+        QFile file(texts_.value(CacheKey(path)));
+        if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly)) {
+            return std::nullopt;
+        }
+        joined += Normalise(QString::fromUtf8(file.readAll()));
+    }
+    return joined;
+}
+
+QString DocumentOracle::Pdf(const QString& path) {
+    const QString key = CacheKey(path);
+    if (!pdfs_.contains(key)) {
+        pdfs_.insert(key,
+                     Convert({path}, QStringLiteral("pdf"), QStringLiteral(".pdf")).value(path));
+    }
+    return pdfs_.value(key);
+}
+
+QList<QSizeF> DocumentOracle::PageSizes(const QString& path) {
+    QList<QSizeF> sizes;
+    const QString pdf = Pdf(path);
+    if (pdf.isEmpty()) {
+        return sizes;
+    }
+    static const QRegularExpression pagesLine(QStringLiteral("Pages:\\s+(\\d+)"));
+    const auto pages = pagesLine.match(Run(QStringLiteral("pdfinfo"), {pdf}));
+    if (!pages.hasMatch()) {
+        return sizes;
+    }
+    const QString all = Run(
+        QStringLiteral("pdfinfo"),
+        {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), pages.captured(1), pdf});
+    static const QRegularExpression sizeLine(
+        QStringLiteral("Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+)"));
+    auto it = sizeLine.globalMatch(all);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        sizes << QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+    }
+    return sizes;
+}
+
+QStringList DocumentOracle::PageTexts(const QString& path) {
+    QStringList texts;
+    const QString pdf = Pdf(path);
+    const int count = static_cast<int>(PageSizes(path).size());
+    for (int page = 1; page <= count; ++page) {
+        texts << Normalise(Run(QStringLiteral("pdftotext"),
+                               {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                QString::number(page), pdf, QStringLiteral("-")}));
+    }
+    return texts;
+}
+
+QStringList DocumentOracle::Make(const QString& folder, const QList<DocSpec>& specs) {
+    QStringList made;
+    QHash<QString, QStringList> byFormat;  // ".docx" / ".doc" -> flat files
+    QHash<QString, QString> wanted;        // flat file -> final path
+    const QString flatDir = work_.filePath(QStringLiteral("flat%1").arg(++runs_));
+    QDir().mkpath(flatDir);
+    for (int i = 0; i < specs.size(); ++i) {
+        const QString flat = flatDir + QStringLiteral("/%1.fodt").arg(i);
+        QFile file(flat);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(FlatOdt(specs[i]).toUtf8());
+        }
+        const QString ext = QLatin1Char('.') + QFileInfo(specs[i].name).suffix().toLower();
+        byFormat[ext] << flat;
+        wanted.insert(flat, folder + QLatin1Char('/') + specs[i].name);
+        made << folder + QLatin1Char('/') + specs[i].name;
+    }
+    for (auto it = byFormat.cbegin(); it != byFormat.cend(); ++it) {
+        const QString format = it.key() == QLatin1String(".doc")
+                                   ? QStringLiteral("doc:MS Word 97")
+                                   : QStringLiteral("docx:MS Word 2007 XML");
+        const auto converted = Convert(it.value(), format, it.key());
+        for (const QString& flat : it.value()) {
+            QFile::remove(wanted.value(flat));
+            QFile::copy(converted.value(flat), wanted.value(flat));
+        }
+    }
+    return made;
+}
+
+DocumentOracle& Oracle() {
+    static DocumentOracle oracle;
+    return oracle;
+}
+
+}  // namespace tobrane::merge::test
