@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace tobrane::filelist {
 
@@ -47,12 +49,20 @@ void EndWithSeparator(QString& folder) {
 }  // namespace
 
 QStringList FolderEntryNames(const QString& folder) {
-    QStringList names = QDir(folder).entryList(
+    const QStringList listed = QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int c = QString::compare(a, b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
+    // Upper-case keys as Windows file systems compare names ("_" after the letters).
+    std::vector<std::pair<QString, QString>> keyed;
+    keyed.reserve(listed.size());
+    for (const QString& name : listed) {
+        keyed.emplace_back(name.toUpper(), name);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    QStringList names;
+    names.reserve(listed.size());
+    for (auto& entry : keyed) {
+        names.append(std::move(entry.second));
+    }
     return names;
 }
 

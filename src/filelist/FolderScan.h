@@ -13,8 +13,8 @@
 
 namespace tobrane::filelist {
 
-// The entry names of a folder without "." and "..", by name without regard to case, equal names
-// by their exact text (the stable order a Windows file system lists); empty when unreadable.
+// The entry names of a folder without "." and "..", by upper-cased name, equal ones by their exact
+// text (the stable order a Windows file system lists); empty when unreadable.
 QStringList FolderEntryNames(const QString& folder);
 
 // A name the folder import takes: ".doc" or ".docx" in any case, and no "~$" owner file.
