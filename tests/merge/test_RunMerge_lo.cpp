@@ -1,0 +1,280 @@
+// The merge run on real documents in a real LibreOffice: what the user gets, checked by a
+// separate soffice rendering of the results.
+
+#include "DocumentOracle.h"
+#include "MergeWindowDouble.h"
+#include "SharedLibreOffice.h"
+#include "merge/RunMerge.h"
+#include "support/TempTree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace tobrane;
+using namespace tobrane::merge::test;
+
+namespace {
+
+SharedLibreOffice* gServer = nullptr;
+
+// Ends the one server of this program and checks that nothing it started is left running.
+class ServerEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        gServer = new SharedLibreOffice;
+        // Started before any test points TMP elsewhere: soffice keeps its own files apart.
+        gServer->Shared();
+    }
+    void TearDown() override {
+        delete gServer;
+        gServer = nullptr;
+        EXPECT_EQ(ChildProcesses(), QStringList()) << "processes left running";
+    }
+
+    static QStringList ChildProcesses() {
+        QStringList children;
+        const QString self = QString::number(getpid());
+        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+            if (!stat.open(QIODevice::ReadOnly)) {
+                continue;
+            }
+            // pid (comm) state ppid ...
+            const QString line = QString::fromUtf8(stat.readAll());
+            const QStringList rest = line.mid(line.lastIndexOf(QLatin1Char(')')) + 2).split(' ');
+            if (rest.size() > 1 && rest[1] == self) {
+                children << line.left(line.lastIndexOf(QLatin1Char(')')) + 1);
+            }
+        }
+        return children;
+    }
+};
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
+
+// Generated sources with a word of their own on each page.
+const DocSpec kPortraitA{QStringLiteral("alpha.docx"), {{QStringLiteral("Alpha portrait text")}}};
+const DocSpec kLandscapeB{
+    QStringLiteral("bravo.docx"), {{QStringLiteral("Bravo landscape text")}}, true};
+const DocSpec kPortraitC{QStringLiteral("charlie.doc"), {{QStringLiteral("Charlie binary text")}}};
+const DocSpec kLandscapeD{
+    QStringLiteral("delta.doc"),
+    {{QStringLiteral("Delta landscape binary")}, {QStringLiteral("Delta second page")}},
+    true};
+
+bool IsLandscape(const QSizeF& page) {
+    return page.width() > page.height();
+}
+
+QByteArray Head(const QString& path, int bytes) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(bytes) : QByteArray();
+}
+
+bool IsDocx(const QString& path) {
+    return Head(path, 2) == "PK";
+}
+bool IsBinaryDoc(const QString& path) {
+    return Head(path, 4) == QByteArray::fromHex("d0cf11e0");
+}
+
+class RunMergeLo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(gServer, nullptr);
+        // The run's private folder goes into a folder of this test, so that leftovers show.
+        savedTmp_ = qgetenv("TMP");
+        qputenv("TMP", tmp_.path().toLocal8Bit());
+    }
+    void TearDown() override {
+        qputenv("TMP", savedTmp_);
+        EXPECT_EQ(test::ListTree(tmp_.path()), QStringList()) << "temporary files left";
+    }
+
+    // The generated documents, made once for the whole program.
+    static QStringList Generated() {
+        static test::TempTree* folder = new test::TempTree;
+        static const QStringList files =
+            Oracle().Make(folder->path(), {kPortraitA, kLandscapeB, kPortraitC, kLandscapeD});
+        return files;
+    }
+    static QString Gen(const DocSpec& spec) {
+        for (const QString& f : Generated()) {
+            if (f.endsWith(QLatin1Char('/') + spec.name)) {
+                return f;
+            }
+        }
+        return {};
+    }
+
+    RunResult Merge(const QStringList& files, const QString& target, bool newPage = true) {
+        window_.files = files;
+        window_.unitedFile = target;
+        window_.pageBreakNextPage = newPage;
+        const int quitsBefore = gServer->quits;
+        const RunResult result = merge::RunMerge(window_, *gServer);
+        if (result.started) {
+            EXPECT_EQ(gServer->quits, quitsBefore + 1) << "the run did not end its session";
+            EXPECT_TRUE(window_.restored());
+            EXPECT_EQ(window_.steps.last(), QString());
+        }
+        return result;
+    }
+
+    // The target holds exactly the sources' texts, in order.
+    void ExpectTextOf(const QString& target, const QStringList& sources) {
+        const auto got = Oracle().BodyText(target);
+        ASSERT_TRUE(got.has_value()) << "target does not open: " << target;
+        const auto expected = Oracle().JoinedBodyTexts(sources);
+        ASSERT_TRUE(expected.has_value());
+        EXPECT_EQ(*got, *expected);
+    }
+
+    test::TempTree out_;
+    test::TempTree tmp_;
+    QByteArray savedTmp_;
+    MergeWindowDouble window_;
+};
+
+TEST_F(RunMergeLo, CorpusDocumentsAreJoinedInListOrder) {
+    const QStringList sources = {
+        test::CorpusFile(QStringLiteral("wordextractor__test15.docx")),
+        test::CorpusFile(QStringLiteral("poi__TestChineseProperties.doc")),
+        test::CorpusFile(QStringLiteral("docxcompose__next_page_section_break.docx")),
+        test::CorpusFile(QStringLiteral("pythondocx__having-images.docx")),
+        test::CorpusFile(QStringLiteral("poi__60329.docx")),
+    };
+    const QString target = out_.file(QStringLiteral("merged.docx"));
+    const RunResult result = Merge(sources, target);
+    EXPECT_TRUE(result.complete()) << result.failures.join("\n");
+    EXPECT_EQ(window_.messages.texts(), QStringList{QStringLiteral("文档合并完成！")});
+    EXPECT_TRUE(IsDocx(target));
+    ExpectTextOf(target, sources);
+}
+
+TEST_F(RunMergeLo, NewPageSectionsTakeTheSourceOrientation) {
+    const QStringList sources = {Gen(kPortraitA), Gen(kLandscapeB), Gen(kPortraitC),
+                                 Gen(kLandscapeD)};
+    const QString target = out_.file(QStringLiteral("sections.docx"));
+    ASSERT_TRUE(Merge(sources, target).complete());
+
+    const QList<QSizeF> pages = Oracle().PageSizes(target);
+    const QStringList texts = Oracle().PageTexts(target);
+    ASSERT_EQ(pages.size(), 5);
+    const bool landscape[] = {false, true, false, true, true};
+    const char* first[] = {"Alpha", "Bravo", "Charlie", "Delta", "Deltasecond"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(IsLandscape(pages[i]), landscape[i]) << "page " << i + 1;
+        EXPECT_TRUE(texts[i].startsWith(QLatin1String(first[i])))
+            << "page " << i + 1 << ": " << texts[i];
+    }
+    ExpectTextOf(target, sources);
+}
+
+TEST_F(RunMergeLo, WithoutTheOptionNoBreakIsAdded) {
+    const QStringList sources = {Gen(kPortraitA), Gen(kLandscapeB), Gen(kPortraitC)};
+    const QString target = out_.file(QStringLiteral("flow.docx"));
+    ASSERT_TRUE(Merge(sources, target, false).complete());
+    const QList<QSizeF> pages = Oracle().PageSizes(target);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_FALSE(IsLandscape(pages[0]));
+    ExpectTextOf(target, sources);
+}
+
+TEST_F(RunMergeLo, MixedFormatsIntoEitherTargetFormat) {
+    const struct {
+        QString target;
+        bool docx;
+    } cases[] = {{QStringLiteral("into.docx"), true}, {QStringLiteral("into.doc"), false}};
+    const QStringList sources = {Gen(kPortraitC), Gen(kPortraitA),
+                                 test::CorpusFile(QStringLiteral("poi__DiffFirstPageHeadFoot.doc")),
+                                 Gen(kLandscapeB)};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        const QString target = out_.file(c.target);
+        ASSERT_TRUE(Merge(sources, target).complete());
+        EXPECT_TRUE(c.docx ? IsDocx(target) : IsBinaryDoc(target));
+        ExpectTextOf(target, sources);
+    }
+}
+
+TEST_F(RunMergeLo, OneEntryGivesACopyInTheTargetFormat) {
+    const QString source = test::CorpusFile(QStringLiteral("wordextractor__test15.docx"));
+    const QString target = out_.file(QStringLiteral("copy.doc"));
+    ASSERT_TRUE(Merge({source}, target).complete());
+    EXPECT_EQ(window_.steps, (QStringList{QStringLiteral("1/1"), QString()}));
+    EXPECT_TRUE(IsBinaryDoc(target));
+    ExpectTextOf(target, {source});
+}
+
+TEST_F(RunMergeLo, BareTargetNameBecomesTheSavedFullPath) {
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(out_.path()));
+    const RunResult result =
+        Merge({Gen(kPortraitA), Gen(kLandscapeB)}, QStringLiteral("bare.docx"));
+    QDir::setCurrent(saved);
+    ASSERT_TRUE(result.complete()) << result.failures.join("\n");
+    EXPECT_TRUE(QFileInfo(window_.unitedFile).isAbsolute()) << window_.unitedFile;
+    EXPECT_EQ(QFileInfo(window_.unitedFile).canonicalFilePath(),
+              QFileInfo(out_.file(QStringLiteral("bare.docx"))).canonicalFilePath());
+    ExpectTextOf(window_.unitedFile, {Gen(kPortraitA), Gen(kLandscapeB)});
+}
+
+TEST_F(RunMergeLo, PlaceholderEntryAndReadOnlySource) {
+    const QString named = out_.copyIn(Gen(kLandscapeB), QStringLiteral("b中文.docx"));
+    const QString readOnly = out_.copyIn(Gen(kPortraitC), QStringLiteral("readonly.doc"));
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    const auto permissions = QFile::permissions(readOnly);
+    const QString target = out_.file(QStringLiteral("resolved.docx"));
+
+    const RunResult result =
+        Merge({Gen(kPortraitA), out_.file(QStringLiteral("b??.docx")), readOnly}, target);
+    ASSERT_TRUE(result.complete()) << result.failures.join("\n");
+    EXPECT_EQ(QFile::permissions(readOnly), permissions);
+    ExpectTextOf(target, {Gen(kPortraitA), named, readOnly});
+    // Nothing appears beside the sources.
+    EXPECT_EQ(test::ListTree(out_.path()),
+              (QStringList{QStringLiteral("b中文.docx"), QStringLiteral("readonly.doc"),
+                           QStringLiteral("resolved.docx")}));
+}
+
+TEST_F(RunMergeLo, AFailingSourceStopsTheRunAndKeepsWhatWasMerged) {
+    const struct {
+        const char* label;
+        QString source;
+        const char* reason;
+    } cases[] = {
+        {"missing", QStringLiteral("/nonexistent/missing.docx"), "文件不存在"},
+        {"corrupt",
+         test::CorpusFile(
+             QStringLiteral("poi__crash-517626e815e0afa9decd0ebb6d1dee63fb9907dd.docx")),
+         nullptr},
+        {"damaged .doc",
+         test::CorpusFile(QStringLiteral("wordextractor__badfile-01-bad-header.doc")), nullptr},
+        {"password", test::CorpusFile(QStringLiteral("poi__PasswordProtected.doc")),
+         "文档受密码保护"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        window_ = MergeWindowDouble();
+        const QString target = out_.file(QString::fromLatin1(c.label) + QStringLiteral(".docx"));
+        const RunResult result =
+            Merge({Gen(kPortraitA), Gen(kLandscapeB), c.source, Gen(kPortraitC)}, target);
+        EXPECT_TRUE(result.started);
+        ASSERT_EQ(result.failures.size(), 1);
+        ASSERT_EQ(window_.messages.shown.size(), 1);
+        const QString message = window_.messages.shown[0].text;
+        EXPECT_TRUE(message.startsWith(QStringLiteral("合并失败：") + c.source)) << message;
+        if (c.reason) {
+            EXPECT_TRUE(message.contains(QString::fromUtf8(c.reason))) << message;
+        }
+        ExpectTextOf(target, {Gen(kPortraitA), Gen(kLandscapeB)});
+    }
+}
+
+}  // namespace
