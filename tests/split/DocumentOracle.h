@@ -12,10 +12,10 @@
 namespace tobrane::split::test {
 
 struct Rendering {
-    bool ok = false;         // both exports were made
-    QStringList pages;       // normalised text of every page
-    QList<QSizeF> sizes;     // page sizes in points, page 1 first
-    QString body;            // normalised body text (no headers, footers, page numbers)
+    bool ok = false;      // both exports were made
+    QStringList pages;    // normalised text of every page
+    QList<QSizeF> sizes;  // page sizes in points, page 1 first
+    QString body;         // normalised body text (no headers, footers, page numbers)
     QString joinedPages() const { return pages.join(QString()); }
     bool landscape(int page) const {
         return page < sizes.size() && sizes[page].width() > sizes[page].height();

@@ -1,0 +1,223 @@
+#include "SplitFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace tobrane::split::test {
+
+namespace {
+
+const char* kHead = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ xmlns:xlink="http://www.w3.org/1999/xlink"
+ xmlns:config="urn:oasis:names:tc:opendocument:xmlns:config:1.0"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.text">
+)";
+
+const char* kStyles = R"(<office:automatic-styles>
+<style:page-layout style:name="LP"><style:page-layout-properties fo:page-width="21cm"
+ fo:page-height="29.7cm" style:print-orientation="portrait" fo:margin-top="2cm"
+ fo:margin-bottom="2cm" fo:margin-left="2cm" fo:margin-right="2cm"/>
+ <style:header-style/><style:footer-style/></style:page-layout>
+<style:page-layout style:name="LL"><style:page-layout-properties fo:page-width="29.7cm"
+ fo:page-height="21cm" style:print-orientation="landscape" fo:margin-top="2cm"
+ fo:margin-bottom="2cm" fo:margin-left="2cm" fo:margin-right="2cm"/></style:page-layout>
+<style:style style:name="P" style:family="paragraph"/>
+<style:style style:name="B" style:family="paragraph"><style:paragraph-properties
+ fo:break-before="page"/></style:style>
+<style:style style:name="ToLandscape" style:family="paragraph" style:master-page-name="Wide"/>
+<style:style style:name="ToPortrait" style:family="paragraph" style:master-page-name="Standard"/>
+<style:style style:name="Cell" style:family="table-cell"><style:table-cell-properties
+ fo:border="0.5pt solid #000000"/></style:style>
+<text:list-style style:name="Numbers"><text:list-level-style-number text:level="1"
+ style:num-suffix="." style:num-format="1"/></text:list-style>
+</office:automatic-styles>
+)";
+
+QString Master(bool furniture) {
+    const QString header = furniture ? QStringLiteral(
+                                           "<style:header><text:p>Kopfzeile Header "
+                                           "<text:page-number text:select-page=\"current\"/>"
+                                           "</text:p></style:header>"
+                                           "<style:footer><text:p>Fusszeile Footer</text:p>"
+                                           "</style:footer>")
+                                     : QString();
+    return QStringLiteral(
+               "<office:master-styles><style:master-page style:name=\"Standard\" "
+               "style:page-layout-name=\"LP\">%1</style:master-page>"
+               "<style:master-page style:name=\"Wide\" style:page-layout-name=\"LL\"/>"
+               "</office:master-styles>\n")
+        .arg(header);
+}
+
+// Words of their own for every page: no digits (the oracle ignores digits).
+QString Words(int page) {
+    static const QStringList words{"alpha",   "bravo", "charlie", "delta",   "echo",
+                                   "foxtrot", "golf",  "hotel",   "india",   "juliett",
+                                   "kilo",    "lima",  "mike",    "november"};
+    QString text;
+    for (int k = 0; k < 6; ++k) {
+        text += words[(page * 3 + k) % words.size()] + QStringLiteral("%1 ").arg(QChar('a' + page));
+    }
+    return text.trimmed();
+}
+
+QString Para(const QString& style, const QString& text) {
+    return QStringLiteral("<text:p text:style-name=\"%1\">%2</text:p>\n").arg(style, text);
+}
+
+QString Page(int page, const QString& firstStyle) {
+    QString out = Para(firstStyle, QStringLiteral("Page heading ") + Words(page));
+    for (int k = 0; k < 3; ++k) {
+        out += Para("P", Words(page) + QStringLiteral(" line%1").arg(QChar('a' + k)));
+    }
+    return out;
+}
+
+QString Document(const QString& body, bool furniture = false, const QString& settings = {}) {
+    return QString::fromUtf8(kHead) + settings + QString::fromUtf8(kStyles) + Master(furniture) +
+           QStringLiteral("<office:body><office:text>\n") + body +
+           QStringLiteral("</office:text></office:body></office:document>\n");
+}
+
+const char* kPng =
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+"
+    "M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+
+}  // namespace
+
+QList<Fixture> Fixtures() {
+    QList<Fixture> out;
+    {
+        QString body;
+        for (int p = 1; p <= 5; ++p) {
+            const QString first = p == 1   ? QStringLiteral("P")
+                                  : p == 3 ? QStringLiteral("ToLandscape")
+                                  : p == 5 ? QStringLiteral("ToPortrait")
+                                           : QStringLiteral("B");
+            body += Page(p, first);
+        }
+        out.append({"landscape", 5, true, Document(body)});
+    }
+    {
+        QString body = Page(1, "P");
+        body += QStringLiteral("<text:list text:style-name=\"Numbers\">");
+        const QStringList items{"Apfel", "Birne", "Kirsche", "Dattel", "Feige"};
+        for (int i = 0; i < items.size(); ++i) {
+            body += QStringLiteral("<text:list-item>") +
+                    Para(i == 2 ? "B" : "P", items[i] + QStringLiteral(" item")) +
+                    QStringLiteral("</text:list-item>");
+        }
+        body += QStringLiteral("</text:list>");
+        body += Para("P", Words(2));
+        out.append({"list", 2, true, Document(body)});
+    }
+    {
+        QString body = Page(1, "P");
+        body += QStringLiteral(
+            "<table:table table:name=\"T\"><table:table-column "
+            "table:number-columns-repeated=\"2\"/>");
+        for (int r = 0; r < 70; ++r) {
+            body += QStringLiteral("<table:table-row>");
+            for (int c = 0; c < 2; ++c) {
+                body += QStringLiteral(
+                            "<table:table-cell table:style-name=\"Cell\" "
+                            "office:value-type=\"string\">") +
+                        Para("P", QStringLiteral("row%1 col%2 ")
+                                          .arg(QString(QChar('a' + r % 26)) + QChar('a' + r / 26))
+                                          .arg(QChar('a' + c)) +
+                                      Words(r % 7)) +
+                        QStringLiteral("</table:table-cell>");
+            }
+            body += QStringLiteral("</table:table-row>");
+        }
+        body += QStringLiteral("</table:table>");
+        body += Para("P", QStringLiteral("After the table ") + Words(9));
+        out.append({"table", 3, false, Document(body)});
+    }
+    {
+        QString body;
+        for (int p = 1; p <= 3; ++p) {
+            body += Page(p, p == 1 ? "P" : "B");
+            if (p == 2) {
+                body += QStringLiteral(
+                            "<text:p text:style-name=\"P\"><draw:frame draw:name=\"Img\" "
+                            "text:anchor-type=\"as-char\" svg:width=\"3cm\" svg:height=\"3cm\">"
+                            "<draw:image><office:binary-data>%1</office:binary-data>"
+                            "</draw:image></draw:frame></text:p>\n")
+                            .arg(QString::fromLatin1(kPng));
+            }
+        }
+        out.append({"furniture", 3, true, Document(body, true)});
+    }
+    {
+        QString body = QStringLiteral("<text:tracked-changes text:track-changes=\"true\"/>");
+        for (int p = 1; p <= 3; ++p) {
+            body += Page(p, p == 1 ? "P" : "B");
+        }
+        const QString settings = QStringLiteral(
+            "<office:settings><config:config-item-set config:name=\"ooo:configuration-settings\">"
+            "<config:config-item config:name=\"RecordChanges\" config:type=\"boolean\">true"
+            "</config:config-item></config:config-item-set></office:settings>\n");
+        out.append({"tracked", 3, true, Document(body, false, settings)});
+    }
+    {
+        QString body;
+        const QStringList pages{"第一章 总则\t本章规定了适用范围。", "第二章 职责 各部门应当遵守。",
+                                "第三章 附则 本办法自发布之日起施行。"};
+        for (int p = 0; p < pages.size(); ++p) {
+            body += Para(p == 0 ? "P" : "B", pages[p]);
+            body += Para("P", QStringLiteral("汉字文本") + Words(p + 1));
+        }
+        out.append({"中文", 3, true, Document(body)});
+    }
+    return out;
+}
+
+QStringList MakeFixtures(const QString& folder) {
+    QTemporaryDir work(QDir::tempPath() + "/tobrane-fixtures-XXXXXX");
+    QStringList sources;
+    for (const Fixture& f : Fixtures()) {
+        const QString path = work.filePath(f.name + ".fodt");
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(f.fodt.toUtf8());
+        }
+        sources << path;
+    }
+    const QString profile = QUrl::fromLocalFile(work.filePath("profile")).toString();
+    for (const QString& format :
+         {QStringLiteral("docx:MS Word 2007 XML"), QStringLiteral("doc:MS Word 97")}) {
+        QProcess p;
+        p.start("soffice",
+                QStringList{"--headless", "--norestore", "-env:UserInstallation=" + profile,
+                            "--convert-to", format, "--outdir", folder} +
+                    sources);
+        if (!p.waitForFinished(300000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+    }
+    QStringList made;
+    for (const Fixture& f : Fixtures()) {
+        for (const char* ext : {".docx", ".doc"}) {
+            const QString path = folder + "/" + f.name + ext;
+            if (QFileInfo::exists(path)) {
+                made << path;
+            }
+        }
+    }
+    return made;
+}
+
+}  // namespace tobrane::split::test

@@ -1,0 +1,27 @@
+#pragma once
+// Small documents that each show one thing a split must get right, written as flat ODT and
+// converted to .docx and .doc by soffice (a private profile, one run for all of them).
+// Every page holds words of its own so that an oracle can tell the pages apart.
+
+#include <QString>
+#include <QStringList>
+
+namespace tobrane::split::test {
+
+struct Fixture {
+    QString name;     // file name without extension
+    int pages;        // as LibreOffice lays it out
+    bool pageBreaks;  // every page ends at a paragraph boundary (explicit breaks)
+    QString fodt;     // the flat ODT text
+};
+
+// landscape: pages 3-4 landscape; list: items 1.-5. across pages 1-2; table: a table running
+// across the break between pages 1 and 2; furniture: header and footer with page numbers and an
+// image; tracked: change recording on; 中文: Chinese text.
+QList<Fixture> Fixtures();
+
+// Converts every fixture into folder as NAME.docx and NAME.doc; returns the paths made
+// (missing ones are left out, so a caller can check them).
+QStringList MakeFixtures(const QString& folder);
+
+}  // namespace tobrane::split::test
