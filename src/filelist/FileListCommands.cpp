@@ -49,6 +49,7 @@ void RemoveSelected(BatchList& list) {
     const int selected = list.SelectedIndex();
     if (selected >= 0) {
         list.Remove(selected);
+        LstFiles_Click(list);  // the tooltip must not go on naming a path no longer listed
     }
 }
 
@@ -58,6 +59,7 @@ void ClearAfterAsking(BatchList& list, FileListServices& services) {
     }
     if (services.messages.AskYesNo(kAskClear)) {
         list.Clear();
+        LstFiles_Click(list);
     }
 }
 

@@ -31,8 +31,9 @@ struct FileListServices {
 // one file as it is; of several, each as folder + one separator + name, "~$" names left out.
 QStringList EntriesFromChosenFiles(const QStringList& chosen);
 
-// CmdFile_Click(Index): 0 add files, 1 add folder, 2 remove, 3 clear, 4 up and 5 down (merge
-// window only); any other index does nothing.
+// CmdFile_Click(Index): 0 add files, 1 add folder (FrmPath, shown modally as a dialog of
+// services.owner), 2 remove, 3 clear, 4 up and 5 down (merge window only); any other index does
+// nothing. Remove and clear leave the tooltip empty.
 void CmdFile_Click(int index, ListKind kind, BatchList& list, FileListServices& services);
 
 // LstFiles_Click: the tooltip shows the selected entry (the empty text when none is selected).

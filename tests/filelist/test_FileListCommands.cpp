@@ -91,9 +91,12 @@ TEST_F(CommandsTest, ClearAsksOnlyForAFilledListAndOnlyYesClears) {
     EXPECT_EQ(messages.shown[0].icon, MsgIcon::Question);
     EXPECT_EQ(messages.shown[0].buttons, MsgButtons::YesNo);
 
+    list.selected = 0;
+    list.toolTip = "/a.doc";
     messages.answers = {MsgAnswer::Yes};
     Click(3, ListKind::Merge, list);
     EXPECT_THAT(list.entries, IsEmpty());
+    EXPECT_EQ(list.toolTip, "");
 }
 
 // The commands on the real list widget, where selection and tooltip live.
