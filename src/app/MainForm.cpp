@@ -1,6 +1,7 @@
 #include "MainForm.h"
 
 #include "ShowAbout.h"
+#include "filelist/FrmPath.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -15,24 +16,17 @@ MainForm::MainForm(MainWindows& windows, filelist::ListKind kind, const QString&
     : QWidget(nullptr),
       lblFunc(new QLabel(QStringLiteral("功能："), this)),
       CmbFunc(new QComboBox(this)),
-      LstFiles(new QListWidget(this)),
+      LstFiles(new filelist::LstFilesWidget(kind, this)),
       CmdOp(new QPushButton(runCaption, this)),
       lblStep(new QLabel(this)),
       CmdAbout(new QPushButton(QStringLiteral("关于"), this)),
       windows_(windows),
       services_(windows.Services()),
-      batchList_(*LstFiles),
+      batchList_(LstFiles->batch()),
       kind_(kind) {
     CmbFunc->addItems({QStringLiteral("Word文档拆分"), QStringLiteral("Word文档合并")});
     lblFunc->setBuddy(CmbFunc);
-    LstFiles->setSelectionMode(QAbstractItemView::SingleSelection);
-    LstFiles->setSortingEnabled(false);
-    connect(LstFiles, &QListWidget::itemSelectionChanged, this, [this] { LstFiles_Click(); });
     connect(CmdAbout, &QPushButton::clicked, this, [this] { CmdAbout_Click(); });
-}
-
-void MainForm::LstFiles_Click() {
-    filelist::LstFiles_Click(batchList_);
 }
 
 void MainForm::CmdAbout_Click() {
@@ -52,6 +46,10 @@ void MainForm::Unload() {
     state_ = State::Unloading;
     Form_Unload();
     // Dialogs this window keeps loaded between uses (the add-folder dialog) go with it.
+    if (filelist::FrmPath* folderDialog = filelist::FrmPath::Instance();
+        folderDialog && folderDialog->parentWidget() == this) {
+        filelist::FrmPath::Unload();
+    }
     for (QWidget* child : findChildren<QWidget*>()) {
         if (child->isWindow()) {
             child->close();

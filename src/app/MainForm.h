@@ -3,9 +3,9 @@
 // its commands, the run button, the progress label, the about button, and the load and unload
 // life of a main window.
 
-#include "ListWidgetBatchList.h"
 #include "MainWindows.h"
 #include "filelist/FileListCommands.h"
+#include "filelist/LstFilesWidget.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -29,12 +29,11 @@ public:
 
     QLabel* lblFunc;
     QComboBox* CmbFunc;
-    QListWidget* LstFiles;
+    filelist::LstFilesWidget* LstFiles;
     QPushButton* CmdOp;
     QLabel* lblStep;
     QPushButton* CmdAbout;
 
-    void LstFiles_Click();
     void CmdAbout_Click();
 
 protected:
@@ -50,7 +49,7 @@ protected:
 
     MainWindows& windows_;
     AppServices& services_;
-    ListWidgetBatchList batchList_;
+    filelist::BatchList& batchList_;
     filelist::CommonDialogState commonDialog_;
 
 private:

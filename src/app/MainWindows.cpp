@@ -1,5 +1,6 @@
 #include "MainWindows.h"
 
+#include "filelist/FrmPath.h"
 #include "frmSplit.h"
 #include "frmUnite.h"
 
@@ -55,6 +56,8 @@ void MainWindows::UnloadUnite() {
 }
 
 void MainWindows::EndProgram() {
+    // The add-folder dialog stays loaded between uses; it goes with the program.
+    filelist::FrmPath::Unload();
     if (quit_) {
         quit_();
     }

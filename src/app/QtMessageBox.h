@@ -8,8 +8,8 @@ namespace tobrane::app {
 class QtMessageBox : public platform::MessageBox {
 public:
     platform::MsgAnswer Show(const QString& text, platform::MsgIcon icon,
-                             platform::MsgButtons buttons,
-                             platform::MsgAnswer defaultButton) override;
+                             platform::MsgButtons buttons = platform::MsgButtons::Ok,
+                             platform::MsgAnswer defaultButton = platform::MsgAnswer::Ok) override;
 };
 
 }  // namespace tobrane::app
