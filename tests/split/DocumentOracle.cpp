@@ -92,7 +92,8 @@ QMap<QString, Rendering> Render(const QStringList& files) {
         if (QFileInfo::exists(pdf) && txt.open(QIODevice::ReadOnly) &&
             RunTool("pdftotext", {"-enc", "UTF-8", pdf, "-"}, &pageText)) {
             r.ok = true;
-            r.body = Normalize(QString::fromUtf8(txt.readAll()));
+            r.rawBody = QString::fromUtf8(txt.readAll());
+            r.body = Normalize(r.rawBody);
             QStringList pages = QString::fromUtf8(pageText).split(QLatin1Char('\f'));
             if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) {
                 pages.removeLast();  // pdftotext ends every page with a form feed

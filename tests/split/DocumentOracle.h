@@ -16,6 +16,7 @@ struct Rendering {
     QStringList pages;    // normalised text of every page
     QList<QSizeF> sizes;  // page sizes in points, page 1 first
     QString body;         // normalised body text (no headers, footers, page numbers)
+    QString rawBody;      // the plain-text export as it is
     QString joinedPages() const { return pages.join(QString()); }
     bool landscape(int page) const {
         return page < sizes.size() && sizes[page].width() > sizes[page].height();

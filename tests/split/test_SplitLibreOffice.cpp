@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace tobrane::split {
@@ -148,6 +150,173 @@ TEST(SplitLibreOffice, FixturesAreWhatTheTestsAssume) {
     EXPECT_FALSE(wide.landscape(4));
 }
 
+QString Part(const SplitCase& c, const QString& name) {
+    return c.out() + name;
+}
+
+// Every fixture, both formats, split page by page (or by parts) under rule 1.
+TEST(SplitLibreOffice, FixturesSplitIntoTheirPages) {
+    for (const test::Fixture& f : test::Fixtures()) {
+        for (const QString& ext : {QStringLiteral(".docx"), QStringLiteral(".doc")}) {
+            SCOPED_TRACE((f.name + ext).toStdString());
+            SplitCase c;
+            c.add(Fixture(f.name + ext));
+            c.window.splitMode = 0;
+            c.window.pages = "1";
+            const RunResult result = c.run();
+            EXPECT_TRUE(result.complete()) << result.failures.join("\n").toStdString();
+            QStringList parts;
+            QList<PageRange> ranges;
+            for (int p = 1; p <= f.pages; ++p) {
+                parts << Part(c, f.name + QString::number(p) + ext);
+                ranges << PageRange{p, p};
+            }
+            EXPECT_EQ(c.outputs(), [&] {
+                QStringList names;
+                for (const QString& part : parts) {
+                    names << QFileInfo(part).fileName();
+                }
+                names.sort();
+                return names;
+            }());
+            ExpectPartsMatchPages(c.sources[0], ranges, parts, f.pageBreaks);
+            ExpectNothingElseTouched(c);
+        }
+    }
+}
+
+TEST(SplitLibreOffice, ListNumbersStayAsText) {
+    SplitCase c;
+    c.add(Fixture("list.docx"));
+    c.window.pages = "1";
+    ASSERT_TRUE(c.run().complete());
+    const auto rendered = test::Render({Part(c, "list2.docx")});
+    const Rendering& second = rendered[Part(c, "list2.docx")];
+    ASSERT_TRUE(second.ok);
+    for (const char* item : {"3.", "4.", "5."}) {
+        EXPECT_TRUE(second.rawBody.contains(QString::fromLatin1(item)))
+            << item << " missing from " << second.rawBody.toStdString();
+    }
+    EXPECT_FALSE(second.rawBody.contains("1."));
+}
+
+TEST(SplitLibreOffice, FreeRuleAndNamingRulesOnChineseText) {
+    SplitCase c;
+    c.add(Fixture("中文.docx"), "报告.docx");
+    c.window.splitMode = 2;
+    c.window.freeRule = "3-2,1-1,9-12";
+    c.window.nameRule = 0;
+    ASSERT_TRUE(c.run().complete());
+    EXPECT_EQ(c.outputs(), (QStringList{"报告1页-1页.docx", "报告2页-3页.docx"}));
+    ExpectPartsMatchPages(c.sources[0], {{2, 3}, {1, 1}},
+                          {Part(c, "报告2页-3页.docx"), Part(c, "报告1页-1页.docx")}, true);
+
+    SplitCase named;
+    named.add(Fixture("中文.doc"));
+    named.window.pages = "2";
+    named.window.nameRule = 2;
+    named.window.firstWords = "6";
+    ASSERT_TRUE(named.run().complete());
+    EXPECT_EQ(named.outputs(), (QStringList{"第一章总则本.doc", "第三章附则本.doc"}));
+}
+
+TEST(SplitLibreOffice, CorpusDocuments) {
+    struct Case {
+        const char* file;
+        int every;
+        bool pageCounts;
+    };
+    const Case cases[] = {
+        {"wordextractor__test15.doc", 3, false},
+        {"docx4j__sample-docx.docx", 2, false},
+        {"pythondocx__sct-section-props.docx", 1, false},
+        {"hyperspot__test_file_two_pages_international.docx", 1, false},
+        {"poi__bug57031.docx", 4, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.file);
+        const QString file = CorpusFile(k.file);
+        if (!QFileInfo::exists(file)) {
+            ADD_FAILURE() << "corpus file missing";
+            continue;
+        }
+        SplitCase c;
+        c.add(file);
+        c.window.pages = QString::number(k.every);
+        const RunResult result = c.run();
+        EXPECT_TRUE(result.complete()) << result.failures.join("\n").toStdString();
+        const int pages = test::Render({c.sources[0]})[c.sources[0]].pages.size();
+        const QString base = QFileInfo(file).completeBaseName();
+        const QString ext = "." + QFileInfo(file).suffix();
+        QStringList parts;
+        QList<PageRange> ranges;
+        for (int first = 1, n = 1; first <= pages; first += k.every, ++n) {
+            parts << Part(c, base + QString::number(n) + ext);
+            ranges << PageRange{first, std::min(first + k.every - 1, pages)};
+        }
+        ExpectPartsMatchPages(c.sources[0], ranges, parts, k.pageCounts);
+        ExpectNothingElseTouched(c);
+    }
+}
+
+TEST(SplitLibreOffice, BadInputBesideGoodDocuments) {
+    SplitCase c;
+    c.add(Fixture("landscape.docx"), "good1.docx");
+    c.add(CorpusFile("poi__crash-517626e815e0afa9decd0ebb6d1dee63fb9907dd.docx"), "corrupt.docx");
+    c.add(CorpusFile("poi__PasswordProtected.doc"), "password.doc");
+    c.add(CorpusFile("wordextractor__badfile-01-bad-header.doc"), "badheader.doc");
+    const QString empty = c.tree.write("in/empty.docx", QByteArray());
+    c.sources << empty;
+    c.digests[empty] = Digest(empty);
+    c.window.files << empty;
+    const QString folder = c.tree.mkdir("in/folder.docx");
+    c.window.files << folder << c.tree.file("in/missing.doc");
+    c.add(Fixture("中文.doc"), "good2.doc");
+    c.window.pages = "5";
+    const RunResult result = c.run();
+    EXPECT_TRUE(result.started);
+    EXPECT_EQ(c.outputs(), (QStringList{"good11.docx", "good21.doc"}));
+    const QStringList failedNames{"corrupt.docx", "password.doc", "badheader.doc",
+                                  "empty.docx",   "folder.docx",  "missing.doc"};
+    EXPECT_EQ(result.failures.size(), failedNames.size())
+        << result.failures.join("\n").toStdString();
+    for (const QString& name : failedNames) {
+        EXPECT_EQ(result.failures.filter(name).size(), 1) << name.toStdString();
+    }
+    EXPECT_EQ(result.failures.filter("文档受密码保护").size(), 1);
+    const QString done = c.window.messages.shown.last().text;
+    EXPECT_TRUE(done.startsWith("文档分拆完成！\r\n"));
+    for (const QString& line : result.failures) {
+        EXPECT_TRUE(done.contains(line));
+    }
+    QStringList beside = ListTree(c.tree.path() + "/in");
+    EXPECT_EQ(beside, (QStringList{"badheader.doc", "corrupt.docx", "empty.docx", "good1.docx",
+                                   "good2.doc", "password.doc"}));
+    for (const QString& s : c.sources) {
+        EXPECT_EQ(Digest(s), c.digests[s]) << s.toStdString();
+    }
+}
+
+TEST(SplitLibreOffice, ReadOnlyOutputFolderFailsThePartsAndNamesThem) {
+    if (geteuid() == 0) {
+        // root writes into any folder; the permission cannot be shown here.
+        GTEST_SKIP() << "running as root";
+    }
+    SplitCase c;
+    c.add(Fixture("list.docx"));
+    QDir().mkpath(c.out());
+    QFile::setPermissions(c.out(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    c.window.outDirMode = 1;
+    c.window.outDir = c.out();
+    const RunResult result = RunSplit(c.window, LibreOffice::shared);
+    QFile::setPermissions(c.out(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(result.started);
+    ASSERT_EQ(result.failures.size(), 1);
+    EXPECT_TRUE(result.failures[0].contains("文件无法写入"));
+    EXPECT_EQ(c.outputs(), QStringList());
+    ExpectNothingElseTouched(c);
+}
 }  // namespace
 }  // namespace tobrane::split
 
