@@ -1,97 +1,79 @@
 #include "LoDocuments.h"
 
+#include "LoDocument.h"
+#include "LoSelection.h"
+
 #include "automation/AutomationError.h"
 
 #include <com/sun/star/util/XCloseable.hpp>
 
-#include <vector>
-
-// Placeholder until the document members exist: a loaded document can be closed, nothing else.
 namespace tobrane::automation::libreoffice {
 
-namespace {
-
-[[noreturn]] void NotYet(const char* what) {
-    throw AutomationError(ErrorKind::CallFailed, QStringLiteral("%1: not available").arg(what));
-}
-
-class PendingDocument : public Document {
-public:
-    PendingDocument(LoSession& session, css::uno::Reference<css::lang::XComponent> model,
-                    QString path)
-        : session_(session), model_(std::move(model)), path_(std::move(path)) {}
-    void SaveAs(const QString&, std::optional<int>) override { NotYet("SaveAs"); }
-    void Save() override { NotYet("Save"); }
-    void Close(std::optional<bool>) override {
-        if (!model_.is()) {
-            NotYet("Close");
-        }
-        auto model = model_;
-        model_.clear();
-        session_.Guarded(QStringLiteral("Close"), [&] {
-            css::uno::Reference<css::util::XCloseable>(model, css::uno::UNO_QUERY_THROW)
-                ->close(true);
-        });
-    }
-    void Select() override { NotYet("Select"); }
-    std::unique_ptr<automation::Range> Range(int, int) override { NotYet("Range"); }
-    std::unique_ptr<automation::Range> Content() override { NotYet("Content"); }
-    std::unique_ptr<automation::PageSetup> PageSetup() override { NotYet("PageSetup"); }
-    std::unique_ptr<automation::Characters> Characters() override { NotYet("Characters"); }
-    std::unique_ptr<automation::Lists> Lists() override { NotYet("Lists"); }
-    QString FullName() override { return path_; }
-    bool Open() const { return model_.is(); }
-    void Abandon() { model_.clear(); }
-
-private:
-    LoSession& session_;
-    css::uno::Reference<css::lang::XComponent> model_;
-    QString path_;
-};
-
-}  // namespace
-
 struct LoDocuments::Impl {
-    explicit Impl(LoSession& s) : session(s) {}
-    LoSession& session;
-    std::vector<std::shared_ptr<PendingDocument>> documents;
+    explicit Impl(LoSession& s) : state(s), selection(state), browser(state) {}
+    LoState state;
+    LoSelection selection;
+    LoBrowser browser;
 };
 
 LoDocuments::LoDocuments(LoSession& session) : d(std::make_unique<Impl>(session)) {}
 LoDocuments::~LoDocuments() = default;
 
 std::shared_ptr<Document> LoDocuments::Adopt(
-    const css::uno::Reference<css::lang::XComponent>& model, const QString& path, const QString&,
-    bool) {
-    auto doc = std::make_shared<PendingDocument>(d->session, model, path);
-    d->documents.push_back(doc);
-    return doc;
+    const css::uno::Reference<css::lang::XComponent>& model, const QString& path,
+    const QString& filterName, bool readOnly) {
+    std::shared_ptr<DocCore> core;
+    d->state.session.Guarded(QStringLiteral("Open %1").arg(path), [&] {
+        core = std::make_shared<DocCore>(d->state, model, path, filterName, readOnly);
+    });
+    d->state.open.push_back(core);
+    d->state.current = core;
+    d->state.selStart = d->state.selEnd = 0;
+    d->state.viewPos = -1;
+    return MakeDocument(core);
 }
 
 automation::Selection& LoDocuments::Selection() {
-    NotYet("Selection");
+    return d->selection;
 }
 automation::Browser& LoDocuments::Browser() {
-    NotYet("Browser");
+    return d->browser;
 }
 
 void LoDocuments::CloseAll() {
-    for (auto& doc : d->documents) {
-        if (doc->Open()) {
-            try {
-                doc->Close(false);
-            } catch (const AutomationError&) {
+    LoState& state = d->state;
+    state.DropClipboardOf(nullptr);
+    const auto open = state.open;
+    for (const auto& doc : open) {
+        doc->closed = true;
+        try {
+            state.session.Guarded(QStringLiteral("Close %1").arg(doc->path), [&] {
+                css::uno::Reference<css::util::XCloseable> closeable(doc->component,
+                                                                     css::uno::UNO_QUERY);
+                if (closeable.is()) {
+                    closeable->close(true);
+                } else {
+                    doc->component->dispose();
+                }
+            });
+        } catch (const AutomationError& e) {
+            if (e.serverLost()) {
+                break;
             }
         }
     }
-    d->documents.clear();
+    state.open.clear();
+    state.current.reset();
 }
 
 void LoDocuments::Abandon() {
-    for (auto& doc : d->documents) {
-        doc->Abandon();
+    LoState& state = d->state;
+    for (const auto& doc : state.open) {
+        doc->closed = true;
     }
-    d->documents.clear();
+    state.clipboard = Clipboard{};
+    state.open.clear();
+    state.current.reset();
 }
 
 }  // namespace tobrane::automation::libreoffice

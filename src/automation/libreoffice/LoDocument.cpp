@@ -1,0 +1,901 @@
+#include "LoDocument.h"
+
+#include "LoErrors.h"
+#include "LoPageSetup.h"
+
+#include <com/sun/star/beans/PropertyAttribute.hpp>
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/beans/XPropertyState.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XNameContainer.hpp>
+#include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
+#include <com/sun/star/document/XDocumentInsertable.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/io/IOException.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/style/BreakType.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/table/XTableRows.hpp>
+#include <com/sun/star/text/ControlCharacter.hpp>
+#include <com/sun/star/text/XRelativeTextContentInsert.hpp>
+#include <com/sun/star/text/XTextCopy.hpp>
+#include <com/sun/star/text/XTextCursor.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextRangeCompare.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/view/XSelectionSupplier.hpp>
+
+#include <QFileInfo>
+#include <QSet>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace tobrane::automation::libreoffice {
+
+using css::uno::Any;
+using css::uno::Reference;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+
+namespace {
+
+css::beans::PropertyValue Prop(const char* name, const Any& value) {
+    css::beans::PropertyValue p;
+    p.Name = OUString::createFromAscii(name);
+    p.Value = value;
+    return p;
+}
+
+OUString FileUrl(const QString& path) {
+    return ToOUString(
+        QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded));
+}
+
+Reference<css::container::XNameContainer> PageStyles(const Reference<css::frame::XModel>& model) {
+    Reference<css::style::XStyleFamiliesSupplier> families(model, UNO_QUERY_THROW);
+    return Reference<css::container::XNameContainer>(
+        families->getStyleFamilies()->getByName("PageStyles"), UNO_QUERY_THROW);
+}
+
+void ClearBreak(const Reference<css::uno::XInterface>& element) {
+    Reference<css::beans::XPropertySet> props(element, UNO_QUERY);
+    if (!props.is()) {
+        return;
+    }
+    props->setPropertyValue("BreakType", Any(css::style::BreakType_NONE));
+    Reference<css::beans::XPropertyState> state(element, UNO_QUERY);
+    if (state.is()) {
+        state->setPropertyToDefault("PageDescName");
+    }
+}
+
+void Dispose(const Reference<css::uno::XInterface>& element) {
+    Reference<css::lang::XComponent>(element, UNO_QUERY_THROW)->dispose();
+}
+
+// The rows of a table whose start lies in [start, end).
+std::pair<int, int> RowsStartingIn(const BodyElement& table, int start, int end) {
+    int first = -1;
+    int count = 0;
+    for (size_t r = 0; r < table.rowStarts.size(); ++r) {
+        if (table.rowStarts[r] >= start && table.rowStarts[r] < end) {
+            if (first < 0) {
+                first = int(r);
+            }
+            ++count;
+        }
+    }
+    return {first, count};
+}
+
+Reference<css::text::XTextRange> ParagraphTextEnd(const Positions& p, int index) {
+    const BodyElement& el = p.Elements()[index];
+    return p.ParagraphRangeAt(el.textStart() + el.textLength());
+}
+
+}  // namespace
+
+void LoState::DropClipboardOf(const DocCore* doc) {
+    auto source = clipboard.source.lock();
+    if (doc == nullptr || source.get() == doc) {
+        // A transferable that outlives its source document crashes the server when it goes.
+        clipboard = Clipboard{};
+    }
+}
+
+DocCore::DocCore(LoState& s, Reference<css::lang::XComponent> c, QString p, QString f, bool ro)
+    : state(s), component(std::move(c)), path(std::move(p)), filter(std::move(f)), readOnly(ro) {
+    model.set(component, UNO_QUERY_THROW);
+    body = Reference<css::text::XTextDocument>(component, UNO_QUERY_THROW)->getText();
+}
+
+void DocCore::RequireOpen(const char* what) const {
+    if (closed) {
+        throw AutomationError(ErrorKind::CallFailed,
+                              QStringLiteral("%1: the document is closed").arg(what));
+    }
+}
+
+const Positions& DocCore::Pos() {
+    if (!positions_) {
+        positions_ = Positions::Build(body);
+    }
+    return *positions_;
+}
+
+void DocCore::Edited() {
+    positions_.reset();
+    ++version;
+}
+
+Reference<css::frame::XController> DocCore::Controller() const {
+    return model->getCurrentController();
+}
+
+bool DocCore::IsLandscape(const QString& pageStyle) {
+    auto it = landscape_.find(pageStyle);
+    if (it != landscape_.end()) {
+        return it->second;
+    }
+    bool landscape = false;
+    auto styles = PageStyles(model);
+    const OUString name = ToOUString(pageStyle);
+    if (styles->hasByName(name)) {
+        Reference<css::beans::XPropertySet> style(styles->getByName(name), UNO_QUERY_THROW);
+        style->getPropertyValue("IsLandscape") >>= landscape;
+    }
+    landscape_[pageStyle] = landscape;
+    return landscape;
+}
+
+void DocCore::SetStyleOrientation(const QString& styleName, bool landscape) {
+    auto styles = PageStyles(model);
+    Reference<css::beans::XPropertySet> style(styles->getByName(ToOUString(styleName)),
+                                              UNO_QUERY_THROW);
+    sal_Int32 width = 0;
+    sal_Int32 height = 0;
+    style->getPropertyValue("Width") >>= width;
+    style->getPropertyValue("Height") >>= height;
+    style->setPropertyValue("IsLandscape", Any(landscape));
+    if ((width > height) != landscape && width != height) {
+        style->setPropertyValue("Width", Any(height));
+        style->setPropertyValue("Height", Any(width));
+    }
+    landscape_.erase(styleName);
+}
+
+QString DocCore::StyleWithOrientation(const QString& styleName, bool landscape) {
+    if (IsLandscape(styleName) == landscape) {
+        return styleName;
+    }
+    auto styles = PageStyles(model);
+    const QString name =
+        styleName + (landscape ? QStringLiteral(" Landscape") : QStringLiteral(" Portrait"));
+    const OUString uname = ToOUString(name);
+    if (styles->hasByName(uname)) {
+        SetStyleOrientation(name, landscape);
+        return name;
+    }
+    Reference<css::beans::XPropertySet> source(styles->getByName(ToOUString(styleName)),
+                                               UNO_QUERY_THROW);
+    Reference<css::lang::XMultiServiceFactory> factory(model, UNO_QUERY_THROW);
+    Reference<css::beans::XPropertySet> copy(
+        factory->createInstance("com.sun.star.style.PageStyle"), UNO_QUERY_THROW);
+    styles->insertByName(uname, Any(copy));
+    copy.set(styles->getByName(uname), UNO_QUERY_THROW);
+    for (const auto& property : source->getPropertySetInfo()->getProperties()) {
+        if (property.Attributes & css::beans::PropertyAttribute::READONLY) {
+            continue;
+        }
+        if (property.Name == "FollowStyle" || property.Name == "DisplayName") {
+            continue;
+        }
+        try {
+            copy->setPropertyValue(property.Name, source->getPropertyValue(property.Name));
+        } catch (const css::uno::Exception&) {
+            // Properties that only make sense on the original (names, links) stay default.
+        }
+    }
+    // Headers and footers are texts of their own: copy their content.
+    for (const char* text : {"HeaderText", "HeaderTextLeft", "HeaderTextFirst", "FooterText",
+                             "FooterTextLeft", "FooterTextFirst"}) {
+        try {
+            Reference<css::text::XTextCopy> from(
+                source->getPropertyValue(OUString::createFromAscii(text)), UNO_QUERY);
+            Reference<css::text::XTextCopy> to(
+                copy->getPropertyValue(OUString::createFromAscii(text)), UNO_QUERY);
+            if (from.is() && to.is()) {
+                to->copyText(from);
+            }
+        } catch (const css::uno::Exception&) {
+        }
+    }
+    OUString follow;
+    source->getPropertyValue("FollowStyle") >>= follow;
+    if (follow.isEmpty() || ToQString(follow) == styleName) {
+        copy->setPropertyValue("FollowStyle", Any(uname));
+    } else if (styles->hasByName(follow)) {
+        copy->setPropertyValue("FollowStyle",
+                               Any(ToOUString(StyleWithOrientation(ToQString(follow), landscape))));
+    }
+    SetStyleOrientation(name, landscape);
+    return name;
+}
+
+void DocCore::DeleteRange(int start, int end) {
+    const Positions& p = Pos();
+    start = std::clamp(start, 0, p.End());
+    end = std::clamp(end, start, p.End());
+    if (start >= end) {
+        return;
+    }
+    const auto& els = p.Elements();
+    if (start == 0 && end >= p.End() - 1) {
+        // The whole story: the first page style stays, as the document's formatting.
+        const QString firstStyle = els.front().pageDescName;
+        for (const auto& el : els) {
+            if (el.isTable) {
+                Dispose(el.table);
+            }
+        }
+        Reference<css::text::XTextCursor> cursor = body->createTextCursor();
+        cursor->gotoStart(false);
+        cursor->gotoEnd(true);
+        cursor->setString(OUString());
+        Reference<css::container::XEnumerationAccess> access(body, UNO_QUERY_THROW);
+        auto items = access->createEnumeration();
+        if (items->hasMoreElements()) {
+            Reference<css::beans::XPropertySet> first(items->nextElement(), UNO_QUERY);
+            if (first.is()) {
+                first->setPropertyValue("BreakType", Any(css::style::BreakType_NONE));
+                if (!firstStyle.isEmpty()) {
+                    first->setPropertyValue("PageDescName", Any(ToOUString(firstStyle)));
+                }
+            }
+        }
+        Edited();
+        return;
+    }
+    const int first = p.ElementAt(start);
+    const int last = p.ElementAt(end - 1);
+    // The text part runs from `from` to `to`; both lie in paragraphs.
+    Reference<css::text::XTextRange> from;
+    Reference<css::text::XTextRange> to;
+    int fromElement = -1;
+    if (!els[first].isTable) {
+        from = p.ParagraphRangeAt(start);
+        fromElement = first;
+    } else {
+        for (int i = first + 1; i <= last; ++i) {
+            if (!els[i].isTable) {
+                from = p.ParagraphRangeAt(els[i].start);
+                fromElement = i;
+                break;
+            }
+        }
+    }
+    const int endElement = p.ElementAt(end);
+    if (end >= p.End()) {
+        to = ParagraphTextEnd(p, int(els.size()) - 1);
+    } else if (!els[endElement].isTable) {
+        to = p.ParagraphRangeAt(end);
+    } else {
+        for (int i = endElement - 1; i >= first; --i) {
+            if (!els[i].isTable) {
+                to = ParagraphTextEnd(p, i);
+                break;
+            }
+        }
+    }
+    // A page break whose paragraph stays: the break goes, the paragraph keeps its text.
+    Reference<css::uno::XInterface> breakToClear;
+    for (int i = first; i <= last; ++i) {
+        const BodyElement& el = els[i];
+        if (!el.isTable && el.breakBefore && el.start >= start && el.start < end &&
+            (start >= el.start || fromElement < 0 || fromElement == i)) {
+            breakToClear = el.paragraph;
+        }
+    }
+    for (int i = first; i <= last; ++i) {
+        const BodyElement& el = els[i];
+        if (!el.isTable) {
+            continue;
+        }
+        const auto [row, count] = RowsStartingIn(el, start, end);
+        const bool wholeTable = el.start >= start && el.end() <= end;
+        if (wholeTable || (row == 0 && count == int(el.rowStarts.size()))) {
+            Dispose(el.table);
+        } else if (count > 0) {
+            el.table->getRows()->removeByIndex(row, count);
+        }
+    }
+    if (from.is() && to.is() &&
+        Reference<css::text::XTextRangeCompare>(body, UNO_QUERY_THROW)
+                ->compareRegionStarts(from, to) > 0) {
+        Reference<css::text::XTextCursor> cursor = body->createTextCursorByRange(from);
+        cursor->gotoRange(to, true);
+        cursor->setString(OUString());
+    }
+    if (breakToClear.is()) {
+        ClearBreak(breakToClear);
+    }
+    Edited();
+}
+
+void CopyRange(DocCore& doc, int start, int end) {
+    LoState& state = doc.state;
+    state.clipboard = Clipboard{};
+    state.viewPos = -1;
+    const Positions& p = doc.Pos();
+    start = std::clamp(start, 0, p.End());
+    end = std::clamp(end, start, p.End());
+    const auto& els = p.Elements();
+    Clipboard clip;
+    for (const auto& open : state.open) {
+        if (open.get() == &doc) {
+            clip.source = open;
+        }
+    }
+    Reference<css::text::XTextRange> from;
+    Reference<css::text::XTextRange> to;
+    bool temporary = false;
+    int firstElement = p.ElementAt(start);
+    if (!els[firstElement].isTable) {
+        from = p.ParagraphRangeAt(start);
+    } else {
+        // Start at the end of the paragraph before the table(s); the rows before the range
+        // are removed from the pasted copy.
+        int k = firstElement;
+        while (k >= 0 && els[k].isTable) {
+            --k;
+        }
+        clip.startsWithTable = true;
+        if (k >= 0) {
+            from = ParagraphTextEnd(p, k);
+        } else {
+            Reference<css::lang::XMultiServiceFactory> factory(doc.model, UNO_QUERY_THROW);
+            Reference<css::text::XTextContent> paragraph(
+                factory->createInstance("com.sun.star.text.Paragraph"), UNO_QUERY_THROW);
+            // Deprecated, yet the only call that puts a paragraph in front of a table that
+            // opens the document.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+            Reference<css::text::XRelativeTextContentInsert>(doc.body, UNO_QUERY_THROW)
+                ->insertTextContentBefore(
+                    paragraph, Reference<css::text::XTextContent>(els[0].table, UNO_QUERY_THROW));
+#pragma GCC diagnostic pop
+            temporary = true;
+            from = doc.body->getStart();
+        }
+        firstElement = k + 1;
+    }
+    int lastElement = end >= p.End() ? int(els.size()) - 1 : p.ElementAt(end);
+    if (end < p.End() && els[lastElement].isTable) {
+        // End at the start of the paragraph after the table(s); the rows from the end of the
+        // range on are removed from the pasted copy.
+        int m = lastElement;
+        while (m < int(els.size()) && els[m].isTable) {
+            ++m;
+        }
+        if (m >= int(els.size())) {
+            throw css::uno::RuntimeException("a table ends the document");
+        }
+        to = p.ParagraphRangeAt(els[m].textStart());
+        lastElement = m;
+    } else {
+        to = p.ParagraphRangeAt(end);
+    }
+    for (int i = firstElement; i <= lastElement && i < int(els.size()); ++i) {
+        const BodyElement& el = els[i];
+        if (!el.isTable) {
+            continue;
+        }
+        TableTrim trim;
+        const int rows = int(el.rowStarts.size());
+        const auto [row, count] = RowsStartingIn(el, start, end);
+        if (count == 0) {
+            trim.dropAll = true;
+        } else {
+            trim.dropHead = row;
+            trim.dropTail = rows - row - count;
+        }
+        clip.trimsNeeded = clip.trimsNeeded || trim.dropAll || trim.dropHead || trim.dropTail;
+        clip.tables.push_back(trim);
+    }
+    Reference<css::text::XTextCursor> cursor = doc.body->createTextCursorByRange(from);
+    cursor->gotoRange(to, true);
+    auto controller = doc.Controller();
+    Reference<css::view::XSelectionSupplier>(controller, UNO_QUERY_THROW)->select(Any(cursor));
+    clip.data = Reference<css::datatransfer::XTransferableSupplier>(controller, UNO_QUERY_THROW)
+                    ->getTransferable();
+    if (temporary) {
+        Reference<css::container::XEnumerationAccess> access(doc.body, UNO_QUERY_THROW);
+        Dispose(Reference<css::uno::XInterface>(access->createEnumeration()->nextElement(),
+                                                UNO_QUERY_THROW));
+    }
+    state.clipboard = std::move(clip);
+}
+
+int PasteInto(DocCore& doc, int start, int end) {
+    LoState& state = doc.state;
+    const Clipboard clip = state.clipboard;
+    if (!clip.data.is()) {
+        throw AutomationError(ErrorKind::CallFailed, QStringLiteral("Paste: nothing copied"));
+    }
+    if (end > start) {
+        doc.DeleteRange(start, end);
+    }
+    state.viewPos = -1;
+    const Positions& before = doc.Pos();
+    start = std::clamp(start, 0, before.End());
+    const int countBefore = before.End();
+    const int holder = before.ElementAt(start);
+    const int holderStart = before.Elements()[holder].start;
+    QSet<QString> tablesBefore;
+    for (const auto& el : before.Elements()) {
+        if (el.isTable) {
+            tablesBefore.insert(
+                ToQString(Reference<css::container::XNamed>(el.table, UNO_QUERY_THROW)->getName()));
+        }
+    }
+    Reference<css::text::XTextRange> at;
+    if (!before.Elements()[holder].isTable) {
+        at = before.ParagraphRangeAt(start);
+    } else {
+        const BodyElement& table = before.Elements()[holder];
+        const int row = table.RowAt(start);
+        Reference<css::text::XText> cell(
+            table.table->getCellByName(ToOUString(table.rowCells[row].value(0))), UNO_QUERY_THROW);
+        at = cell->getStart();
+    }
+    auto controller = doc.Controller();
+    Reference<css::view::XSelectionSupplier>(controller, UNO_QUERY_THROW)->select(Any(at));
+    Reference<css::datatransfer::XTransferableSupplier>(controller, UNO_QUERY_THROW)
+        ->insertTransferable(clip.data);
+    doc.Edited();
+    if (clip.trimsNeeded || clip.startsWithTable) {
+        const Positions& after = doc.Pos();
+        std::vector<int> pasted;
+        for (size_t i = 0; i < after.Elements().size(); ++i) {
+            const auto& el = after.Elements()[i];
+            if (el.isTable &&
+                !tablesBefore.contains(ToQString(
+                    Reference<css::container::XNamed>(el.table, UNO_QUERY_THROW)->getName()))) {
+                pasted.push_back(int(i));
+            }
+        }
+        if (pasted.size() != clip.tables.size()) {
+            throw AutomationError(ErrorKind::CallFailed,
+                                  QStringLiteral("Paste: the pasted tables differ from the copy"));
+        }
+        int firstKept = -1;
+        for (size_t t = 0; t < pasted.size(); ++t) {
+            const TableTrim& trim = clip.tables[t];
+            const BodyElement& el = after.Elements()[pasted[t]];
+            if (trim.dropAll) {
+                Dispose(el.table);
+                continue;
+            }
+            if (firstKept < 0) {
+                firstKept = pasted[t];
+            }
+            auto rows = el.table->getRows();
+            if (trim.dropTail > 0) {
+                rows->removeByIndex(rows->getCount() - trim.dropTail, trim.dropTail);
+            }
+            if (trim.dropHead > 0) {
+                rows->removeByIndex(0, trim.dropHead);
+            }
+        }
+        // The paragraph the paste opened in front of a leading table: empty, and where the
+        // paste began. Its page style goes to the table.
+        if (clip.startsWithTable && !pasted.empty()) {
+            int lead = pasted.front() - 1;
+            if (lead >= 0 && !after.Elements()[lead].isTable &&
+                after.Elements()[lead].start == holderStart &&
+                after.Elements()[lead].textLength() == 0) {
+                const BodyElement& para = after.Elements()[lead];
+                if (firstKept >= 0 && !para.pageDescName.isEmpty()) {
+                    Reference<css::beans::XPropertySet>(after.Elements()[firstKept].table,
+                                                        UNO_QUERY_THROW)
+                        ->setPropertyValue("PageDescName", Any(ToOUString(para.pageDescName)));
+                }
+                if (firstKept >= 0) {
+                    Dispose(para.paragraph);
+                }
+            }
+        }
+        doc.Edited();
+    }
+    return start + (doc.Pos().End() - countBefore);
+}
+
+int InsertNextPageBreak(DocCore& doc, int pos) {
+    const Positions& p = doc.Pos();
+    pos = std::clamp(pos, 0, p.End());
+    int index = p.ElementAt(pos);
+    while (index < int(p.Elements().size()) && p.Elements()[index].isTable) {
+        ++index;
+        pos = index < int(p.Elements().size()) ? p.Elements()[index].textStart() : pos;
+    }
+    if (index >= int(p.Elements().size())) {
+        throw AutomationError(ErrorKind::CallFailed, QStringLiteral("InsertBreak: no paragraph"));
+    }
+    const QString style = p.Elements()[index].pageStyle;
+    Reference<css::text::XTextCursor> cursor =
+        doc.body->createTextCursorByRange(p.ParagraphRangeAt(pos));
+    doc.body->insertControlCharacter(Reference<css::text::XTextRange>(cursor.get()),
+                                     css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+    Reference<css::beans::XPropertySet> props(cursor, UNO_QUERY_THROW);
+    props->setPropertyValue("BreakType", Any(css::style::BreakType_NONE));
+    props->setPropertyValue("PageDescName",
+                            Any(ToOUString(style.isEmpty() ? QStringLiteral("Standard") : style)));
+    doc.Edited();
+    const Positions& now = doc.Pos();
+    return now.Elements()[index + 1].textStart();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+class LoRange : public Range {
+public:
+    LoRange(std::shared_ptr<DocCore> doc, int start, int end)
+        : doc_(std::move(doc)), start_(start), end_(end) {}
+
+    int Start() override {
+        doc_->RequireOpen("Range.Start");
+        return start_;
+    }
+    int End() override {
+        doc_->RequireOpen("Range.End");
+        return end_;
+    }
+    QString Text() override {
+        QString text;
+        Guarded("Range.Text", [&] { text = doc_->Pos().Text(start_, end_); });
+        return text;
+    }
+    std::unique_ptr<automation::PageSetup> PageSetup() override {
+        doc_->RequireOpen("Range.PageSetup");
+        return MakeRangePageSetup(doc_, start_, end_);
+    }
+    void Copy() override {
+        Guarded("Range.Copy", [&] { CopyRange(*doc_, start_, end_); });
+    }
+    void Delete() override {
+        Guarded("Range.Delete", [&] {
+            doc_->DeleteRange(start_, end_);
+            end_ = start_ = std::min(start_, doc_->Pos().End());
+        });
+    }
+    void InsertFile(const QString& fileName) override {
+        doc_->RequireOpen("Range.InsertFile");
+        const QFileInfo info(fileName);
+        if (!info.isFile()) {
+            throw AutomationError(ErrorKind::FileMissing,
+                                  QStringLiteral("InsertFile: %1").arg(fileName));
+        }
+        const QString what = QStringLiteral("InsertFile %1").arg(fileName);
+        QString failure;
+        doc_->state.session.Guarded(what, doc_->state.session.LoadDeadline(), [&] {
+            if (end_ > start_) {
+                doc_->DeleteRange(start_, end_);
+            }
+            const Positions& p = doc_->Pos();
+            int at = std::clamp(start_, 0, p.End());
+            int index = p.ElementAt(at);
+            while (index + 1 < int(p.Elements().size()) && p.Elements()[index].isTable) {
+                ++index;
+                at = p.Elements()[index].textStart();
+            }
+            Reference<css::text::XTextCursor> cursor =
+                doc_->body->createTextCursorByRange(p.ParagraphRangeAt(at));
+            doc_->state.viewPos = -1;
+            try {
+                Reference<css::document::XDocumentInsertable>(cursor, UNO_QUERY_THROW)
+                    ->insertDocumentFromURL(FileUrl(info.absoluteFilePath()),
+                                            css::uno::Sequence<css::beans::PropertyValue>());
+            } catch (const css::io::IOException& e) {
+                failure = ToQString(e.Message);
+            } catch (const css::lang::IllegalArgumentException& e) {
+                failure = ToQString(e.Message);
+            }
+            doc_->Edited();
+        });
+        if (!failure.isNull()) {
+            throw AutomationError(ErrorKind::Unreadable, what + QStringLiteral(": ") + failure);
+        }
+    }
+
+private:
+    void Guarded(const char* what, const std::function<void()>& call) {
+        doc_->RequireOpen(what);
+        doc_->state.session.Guarded(QString::fromLatin1(what), call);
+    }
+
+    std::shared_ptr<DocCore> doc_;
+    int start_;
+    int end_;
+};
+
+class LoCharacters : public Characters {
+public:
+    explicit LoCharacters(std::shared_ptr<DocCore> doc) : doc_(std::move(doc)) {}
+    int Count() override {
+        doc_->RequireOpen("Characters.Count");
+        int count = 0;
+        doc_->state.session.Guarded(QStringLiteral("Characters.Count"),
+                                    [&] { count = doc_->Pos().End(); });
+        return count;
+    }
+    std::unique_ptr<automation::Range> Item(int index) override {
+        const int count = Count();
+        if (index < 1 || index > count) {
+            throw AutomationError(ErrorKind::CallFailed,
+                                  QStringLiteral("Characters.Item(%1): out of range").arg(index));
+        }
+        return MakeRange(doc_, index - 1, index);
+    }
+
+private:
+    std::shared_ptr<DocCore> doc_;
+};
+
+struct ListParagraph {
+    Reference<css::text::XTextRange> paragraph;
+};
+
+// Every paragraph of a text that carries a list label, nested texts (cells) included.
+void CollectNumbered(const Reference<css::container::XEnumerationAccess>& text,
+                     std::vector<std::pair<QString, Reference<css::text::XTextRange>>>& out,
+                     int depth) {
+    auto items = text->createEnumeration();
+    css::uno::Sequence<OUString> names(2);
+    names.getArray()[0] = "ListId";
+    names.getArray()[1] = "ListLabelString";
+    while (items->hasMoreElements()) {
+        const Any item = items->nextElement();
+        Reference<css::text::XTextTable> table(item, UNO_QUERY);
+        if (table.is()) {
+            if (depth > 8) {
+                continue;
+            }
+            for (const OUString& name : table->getCellNames()) {
+                Reference<css::container::XEnumerationAccess> cell(table->getCellByName(name),
+                                                                   UNO_QUERY);
+                if (cell.is()) {
+                    CollectNumbered(cell, out, depth + 1);
+                }
+            }
+            continue;
+        }
+        Reference<css::beans::XMultiPropertySet> props(item, UNO_QUERY);
+        Reference<css::text::XTextRange> para(item, UNO_QUERY);
+        if (!props.is() || !para.is()) {
+            continue;
+        }
+        const auto values = props->getPropertyValues(names);
+        OUString id;
+        OUString label;
+        values[0] >>= id;
+        values[1] >>= label;
+        if (!label.isEmpty()) {
+            out.emplace_back(ToQString(id), para);
+        }
+    }
+}
+
+class LoList : public List {
+public:
+    LoList(std::shared_ptr<DocCore> doc, std::vector<Reference<css::text::XTextRange>> paragraphs)
+        : doc_(std::move(doc)), paragraphs_(std::move(paragraphs)) {}
+    void ConvertNumbersToText() override {
+        doc_->RequireOpen("List.ConvertNumbersToText");
+        doc_->state.session.Guarded(QStringLiteral("List.ConvertNumbersToText"), [&] {
+            // Labels first: they are counted over the whole list, and change as it loses them.
+            std::vector<OUString> labels;
+            for (const auto& para : paragraphs_) {
+                OUString label;
+                Reference<css::beans::XPropertySet>(para, UNO_QUERY_THROW)
+                    ->getPropertyValue("ListLabelString") >>= label;
+                labels.push_back(label);
+            }
+            for (size_t i = 0; i < paragraphs_.size(); ++i) {
+                if (labels[i].isEmpty()) {
+                    continue;
+                }
+                const auto& para = paragraphs_[i];
+                Reference<css::beans::XPropertySet> props(para, UNO_QUERY_THROW);
+                // Keep the indent the list gave the paragraph.
+                Any left = props->getPropertyValue("ParaLeftMargin");
+                Any firstLine = props->getPropertyValue("ParaFirstLineIndent");
+                para->getText()->insertString(para->getStart(), labels[i] + "\t", false);
+                props->setPropertyValue("NumberingStyleName", Any(OUString()));
+                props->setPropertyValue("NumberingRules", Any());
+                OUString still;
+                props->getPropertyValue("ListLabelString") >>= still;
+                if (!still.isEmpty()) {
+                    props->setPropertyValue("NumberingIsNumber", Any(false));
+                }
+                props->setPropertyValue("ParaLeftMargin", left);
+                props->setPropertyValue("ParaFirstLineIndent", firstLine);
+            }
+            doc_->Edited();
+        });
+    }
+
+private:
+    std::shared_ptr<DocCore> doc_;
+    std::vector<Reference<css::text::XTextRange>> paragraphs_;
+};
+
+class LoLists : public Lists {
+public:
+    explicit LoLists(std::shared_ptr<DocCore> doc) : doc_(std::move(doc)) {
+        doc_->state.session.Guarded(QStringLiteral("Lists"), [&] {
+            std::vector<std::pair<QString, Reference<css::text::XTextRange>>> numbered;
+            CollectNumbered(
+                Reference<css::container::XEnumerationAccess>(doc_->body, UNO_QUERY_THROW),
+                numbered, 0);
+            std::map<QString, size_t> index;
+            for (auto& [id, para] : numbered) {
+                auto it = index.find(id);
+                if (it == index.end()) {
+                    it = index.emplace(id, lists_.size()).first;
+                    lists_.emplace_back();
+                }
+                lists_[it->second].push_back(para);
+            }
+        });
+    }
+    int Count() override {
+        doc_->RequireOpen("Lists.Count");
+        return int(lists_.size());
+    }
+    std::unique_ptr<automation::List> Item(int index) override {
+        doc_->RequireOpen("Lists.Item");
+        if (index < 1 || index > int(lists_.size())) {
+            throw AutomationError(ErrorKind::CallFailed,
+                                  QStringLiteral("Lists.Item(%1): out of range").arg(index));
+        }
+        return std::make_unique<LoList>(doc_, lists_[index - 1]);
+    }
+
+private:
+    std::shared_ptr<DocCore> doc_;
+    std::vector<std::vector<Reference<css::text::XTextRange>>> lists_;
+};
+
+class LoDocument : public Document {
+public:
+    explicit LoDocument(std::shared_ptr<DocCore> core) : core_(std::move(core)) {}
+
+    void SaveAs(const QString& fileName, std::optional<int> fileFormat) override {
+        core_->RequireOpen("SaveAs");
+        QString filter = core_->filter;
+        if (fileFormat) {
+            if (*fileFormat == wdFormatDocument) {
+                filter = QStringLiteral("MS Word 97");
+            } else if (*fileFormat == wdFormatXMLDocument) {
+                filter = QStringLiteral("MS Word 2007 XML");
+            } else {
+                throw AutomationError(ErrorKind::CallFailed,
+                                      QStringLiteral("SaveAs: file format %1").arg(*fileFormat));
+            }
+        }
+        const QString path = QFileInfo(fileName).absoluteFilePath();
+        Store(QStringLiteral("SaveAs %1").arg(path), path, filter);
+        core_->path = path;
+        core_->filter = filter;
+        core_->readOnly = false;
+    }
+
+    void Save() override {
+        core_->RequireOpen("Save");
+        if (core_->readOnly) {
+            throw AutomationError(ErrorKind::WriteFailed,
+                                  QStringLiteral("Save %1: opened read-only").arg(core_->path));
+        }
+        Store(QStringLiteral("Save %1").arg(core_->path), core_->path, core_->filter);
+    }
+
+    void Close(std::optional<bool> saveChanges) override {
+        core_->RequireOpen("Close");
+        if (saveChanges.value_or(false)) {
+            Save();
+        }
+        LoState& state = core_->state;
+        state.DropClipboardOf(core_.get());
+        core_->closed = true;
+        std::erase(state.open, core_);
+        const bool wasCurrent = state.current == core_;
+        if (wasCurrent) {
+            state.current.reset();
+            state.viewPos = -1;
+        }
+        state.session.Guarded(QStringLiteral("Close %1").arg(core_->path), [&] {
+            Reference<css::util::XCloseable> closeable(core_->component, UNO_QUERY);
+            if (closeable.is()) {
+                closeable->close(true);
+            } else {
+                core_->component->dispose();
+            }
+        });
+    }
+
+    void Select() override {
+        core_->RequireOpen("Select");
+        LoState& state = core_->state;
+        int end = 0;
+        state.session.Guarded(QStringLiteral("Select"), [&] { end = core_->Pos().End(); });
+        if (state.current != core_) {
+            state.viewPos = -1;
+        }
+        state.current = core_;
+        state.selStart = 0;
+        state.selEnd = end;
+    }
+
+    std::unique_ptr<automation::Range> Range(int start, int end) override {
+        core_->RequireOpen("Range");
+        int count = 0;
+        core_->state.session.Guarded(QStringLiteral("Range"), [&] { count = core_->Pos().End(); });
+        start = std::clamp(start, 0, count);
+        end = std::clamp(end, start, count);
+        return MakeRange(core_, start, end);
+    }
+
+    std::unique_ptr<automation::Range> Content() override { return Range(0, INT32_MAX); }
+
+    std::unique_ptr<automation::PageSetup> PageSetup() override {
+        core_->RequireOpen("PageSetup");
+        return MakeDocumentPageSetup(core_);
+    }
+
+    std::unique_ptr<automation::Characters> Characters() override {
+        core_->RequireOpen("Characters");
+        return std::make_unique<LoCharacters>(core_);
+    }
+
+    std::unique_ptr<automation::Lists> Lists() override {
+        core_->RequireOpen("Lists");
+        return std::make_unique<LoLists>(core_);
+    }
+
+    QString FullName() override {
+        core_->RequireOpen("FullName");
+        return core_->path;
+    }
+
+private:
+    void Store(const QString& what, const QString& path, const QString& filter) {
+        auto& session = core_->state.session;
+        session.Guarded(what, session.StoreDeadline(), [&] {
+            Reference<css::frame::XStorable> storable(core_->component, UNO_QUERY_THROW);
+            css::uno::Sequence<css::beans::PropertyValue> args(2);
+            args.getArray()[0] = Prop("FilterName", Any(ToOUString(filter)));
+            args.getArray()[1] = Prop("Overwrite", Any(true));
+            storable->storeAsURL(FileUrl(path), args);
+        });
+    }
+
+    std::shared_ptr<DocCore> core_;
+};
+
+}  // namespace
+
+std::unique_ptr<Range> MakeRange(std::shared_ptr<DocCore> doc, int start, int end) {
+    return std::make_unique<LoRange>(std::move(doc), start, end);
+}
+
+std::shared_ptr<Document> MakeDocument(std::shared_ptr<DocCore> core) {
+    return std::make_shared<LoDocument>(std::move(core));
+}
+
+}  // namespace tobrane::automation::libreoffice

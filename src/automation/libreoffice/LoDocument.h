@@ -1,0 +1,109 @@
+#pragma once
+// One open Writer document and the state its documents share: which one the selection belongs
+// to, where the selection is, and the application's own clipboard.
+
+#include "LoPositions.h"
+#include "LoSession.h"
+#include "automation/Word.h"
+
+#include <com/sun/star/datatransfer/XTransferable.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tobrane::automation::libreoffice {
+
+struct DocCore;
+
+// What a copy of a range must lose again once pasted: a range that begins or ends inside a
+// table is copied with the whole table (the view cannot select part of one together with the
+// text around it), and the rows outside the range are removed from the pasted copy.
+struct TableTrim {
+    int dropHead = 0;  // rows removed from the top
+    int dropTail = 0;  // rows removed from the bottom
+    bool dropAll = false;
+};
+
+struct Clipboard {
+    css::uno::Reference<css::datatransfer::XTransferable> data;
+    std::weak_ptr<DocCore> source;
+    // One entry for every body-level table inside the copied selection, in order.
+    std::vector<TableTrim> tables;
+    bool trimsNeeded = false;
+    // The copy starts with a table: the paragraph the paste opens in front of it is not
+    // part of the range.
+    bool startsWithTable = false;
+};
+
+struct LoState {
+    explicit LoState(LoSession& s) : session(s) {}
+    LoSession& session;
+    std::vector<std::shared_ptr<DocCore>> open;
+    std::shared_ptr<DocCore> current;  // the selection's document
+    int selStart = 0;
+    int selEnd = 0;
+    Clipboard clipboard;
+    // Where the view cursor of the current document stands, as a position, while nothing
+    // has moved it or edited the document since.
+    int viewPos = -1;
+    int viewVersion = -1;
+
+    void DropClipboardOf(const DocCore* doc);
+};
+
+struct DocCore {
+    DocCore(LoState& s, css::uno::Reference<css::lang::XComponent> c, QString p, QString f,
+            bool ro);
+
+    LoState& state;
+    css::uno::Reference<css::lang::XComponent> component;
+    css::uno::Reference<css::frame::XModel> model;
+    css::uno::Reference<css::text::XText> body;
+    QString path;    // native
+    QString filter;  // the filter it stands for (loaded with, or last saved with)
+    bool readOnly = false;
+    bool closed = false;
+    int version = 0;  // increases with every edit
+
+    // Throws CallFailed once the document is closed.
+    void RequireOpen(const char* what) const;
+    // The body's positions, built on first use after an edit. Inside a guarded call.
+    const Positions& Pos();
+    void Edited();
+    css::uno::Reference<css::frame::XController> Controller() const;
+
+    // Page styles: landscape or not (cached per style until an edit of page styles).
+    bool IsLandscape(const QString& pageStyle);
+    void PageStylesEdited() { landscape_.clear(); }
+
+    // Content edits on [start, end), inside a guarded call.
+    void DeleteRange(int start, int end);
+    // Page style name for a section of this orientation derived from `style`.
+    QString StyleWithOrientation(const QString& style, bool landscape);
+    void SetStyleOrientation(const QString& style, bool landscape);
+
+private:
+    std::optional<Positions> positions_;
+    std::map<QString, bool> landscape_;
+};
+
+std::shared_ptr<Document> MakeDocument(std::shared_ptr<DocCore> core);
+
+// Used by the selection: paste the clipboard at [start, end) of doc; returns where it ends.
+int PasteInto(DocCore& doc, int start, int end);
+// Copy [start, end) of doc to the clipboard.
+void CopyRange(DocCore& doc, int start, int end);
+// Inserts a new paragraph at the end of the paragraph holding pos that starts a new page;
+// returns the position at the start of its text.
+int InsertNextPageBreak(DocCore& doc, int pos);
+// Range(start, end) of doc.
+std::unique_ptr<Range> MakeRange(std::shared_ptr<DocCore> doc, int start, int end);
+
+}  // namespace tobrane::automation::libreoffice

@@ -1,0 +1,166 @@
+#include "LoPageSetup.h"
+
+#include "LoErrors.h"
+
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace tobrane::automation::libreoffice {
+
+using css::uno::Any;
+using css::uno::Reference;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+
+namespace {
+
+int Combine(DocCore& doc, const QSet<QString>& styles) {
+    bool landscape = false;
+    bool portrait = false;
+    for (const QString& style : styles) {
+        (doc.IsLandscape(style) ? landscape : portrait) = true;
+    }
+    if (landscape && portrait) {
+        return kMixedOrientation;
+    }
+    return landscape ? wdOrientLandscape : wdOrientPortrait;
+}
+
+// The page styles of the paragraphs in [first, last]; a range of table rows only takes the
+// style of the paragraph after the table.
+QSet<QString> StylesOf(const Positions& p, int first, int last) {
+    QSet<QString> styles;
+    const auto& els = p.Elements();
+    for (int i = first; i <= last; ++i) {
+        if (!els[i].isTable && !els[i].pageStyle.isEmpty()) {
+            styles.insert(els[i].pageStyle);
+        }
+    }
+    for (int i = last + 1; styles.isEmpty() && i < int(els.size()); ++i) {
+        if (!els[i].isTable && !els[i].pageStyle.isEmpty()) {
+            styles.insert(els[i].pageStyle);
+        }
+    }
+    return styles;
+}
+
+class RangePageSetup : public PageSetup {
+public:
+    RangePageSetup(std::shared_ptr<DocCore> doc, int start, int end)
+        : doc_(std::move(doc)), start_(start), end_(end) {}
+
+    int Orientation() override {
+        doc_->RequireOpen("PageSetup.Orientation");
+        int result = wdOrientPortrait;
+        doc_->state.session.Guarded(QStringLiteral("PageSetup.Orientation"), [&] {
+            const Positions& p = doc_->Pos();
+            const int first = p.ElementAt(std::clamp(start_, 0, p.End()));
+            const int last = p.ElementAt(std::clamp(std::max(end_ - 1, start_), 0, p.End()));
+            result = Combine(*doc_, StylesOf(p, first, last));
+        });
+        return result;
+    }
+
+    void SetOrientation(int orientation) override {
+        doc_->RequireOpen("PageSetup.SetOrientation");
+        const bool landscape = orientation == wdOrientLandscape;
+        doc_->state.session.Guarded(QStringLiteral("PageSetup.SetOrientation"), [&] {
+            const Positions& p = doc_->Pos();
+            const auto& els = p.Elements();
+            int at = p.ElementAt(std::clamp(start_, 0, p.End()));
+            // The section begins where a page style is set, or at the start of the document.
+            int section = at;
+            while (section > 0 && els[section].pageDescName.isEmpty()) {
+                --section;
+            }
+            QString style = els[section].pageDescName;
+            if (style.isEmpty()) {
+                const auto styles = StylesOf(p, section, section);
+                style = styles.isEmpty() ? QStringLiteral("Standard") : *styles.begin();
+            }
+            const QString target = doc_->StyleWithOrientation(style, landscape);
+            if (target != els[section].pageDescName) {
+                Reference<css::beans::XPropertySet> props(
+                    els[section].isTable
+                        ? Reference<css::uno::XInterface>(els[section].table, UNO_QUERY)
+                        : Reference<css::uno::XInterface>(els[section].paragraph, UNO_QUERY),
+                    UNO_QUERY_THROW);
+                props->setPropertyValue("PageDescName", Any(ToOUString(target)));
+            }
+            doc_->PageStylesEdited();
+            doc_->Edited();
+        });
+    }
+
+private:
+    std::shared_ptr<DocCore> doc_;
+    int start_;
+    int end_;
+};
+
+class DocumentPageSetup : public PageSetup {
+public:
+    explicit DocumentPageSetup(std::shared_ptr<DocCore> doc) : doc_(std::move(doc)) {}
+
+    int Orientation() override {
+        doc_->RequireOpen("PageSetup.Orientation");
+        int result = wdOrientPortrait;
+        doc_->state.session.Guarded(QStringLiteral("PageSetup.Orientation"), [&] {
+            const Positions& p = doc_->Pos();
+            result = Combine(*doc_, StylesOf(p, 0, int(p.Elements().size()) - 1));
+        });
+        return result;
+    }
+
+    void SetOrientation(int orientation) override {
+        doc_->RequireOpen("PageSetup.SetOrientation");
+        const bool landscape = orientation == wdOrientLandscape;
+        doc_->state.session.Guarded(QStringLiteral("PageSetup.SetOrientation"), [&] {
+            const Positions& p = doc_->Pos();
+            QSet<QString> styles = StylesOf(p, 0, int(p.Elements().size()) - 1);
+            // The pages after a first page use its follow style.
+            Reference<css::style::XStyleFamiliesSupplier> families(doc_->model, UNO_QUERY_THROW);
+            Reference<css::container::XNameAccess> pageStyles(
+                families->getStyleFamilies()->getByName("PageStyles"), UNO_QUERY_THROW);
+            for (const QString& style : QSet<QString>(styles)) {
+                if (!pageStyles->hasByName(ToOUString(style))) {
+                    continue;
+                }
+                OUString follow;
+                Reference<css::beans::XPropertySet>(pageStyles->getByName(ToOUString(style)),
+                                                    UNO_QUERY_THROW)
+                    ->getPropertyValue("FollowStyle") >>= follow;
+                if (!follow.isEmpty() && pageStyles->hasByName(follow)) {
+                    styles.insert(ToQString(follow));
+                }
+            }
+            for (const QString& style : styles) {
+                if (pageStyles->hasByName(ToOUString(style))) {
+                    doc_->SetStyleOrientation(style, landscape);
+                }
+            }
+            doc_->PageStylesEdited();
+            doc_->Edited();
+        });
+    }
+
+private:
+    std::shared_ptr<DocCore> doc_;
+};
+
+}  // namespace
+
+std::unique_ptr<PageSetup> MakeRangePageSetup(std::shared_ptr<DocCore> doc, int start, int end) {
+    return std::make_unique<RangePageSetup>(std::move(doc), start, end);
+}
+
+std::unique_ptr<PageSetup> MakeDocumentPageSetup(std::shared_ptr<DocCore> doc) {
+    return std::make_unique<DocumentPageSetup>(std::move(doc));
+}
+
+}  // namespace tobrane::automation::libreoffice

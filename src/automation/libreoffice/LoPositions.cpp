@@ -1,0 +1,309 @@
+#include "LoPositions.h"
+
+#include "LoErrors.h"
+
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/style/BreakType.hpp>
+#include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/text/XTextCursor.hpp>
+#include <com/sun/star/text/XTextRangeCompare.hpp>
+
+#include <algorithm>
+#include <map>
+
+namespace tobrane::automation::libreoffice {
+
+using css::uno::Reference;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+
+namespace {
+
+// "B12" and "B12.1.2" (a split cell) lie in row 12; 0 when the name has no row.
+int RowNumberOfCell(const QString& name) {
+    int i = 0;
+    while (i < name.size() && name[i].isLetter()) {
+        ++i;
+    }
+    int row = 0;
+    while (i < name.size() && name[i].isDigit()) {
+        row = row * 10 + name[i].digitValue();
+        ++i;
+    }
+    return row;
+}
+
+QString CellText(const Reference<css::text::XTextTable>& table, const QString& name) {
+    Reference<css::text::XText> cell(table->getCellByName(ToOUString(name)), UNO_QUERY);
+    if (!cell.is()) {
+        return {};
+    }
+    QString text = ToQString(cell->getString());
+    text.replace(QChar('\n'), QChar('\r'));
+    return text;
+}
+
+}  // namespace
+
+int BodyElement::RowAt(int pos) const {
+    if (rowStarts.empty()) {
+        return 0;
+    }
+    auto it = std::upper_bound(rowStarts.begin(), rowStarts.end(), pos);
+    return it == rowStarts.begin() ? 0 : int(it - rowStarts.begin()) - 1;
+}
+
+Positions Positions::Build(const Reference<css::text::XText>& body) {
+    Positions p;
+    p.body_ = body;
+    Reference<css::container::XEnumerationAccess> access(body, UNO_QUERY_THROW);
+    auto items = access->createEnumeration();
+    css::uno::Sequence<OUString> paragraphProperties(3);
+    paragraphProperties.getArray()[0] = "BreakType";
+    paragraphProperties.getArray()[1] = "PageDescName";
+    paragraphProperties.getArray()[2] = "PageStyleName";
+    int pos = 0;
+    bool breakPending = false;
+    while (items->hasMoreElements()) {
+        const css::uno::Any item = items->nextElement();
+        BodyElement el;
+        el.start = pos;
+        Reference<css::text::XTextTable> table(item, UNO_QUERY);
+        if (table.is()) {
+            el.isTable = true;
+            el.table = table;
+            Reference<css::beans::XPropertySet> props(table, UNO_QUERY);
+            OUString desc;
+            if (props.is()) {
+                props->getPropertyValue("PageDescName") >>= desc;
+            }
+            el.pageDescName = ToQString(desc);
+            std::map<int, QStringList> rows;
+            for (const OUString& name : table->getCellNames()) {
+                const QString n = ToQString(name);
+                rows[RowNumberOfCell(n)].append(n);
+            }
+            for (auto& [number, cells] : rows) {
+                el.rowStarts.push_back(pos + int(el.text.size()));
+                for (const QString& cell : cells) {
+                    el.text += CellText(table, cell);
+                    el.text += kCellEnd;
+                }
+                el.text += kCellEnd;
+                el.rowCells.push_back(cells);
+            }
+            breakPending = false;
+        } else {
+            el.paragraph.set(item, UNO_QUERY);
+            if (!el.paragraph.is()) {
+                continue;
+            }
+            Reference<css::beans::XMultiPropertySet> props(item, UNO_QUERY);
+            css::style::BreakType breakType = css::style::BreakType_NONE;
+            OUString desc;
+            OUString style;
+            if (props.is()) {
+                const auto values = props->getPropertyValues(paragraphProperties);
+                values[0] >>= breakType;
+                values[1] >>= desc;
+                values[2] >>= style;
+            }
+            el.pageDescName = ToQString(desc);
+            el.pageStyle = ToQString(style);
+            const bool first = p.elements_.empty();
+            el.breakBefore = !first && (breakPending || !el.pageDescName.isEmpty() ||
+                                        breakType == css::style::BreakType_PAGE_BEFORE ||
+                                        breakType == css::style::BreakType_PAGE_BOTH);
+            breakPending = breakType == css::style::BreakType_PAGE_AFTER ||
+                           breakType == css::style::BreakType_PAGE_BOTH;
+            QString text = ToQString(el.paragraph->getString());
+            text.replace(QChar('\n'), QChar(11));
+            if (el.breakBefore) {
+                el.text = QStringLiteral("\f");
+            }
+            el.text += text;
+            el.text += QChar('\r');
+            p.paragraphIndex_.push_back(int(p.elements_.size()));
+        }
+        el.length = int(el.text.size());
+        pos += el.length;
+        p.elements_.push_back(std::move(el));
+    }
+    p.end_ = pos;
+    return p;
+}
+
+int Positions::ElementAt(int pos) const {
+    if (elements_.empty()) {
+        return -1;
+    }
+    auto it = std::upper_bound(elements_.begin(), elements_.end(), pos,
+                               [](int v, const BodyElement& e) { return v < e.start; });
+    if (it == elements_.begin()) {
+        return 0;
+    }
+    return int(it - elements_.begin()) - 1;
+}
+
+QString Positions::Text(int start, int end) const {
+    start = std::clamp(start, 0, end_);
+    end = std::clamp(end, start, end_);
+    QString out;
+    if (start == end) {
+        return out;
+    }
+    for (int i = ElementAt(start); i < int(elements_.size()); ++i) {
+        const BodyElement& el = elements_[i];
+        if (el.start >= end) {
+            break;
+        }
+        const int from = std::max(start, el.start) - el.start;
+        const int to = std::min(end, el.end()) - el.start;
+        out += el.text.mid(from, to - from);
+    }
+    out.replace(kCellEnd, QStringLiteral("\r\a"));
+    return out;
+}
+
+Reference<css::text::XTextRange> Positions::ParagraphRangeAt(int pos) const {
+    const int index = ElementAt(pos);
+    if (index < 0 || elements_[index].isTable) {
+        throw css::uno::RuntimeException("no paragraph at this position");
+    }
+    const BodyElement& el = elements_[index];
+    const int offset = std::clamp(pos - el.textStart(), 0, el.textLength());
+    Reference<css::text::XTextCursor> cursor =
+        body_->createTextCursorByRange(el.paragraph->getStart());
+    if (offset == 0) {
+        return Reference<css::text::XTextRange>(cursor.get());
+    }
+    // Fields and anchored objects are one step for the cursor but may be longer in the
+    // paragraph's text: walk the portions so that the text offset lands where it belongs.
+    Reference<css::container::XEnumerationAccess> portions(el.paragraph, UNO_QUERY);
+    if (!portions.is()) {
+        cursor->goRight(sal_Int16(std::min(offset, 32767)), false);
+        return Reference<css::text::XTextRange>(cursor.get());
+    }
+    auto items = portions->createEnumeration();
+    int done = 0;
+    while (items->hasMoreElements()) {
+        Reference<css::text::XTextRange> portion(items->nextElement(), UNO_QUERY);
+        if (!portion.is()) {
+            continue;
+        }
+        const int length = portion->getString().getLength();
+        if (done + length > offset || !items->hasMoreElements()) {
+            cursor->gotoRange(portion->getStart(), false);
+            Reference<css::beans::XPropertySet> props(portion, UNO_QUERY);
+            OUString type;
+            if (props.is()) {
+                props->getPropertyValue("TextPortionType") >>= type;
+            }
+            if (type == "Text") {
+                int left = std::min(offset - done, length);
+                while (left > 0) {
+                    const int step = std::min(left, 32767);
+                    cursor->goRight(sal_Int16(step), false);
+                    left -= step;
+                }
+            }
+            return Reference<css::text::XTextRange>(cursor.get());
+        }
+        done += length;
+    }
+    return Reference<css::text::XTextRange>(cursor.get());
+}
+
+int Positions::ParagraphHolding(const Reference<css::text::XTextRange>& point) const {
+    Reference<css::text::XTextRangeCompare> compare(body_, UNO_QUERY_THROW);
+    int lo = 0;
+    int hi = int(paragraphIndex_.size()) - 1;
+    int found = 0;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        const auto& para = elements_[paragraphIndex_[mid]].paragraph;
+        // 1: the paragraph starts before the point, 0: at it, -1: after it.
+        if (compare->compareRegionStarts(para, point) >= 0) {
+            found = mid;
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return paragraphIndex_.empty() ? -1 : paragraphIndex_[found];
+}
+
+int Positions::TableIndex(const Reference<css::text::XTextTable>& table) const {
+    Reference<css::container::XNamed> named(table, UNO_QUERY);
+    if (!named.is()) {
+        return -1;
+    }
+    const OUString name = named->getName();
+    for (size_t i = 0; i < elements_.size(); ++i) {
+        if (!elements_[i].isTable) {
+            continue;
+        }
+        Reference<css::container::XNamed> other(elements_[i].table, UNO_QUERY);
+        if (other.is() && other->getName() == name) {
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+int Positions::PositionOf(const Reference<css::text::XTextRange>& point) const {
+    Reference<css::text::XText> text = point->getText();
+    if (text == body_) {
+        const int index = ParagraphHolding(point);
+        if (index < 0) {
+            return -1;
+        }
+        const BodyElement& el = elements_[index];
+        Reference<css::text::XTextCursor> cursor =
+            body_->createTextCursorByRange(el.paragraph->getStart());
+        cursor->gotoRange(point->getStart(), true);
+        const int offset = cursor->getString().getLength();
+        return el.textStart() + std::clamp(offset, 0, el.textLength());
+    }
+    Reference<css::beans::XPropertySet> props(point, UNO_QUERY);
+    if (!props.is()) {
+        return -1;
+    }
+    Reference<css::text::XTextTable> table;
+    Reference<css::table::XCell> cell;
+    props->getPropertyValue("TextTable") >>= table;
+    props->getPropertyValue("Cell") >>= cell;
+    // A nested table: climb to the body's own table through the cells that hold it.
+    for (int depth = 0; table.is() && depth < 16; ++depth) {
+        const int index = TableIndex(table);
+        if (index >= 0) {
+            const BodyElement& el = elements_[index];
+            OUString cellName;
+            Reference<css::beans::XPropertySet> cellProps(cell, UNO_QUERY);
+            if (cellProps.is()) {
+                cellProps->getPropertyValue("CellName") >>= cellName;
+            }
+            const QString name = ToQString(cellName);
+            for (size_t row = 0; row < el.rowCells.size(); ++row) {
+                if (el.rowCells[row].contains(name)) {
+                    return el.rowStarts[row];
+                }
+            }
+            return el.start;
+        }
+        Reference<css::beans::XPropertySet> anchor(table->getAnchor(), UNO_QUERY);
+        if (!anchor.is()) {
+            break;
+        }
+        table.clear();
+        cell.clear();
+        anchor->getPropertyValue("TextTable") >>= table;
+        anchor->getPropertyValue("Cell") >>= cell;
+    }
+    return -1;
+}
+
+}  // namespace tobrane::automation::libreoffice

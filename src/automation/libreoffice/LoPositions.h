@@ -1,0 +1,75 @@
+#pragma once
+// Character positions of a document body, computed from the text model (never from the view,
+// which cannot address page starts inside tables). The body is a list of elements: paragraphs
+// and tables. A paragraph counts an optional "\f" in front (a page break or a new page style
+// before it), its text, and its mark "\r". A table counts, row by row, each cell's text and one
+// cell-end character, then one row-end character; both ends read "\r\a".
+//
+// A position inside a table always belongs to a row; copying and deleting work on whole rows.
+
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextContent.hpp>
+#include <com/sun/star/text/XTextRange.hpp>
+#include <com/sun/star/text/XTextTable.hpp>
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace tobrane::automation::libreoffice {
+
+// Stands for the cell-end and row-end characters inside Element::text.
+inline constexpr QChar kCellEnd = QChar(7);
+
+struct BodyElement {
+    bool isTable = false;
+    css::uno::Reference<css::text::XTextRange> paragraph;  // when !isTable
+    css::uno::Reference<css::text::XTextTable> table;      // when isTable
+    int start = 0;                                         // position of its first character
+    int length = 0;                                        // characters, "\f" and "\r" included
+    bool breakBefore = false;
+    QString text;          // one QChar per position; kCellEnd for cell and row ends
+    QString pageStyle;     // paragraphs: the page style in effect
+    QString pageDescName;  // paragraphs and tables: the page style it starts, if any
+    // Tables: the position where each row starts, and the cell names of each row.
+    std::vector<int> rowStarts;
+    std::vector<QStringList> rowCells;
+
+    int end() const { return start + length; }
+    // The row holding position pos (clamped into the table).
+    int RowAt(int pos) const;
+    // Paragraphs: where the text starts (after the "\f").
+    int textStart() const { return start + (breakBefore ? 1 : 0); }
+    int textLength() const { return length - (breakBefore ? 1 : 0) - 1; }
+};
+
+class Positions {
+public:
+    // Reads the body. Throws css::uno::Exception.
+    static Positions Build(const css::uno::Reference<css::text::XText>& body);
+
+    int End() const { return end_; }
+    const std::vector<BodyElement>& Elements() const { return elements_; }
+    // The element holding pos; End() belongs to the last element.
+    int ElementAt(int pos) const;
+    // The text between two positions, with Word's characters ("\r\a" for cell and row ends).
+    QString Text(int start, int end) const;
+
+    // A text range at pos, which must lie in a paragraph (inside its text, or at its start).
+    css::uno::Reference<css::text::XTextRange> ParagraphRangeAt(int pos) const;
+    // The position of a point given by the view: a point in a table gives the start of its row
+    // (outermost table). -1 when the point lies outside the body (a frame, a header).
+    int PositionOf(const css::uno::Reference<css::text::XTextRange>& point) const;
+
+private:
+    int ParagraphHolding(const css::uno::Reference<css::text::XTextRange>& point) const;
+    int TableIndex(const css::uno::Reference<css::text::XTextTable>& table) const;
+
+    css::uno::Reference<css::text::XText> body_;
+    std::vector<BodyElement> elements_;
+    std::vector<int> paragraphIndex_;  // element indices of paragraphs, in order
+    int end_ = 0;
+};
+
+}  // namespace tobrane::automation::libreoffice

@@ -1,0 +1,39 @@
+#pragma once
+// The selection of the document opened or selected last, and browsing it page by page. Both
+// keep the selection as positions of the text model; only browsing asks the view.
+
+#include "LoDocument.h"
+
+namespace tobrane::automation::libreoffice {
+
+class LoSelection : public Selection {
+public:
+    explicit LoSelection(LoState& state) : state_(state) {}
+    int Start() override;
+    void SetStart(int position) override;
+    int End() override;
+    void Collapse(int direction) override;
+    void WholeStory() override;
+    void Delete(int unit, int count) override;
+    void Paste() override;
+    void EndKey(int unit) override;
+    void InsertBreak(int type) override;
+
+private:
+    DocCore& Doc(const char* what);
+    int Count(DocCore& doc);
+
+    LoState& state_;
+};
+
+class LoBrowser : public Browser {
+public:
+    explicit LoBrowser(LoState& state) : state_(state) {}
+    void SetTarget(int target) override;
+    void Next() override;
+
+private:
+    LoState& state_;
+};
+
+}  // namespace tobrane::automation::libreoffice
