@@ -9,9 +9,12 @@
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -36,11 +39,31 @@ LibreOfficeOptions TestOptions() {
     return o;
 }
 
+// Set when this program is started again by a test to die with a server running.
+constexpr const char* kOrphanMode = "TOBRANE_TEST_DIE_WITH_SERVER";
+
+// Starts a server, says which, and is killed without any clean-up.
+[[noreturn]] void RunAsDyingProgram() {
+    LibreOfficeFactory factory(TestOptions());
+    auto app = factory.Create();
+    auto* lo = dynamic_cast<LoApplication*>(app.get());
+    if (lo) {
+        std::printf("server %d %s\n", static_cast<int>(lo->Server().Pid()),
+                    lo->StartupPath().toLocal8Bit().constData());
+    }
+    std::fflush(stdout);
+    raise(SIGKILL);
+    std::abort();
+}
+
 // The one server most tests share.
 class SharedServer : public ::testing::Environment {
 public:
     static LoApplication* app;
     void SetUp() override {
+        if (qEnvironmentVariableIsSet(kOrphanMode)) {
+            RunAsDyingProgram();
+        }
         LibreOfficeFactory factory(TestOptions());
         owned_ = factory.Create();
         app = dynamic_cast<LoApplication*>(owned_.get());
@@ -213,6 +236,29 @@ TEST(LoServerStart, RestartsAfterExit81AndRunsBesideAnotherServer) {
     // The other server is untouched.
     b->Close(false);
     Shared().Documents().Open(CorpusFile(kGoodDocx), true)->Close(false);
+}
+
+TEST(LoServerStart, ServerDoesNotOutliveAProgramThatIsKilled) {
+    QProcess child;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kOrphanMode), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=LoServerGuarded.*")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QStringList words = QString::fromLocal8Bit(child.readAllStandardOutput())
+                                  .section(QStringLiteral("server "), 1)
+                                  .trimmed()
+                                  .split(' ');
+    ASSERT_EQ(words.size(), 2) << "the program started no server";
+    const pid_t pid = words[0].toInt();
+    const QString profile = words[1];
+    ASSERT_GT(pid, 0);
+    // The kernel kills the server as its parent dies; let it finish going.
+    for (int i = 0; i < 500 && Runs(pid, profile); ++i) {
+        QThread::msleep(20);
+    }
+    EXPECT_FALSE(Runs(pid, profile));
+    QDir(profile).removeRecursively();  // a killed program cannot remove it itself
 }
 
 // --- loading -------------------------------------------------------------------------------

@@ -20,17 +20,20 @@
 #include <QFileInfo>
 #include <QUrl>
 
-// How the documents that LibreOffice cannot open fail here (measured with LibreOffice 7.4):
-// - encrypted .doc (PasswordProtected.doc) and OOXML encrypted in an OLE container
-//   (bug53475-password-is-solrcell.docx): the filter asks for a password through the
-//   interaction handler; ours aborts, loadComponentFromURL raises IOException at once ->
-//   PasswordProtected.
-// - a damaged zip (crash-517626e8....docx): the package asks whether to repair it; the abort
-//   makes the load raise -> Unreadable.
-// - a .doc whose OLE header is damaged (badfile-01-bad-header.doc): no filter recognises it,
-//   the load raises IllegalArgumentException ("Unsupported URL") -> Unreadable.
+// How the documents that LibreOffice cannot open fail here (LibreOffice 7.4, each in well under
+// a second, never waiting for an answer):
+// - an encrypted .doc (PasswordProtected.doc): the filter asks for a password
+//   (DocumentMSPasswordRequest2); ours aborts and loadComponentFromURL returns no document
+//   without raising -> PasswordProtected.
+// - OOXML encrypted inside an OLE container (bug53475-password-is-solrcell.docx): type detection
+//   asks for the password; after the abort the load raises IllegalArgumentException ("type
+//   detection aborted") -> PasswordProtected.
+// - a damaged zip (crash-517626e8....docx) and a .doc whose OLE header is damaged
+//   (badfile-01-bad-header.doc): the package asks whether to repair it (BrokenPackageRequest);
+//   after the abort the load returns no document -> Unreadable.
 // - a zero-byte file would open as a new empty document: it is refused before loading.
-// Each takes well under a second and never waits for an answer.
+// Password requests are told apart by their type, so the order of the checks below matters:
+// the handler's record first, then whether a document came back at all.
 
 namespace tobrane::automation::libreoffice {
 
@@ -167,7 +170,11 @@ std::shared_ptr<Document> LoApplication::Open(const QString& fileName, bool read
         CloseQuietly(doc);
         throw AutomationError(ErrorKind::ServerGone, what + QStringLiteral(": server died"));
     }
-    const QString detail = loadError.isEmpty() ? what : what + QStringLiteral(": ") + loadError;
+    QString detail = loadError.isEmpty() ? what : what + QStringLiteral(": ") + loadError;
+    if (!handler->Requests().isEmpty()) {
+        detail +=
+            QStringLiteral(" (asked: %1)").arg(handler->Requests().join(QStringLiteral(", ")));
+    }
     if (handler->PasswordAsked()) {
         CloseQuietly(doc);
         throw AutomationError(ErrorKind::PasswordProtected, detail);

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -190,6 +191,19 @@ void SofficeProcess::KillAndReap() {
         kill(-pid_, SIGKILL);
         kill(pid_, SIGKILL);
         ReapLocked(true);  // SIGKILL cannot be ignored, even by a stopped process
+    }
+    if (lastExit_ && *lastExit_ != 0) {
+        RemoveStalePipe();
+    }
+}
+
+// A server that did not end by itself leaves its pipe's socket file behind in /tmp.
+void SofficeProcess::RemoveStalePipe() {
+    const QByteArray path =
+        QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(getuid()).arg(pipeName_).toLocal8Bit();
+    struct stat st {};
+    if (lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == getuid()) {
+        unlink(path.constData());
     }
 }
 

@@ -53,6 +53,7 @@ public:
 
 private:
     std::optional<int> ReapLocked(bool block);
+    void RemoveStalePipe();
 
     QString binary_;
     QString pipeName_;
