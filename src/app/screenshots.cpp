@@ -3,6 +3,9 @@
 #include "AppServices.h"
 #include "InterfaceFont.h"
 #include "MainWindows.h"
+#include "MdlMain.h"
+#include "QtMessageBox.h"
+#include "filelist/FrmPath.h"
 #include "frmAbout.h"
 #include "frmSplit.h"
 #include "frmUnite.h"
@@ -11,7 +14,9 @@
 #include <QDir>
 #include <QListWidget>
 #include <QMap>
+#include <QMessageBox>
 #include <QTextStream>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -113,5 +118,22 @@ int main(int argc, char** argv) {
 
     app::frmAbout about(nullptr, urls);
     ok &= Save(about, folder, QStringLiteral("frmAbout"));
+
+    filelist::FrmPath* folderDialog = filelist::FrmPath::Load(&split);
+    ok &= Save(*folderDialog, folder, QStringLiteral("FrmPath"));
+    filelist::FrmPath::Unload();
+
+    // The real message box, grabbed while it is up.
+    QTimer::singleShot(0, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            ok &= box->grab().save(QDir(folder).filePath(QStringLiteral("message.png")));
+            QTextStream(stdout) << "wrote " << QDir(folder).filePath(QStringLiteral("message.png"))
+                                << Qt::endl;
+            if (auto* message = qobject_cast<QMessageBox*>(box)) {
+                message->buttons().first()->click();
+            }
+        }
+    });
+    app::QtMessageBox().Show(app::MdlMain::kNoServerMessage, platform::MsgIcon::Information);
     return ok ? 0 : 1;
 }
