@@ -328,10 +328,12 @@ QString ListAcrossPages(const TempTree& tmp) {
     Writer w;
     w.Para(QStringLiteral("Intro"));
     for (int i = 0; i < 5; ++i) {
-        w.Para(QStringLiteral("item %1").arg(Word(i)), "NumberingStyleName",
-               Any(OUString("Numbering 123")));
-        if (i == 1) {
-            w.PageBreakPara(QStringLiteral("middle"));
+        if (i == 2) {
+            // Numbered like the item before it, on a new page.
+            w.PageBreakPara(QStringLiteral("item %1").arg(Word(i)));
+        } else {
+            w.Para(QStringLiteral("item %1").arg(Word(i)), "NumberingStyleName",
+                   Any(OUString("Numbering 123")));
         }
     }
     return w.Save(tmp.file("list.docx"));

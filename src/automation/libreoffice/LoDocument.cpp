@@ -30,9 +30,13 @@
 
 #include <QFileInfo>
 #include <QSet>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace tobrane::automation::libreoffice {
 
@@ -790,7 +794,7 @@ public:
             }
         }
         const QString path = QFileInfo(fileName).absoluteFilePath();
-        Store(QStringLiteral("SaveAs %1").arg(path), path, filter);
+        Store(QStringLiteral("SaveAs %1").arg(path), path, filter, true);
         core_->path = path;
         core_->filter = filter;
         core_->readOnly = false;
@@ -802,7 +806,31 @@ public:
             throw AutomationError(ErrorKind::WriteFailed,
                                   QStringLiteral("Save %1: opened read-only").arg(core_->path));
         }
-        Store(QStringLiteral("Save %1").arg(core_->path), core_->path, core_->filter);
+        // The server refuses to write over the file a document loaded read-only now stands
+        // for, even after a save-as: write a copy beside it and move it into place.
+        const QFileInfo info(core_->path);
+        QTemporaryFile temporary(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                                 QStringLiteral(".XXXXXX"));
+        if (!temporary.open()) {
+            throw AutomationError(
+                ErrorKind::WriteFailed,
+                QStringLiteral("Save %1: %2").arg(core_->path, temporary.errorString()));
+        }
+        temporary.close();
+        Store(QStringLiteral("Save %1").arg(core_->path), temporary.fileName(), core_->filter,
+              false);
+        const auto permissions = info.exists() ? QFile::permissions(core_->path)
+                                               : QFile::ReadOwner | QFile::WriteOwner |
+                                                     QFile::ReadGroup | QFile::ReadOther;
+        QFile::setPermissions(temporary.fileName(), permissions);
+        if (::rename(QFile::encodeName(temporary.fileName()).constData(),
+                     QFile::encodeName(core_->path).constData()) != 0) {
+            throw AutomationError(
+                ErrorKind::WriteFailed,
+                QStringLiteral("Save %1: %2")
+                    .arg(core_->path, QString::fromLocal8Bit(std::strerror(errno))));
+        }
+        temporary.setAutoRemove(false);
     }
 
     void Close(std::optional<bool> saveChanges) override {
@@ -874,14 +902,18 @@ public:
     }
 
 private:
-    void Store(const QString& what, const QString& path, const QString& filter) {
+    void Store(const QString& what, const QString& path, const QString& filter, bool saveAs) {
         auto& session = core_->state.session;
         session.Guarded(what, session.StoreDeadline(), [&] {
             Reference<css::frame::XStorable> storable(core_->component, UNO_QUERY_THROW);
             css::uno::Sequence<css::beans::PropertyValue> args(2);
             args.getArray()[0] = Prop("FilterName", Any(ToOUString(filter)));
             args.getArray()[1] = Prop("Overwrite", Any(true));
-            storable->storeAsURL(FileUrl(path), args);
+            if (saveAs) {
+                storable->storeAsURL(FileUrl(path), args);
+            } else {
+                storable->storeToURL(FileUrl(path), args);
+            }
         });
     }
 

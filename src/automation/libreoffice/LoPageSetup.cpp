@@ -60,7 +60,13 @@ public:
         doc_->state.session.Guarded(QStringLiteral("PageSetup.Orientation"), [&] {
             const Positions& p = doc_->Pos();
             const int first = p.ElementAt(std::clamp(start_, 0, p.End()));
-            const int last = p.ElementAt(std::clamp(std::max(end_ - 1, start_), 0, p.End()));
+            int last = p.ElementAt(std::clamp(std::max(end_ - 1, start_), 0, p.End()));
+            // A page ends with the break in front of the next page's paragraph: that paragraph
+            // is not on it.
+            const auto& els = p.Elements();
+            if (last > first && !els[last].isTable && end_ <= els[last].textStart()) {
+                --last;
+            }
             result = Combine(*doc_, StylesOf(p, first, last));
         });
         return result;
