@@ -83,6 +83,9 @@ void ConvertListNumbers(automation::Document& source) {
 void MakeBlankCopy(automation::Application& app, const QString& entry, const QString& tempPath) {
     const auto source = app.Documents().Open(entry, true);
     source->SaveAs(tempPath);
+    // The paragraph left after clearing keeps its formatting: were it numbered, every part's
+    // last paragraph would get an automatic number in front of its own.
+    ConvertListNumbers(*source);
     app.Selection().WholeStory();
     app.Selection().Delete(automation::wdCharacter, 1);
     source->Save();

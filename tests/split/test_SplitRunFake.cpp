@@ -1,0 +1,473 @@
+// The split run and part production against the in-memory backend: exact call sequences,
+// what each part holds, and every failure a document can meet.
+
+#include "split/RunSplit.h"
+
+#include "SplitWindowDouble.h"
+#include "common/Globals.h"
+#include "fake/DocSpec.h"
+#include "fake/FakeFactory.h"
+#include "support/TempTree.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace tobrane::split {
+namespace {
+
+using automation::ErrorKind;
+using fake::DocSpec;
+using fake::FakeFactory;
+using platform::MsgIcon;
+using test::SplitWindowDouble;
+using ::testing::ElementsAre;
+using tobrane::test::ListTree;
+using tobrane::test::TempTree;
+
+QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class SplitRunFake : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The run's private folder goes here, so that a test sees everything it leaves.
+        previousTmp_ = qgetenv("TMP");
+        qputenv("TMP", temp.path().toLocal8Bit());
+        window.pages = "1";
+    }
+    void TearDown() override {
+        qputenv("TMP", previousTmp_);
+        SetIsWps(false);
+    }
+
+    QString Doc(const QString& name, const DocSpec& spec) {
+        const QString path = tree.file(name);
+        QDir().mkpath(QFileInfo(path).path());
+        fake::WriteDocument(path, spec);
+        window.files << path;
+        return path;
+    }
+    RunResult Run() { return RunSplit(window, factory); }
+    QString Text(const QString& name) { return fake::ReadDocument(tree.file(name)).Text(); }
+    // Nothing left in the temporary folder, no server running, no document open.
+    void ExpectCleanEnd() {
+        EXPECT_EQ(
+            QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
+        EXPECT_EQ(factory.ServersRunning(), 0);
+        EXPECT_EQ(factory.OpenDocuments(), 0);
+    }
+
+    TempTree tree;
+    TempTree temp;
+    FakeFactory factory;
+    SplitWindowDouble window;
+
+private:
+    QByteArray previousTmp_;
+};
+
+const DocSpec kThreePages{.pages = {"Alpha\r\f", "Beta\r\f", "Gamma\r"}};
+
+TEST_F(SplitRunFake, CallSequenceForOneDocument) {
+    const QString src = Doc("a.docx", {.pages = {"Ab\r\f", "Cd\r"}});
+    const RunResult result = Run();
+    ASSERT_TRUE(result.complete()) << result.failures.join('\n').toStdString();
+
+    const QStringList log = factory.Log().Entries();
+    // The blank copy's path is the one the first SaveAs names.
+    const auto saveAs = factory.Log().Only({"Document.SaveAs"});
+    ASSERT_FALSE(saveAs.isEmpty());
+    static const QRegularExpression arg(R"(^Document\.SaveAs\((.*)\)$)");
+    const QString blank = arg.match(saveAs[0]).captured(1);
+    EXPECT_TRUE(QFileInfo(blank).fileName().contains(QRegularExpression(R"(^~\d{1,5}\.docx$)")))
+        << blank.toStdString();
+    const QString folder = QFileInfo(blank).path();
+    EXPECT_EQ(QFileInfo(folder).path(), temp.path());
+
+    const QString out1 = tree.file("a1.docx");
+    const QString out2 = tree.file("a2.docx");
+    EXPECT_THAT(
+        factory.Log().Without({"Characters.", "Range.Text", "Lists.", "Options.", "Application.Set",
+                               "Selection.Start", "Selection.End"}),
+        ElementsAre(
+            "CreateApplication",
+            // the blank copy
+            "Documents.Open(" + src + ",ro)", "Document.SaveAs(" + blank + ")", "Document.Lists",
+            "Selection.WholeStory", "Selection.Delete(1,1)", "Document.Save", "Document.Close",
+            // the page walk
+            "Documents.Open(" + src + ",ro)", "Document.Lists", "Document.Select",
+            "Selection.Collapse(1)", "Browser.SetTarget(1)", "Browser.Next", "Browser.Next",
+            // part 1
+            "Document.Range(0,4)", "Range.PageSetup", "PageSetup.Orientation", "Range.Copy",
+            "Documents.Open(" + blank + ")", "Selection.Paste", "Document.Characters",
+            "Range.Delete", "Range.Delete", "Document.PageSetup", "PageSetup.SetOrientation(0)",
+            "Document.SaveAs(" + out1 + ")", "Document.Close",
+            // part 2
+            "Document.Range(4,7)", "Range.PageSetup", "PageSetup.Orientation", "Range.Copy",
+            "Documents.Open(" + blank + ")", "Selection.Paste", "Document.Characters",
+            "Range.Delete", "Range.Delete", "Document.PageSetup", "PageSetup.SetOrientation(0)",
+            "Document.SaveAs(" + out2 + ")", "Document.Close",
+            // the end
+            "Document.Close(false)", "Application.Quit"));
+    EXPECT_EQ(
+        factory.Log().Only({"Options.", "Application.Set"}),
+        (QStringList{
+            "Options.SetCheckGrammarAsYouType(false)", "Options.SetCheckGrammarWithSpelling(false)",
+            "Options.SetSaveNormalPrompt(false)", "Options.SetSuggestSpellingCorrections(false)",
+            "Options.SetCheckSpellingAsYouType(false)", "Application.SetDisplayAlerts(0)",
+            "Application.SetScreenUpdating(false)", "Application.SetAutomationSecurity(3)"}));
+    EXPECT_EQ(window.steps, (QStringList{"正在拆分：" + src, ""}));
+    EXPECT_EQ(window.processed, 1);
+    EXPECT_EQ(window.messages.texts(), QStringList{"文档分拆完成！"});
+    EXPECT_EQ(window.messages.shown[0].icon, MsgIcon::Information);
+    // The completion message comes before the server is told to quit.
+    EXPECT_EQ(log.last(), "Application.Quit");
+    ExpectCleanEnd();
+}
+
+TEST_F(SplitRunFake, PartsHoldTheirPagesWithTheTrailingCleanup) {
+    struct Case {
+        const char* name;
+        DocSpec spec;
+        QString every;
+        QStringList parts;  // the text of part 1, 2, ...
+    };
+    const Case cases[] = {
+        // page break + final mark: the break goes (the final mark cannot).
+        {"breaks", kThreePages, "1", {"Alpha\r\r", "Beta\r\r", "Gamma\r"}},
+        // paragraph mark + final mark: one mark goes.
+        {"marks", {.pages = {"One\r", "Two\r"}}, "1", {"One\r", "Two\r"}},
+        // neither: a page ending inside a table keeps its cell end.
+        {"table", {.pages = {"x\r\a", "y\r"}}, "1", {"x\r\a\r", "y\r"}},
+        {"two per part", kThreePages, "2", {"Alpha\r\fBeta\r\r", "Gamma\r"}},
+        {"one page", {.pages = {"Only\rpage\r"}}, "3", {"Only\rpage\r"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.files.clear();
+        const QString dir = QString::fromLatin1(c.name) + "/";
+        const QString src = Doc(dir + "s.docx", c.spec);
+        const QByteArray before = Bytes(src);
+        window.pages = c.every;
+        ASSERT_TRUE(Run().complete());
+        QStringList expectedNames{"s.docx"};
+        for (int i = 0; i < c.parts.size(); ++i) {
+            EXPECT_EQ(Text(dir + QStringLiteral("s%1.docx").arg(i + 1)), c.parts[i]) << i + 1;
+            expectedNames << QStringLiteral("s%1.docx").arg(i + 1);
+        }
+        expectedNames.sort();
+        EXPECT_EQ(ListTree(tree.file(dir)), expectedNames);
+        EXPECT_EQ(Bytes(src), before);
+        ExpectCleanEnd();
+    }
+}
+
+TEST_F(SplitRunFake, PartsTakeTheOrientationOfTheirRange) {
+    Doc("w.docx",
+        {.pages = {"P\r\f", "L\r\f", "Q\r"},
+         .sections = {{2, automation::wdOrientLandscape}, {3, automation::wdOrientPortrait}}});
+    ASSERT_TRUE(Run().complete());
+    EXPECT_EQ(fake::ReadDocument(tree.file("w1.docx")).orientation, automation::wdOrientPortrait);
+    EXPECT_EQ(fake::ReadDocument(tree.file("w2.docx")).orientation, automation::wdOrientLandscape);
+    EXPECT_EQ(fake::ReadDocument(tree.file("w3.docx")).orientation, automation::wdOrientPortrait);
+}
+
+TEST_F(SplitRunFake, ListNumbersBecomeTextBeforeTheCut) {
+    struct Case {
+        const char* name;
+        DocSpec spec;
+        QString second;  // part 2's text
+    };
+    const Case cases[] = {
+        {"list inside",
+         {.pages = {"One\rTwo\r\f", "Three\rFour\rEnd\r"}, .lists = {{{1, 2, 3, 4}}}},
+         "3.\tThree\r4.\tFour\rEnd\r"},
+        // The blank copy's one paragraph must not carry the numbering of the last one.
+        {"list at the end",
+         {.pages = {"One\rTwo\r\f", "Three\rFour\r"}, .lists = {{{1, 2, 3, 4}}}},
+         "3.\tThree\r4.\tFour\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.files.clear();
+        const QString dir = QString::fromLatin1(c.name) + "/";
+        Doc(dir + "l.docx", c.spec);
+        ASSERT_TRUE(Run().complete());
+        const DocSpec second = fake::ReadDocument(tree.file(dir + "l2.docx"));
+        EXPECT_TRUE(second.lists.empty());
+        EXPECT_EQ(second.Text(), c.second);
+    }
+}
+
+TEST_F(SplitRunFake, FirstCharactersNameEachPartFromItsPastedText) {
+    Doc("c.docx", {.pages = {"第一章 总则\t\r本章\r\f", "Hello world\r"}});
+    window.nameRule = 2;
+    window.firstWords = "4";
+    ASSERT_TRUE(Run().complete());
+    EXPECT_EQ(ListTree(tree.path()), (QStringList{"Hell.docx", "c.docx", "第一章总.docx"}));
+}
+
+TEST_F(SplitRunFake, RunningNumbersContinueAcrossDocumentsAndSuffixesAvoidExistingFiles) {
+    const QString a = Doc("in/a.docx", kThreePages);
+    Doc("in/b.doc", {.pages = {"Delta\r\f", "Epsilon\r"}});
+    tree.write("out/2.docx", "someone else's");
+    window.nameRule = 3;
+    window.outDirMode = 1;
+    window.outDir = tree.file("out");
+    ASSERT_TRUE(Run().complete());
+    EXPECT_EQ(window.outDir, tree.file("out/"));
+    EXPECT_EQ(ListTree(tree.file("out")),
+              (QStringList{"1.docx", "2(2).docx", "2.docx", "3.docx", "4.doc", "5.doc"}));
+    EXPECT_EQ(Text("out/2(2).docx"), "Beta\r\r");
+    EXPECT_EQ(Bytes(tree.file("out/2.docx")), "someone else's");
+    EXPECT_EQ(Text("out/5.doc"), "Epsilon\r");
+    // Each source opened read-only, twice; the blank copy read-write once per part.
+    EXPECT_EQ(factory.Log().Only({"Documents.Open"}).filter(a + ",ro").size(), 2);
+    ExpectCleanEnd();
+}
+
+TEST_F(SplitRunFake, TooLongNameClosesThePartUnsavedAndTheBlankCopyStaysBlank) {
+    // Part 1's name (99 characters of its text) makes the path too long, part 2's does not.
+    const QString deep = QString(150, QLatin1Char('d'));
+    const QString src =
+        Doc(deep + "/t.docx", {.pages = {QString(120, QLatin1Char('x')) + "\r\f", "B\r"}});
+    window.nameRule = 2;
+    window.firstWords = "99";
+    const RunResult result = Run();
+    EXPECT_TRUE(result.started);
+    ASSERT_EQ(result.failures.size(), 1);
+    EXPECT_TRUE(result.failures[0].startsWith(src)) << result.failures[0].toStdString();
+    EXPECT_TRUE(result.failures[0].contains("第1份"));
+    ASSERT_EQ(window.messages.shown.size(), 2);
+    EXPECT_EQ(window.messages.shown[0].text, "新文件名长度超出Windows系统最大限制，文件未能保存！");
+    EXPECT_EQ(window.messages.shown[0].icon, MsgIcon::Exclamation);
+    EXPECT_TRUE(window.messages.shown[1].text.startsWith("文档分拆完成！\r\n"));
+    EXPECT_EQ(ListTree(tree.file(deep)), (QStringList{"B.docx", "t.docx"}));
+    EXPECT_EQ(Text(deep + "/B.docx"), "B\r");
+    const QStringList docCalls = factory.Log().Only({"Selection.Paste", "Document.", "Documents."});
+    const int paste = static_cast<int>(docCalls.indexOf("Selection.Paste"));
+    ASSERT_GE(paste, 0);
+    EXPECT_EQ(docCalls[paste + 1], "Document.Characters");  // the name read from the part
+    EXPECT_EQ(docCalls[paste + 2], "Document.Close(false)");
+    ExpectCleanEnd();
+}
+
+TEST_F(SplitRunFake, ValuesChangedDuringTheRunCannotBreakIt) {
+    Doc("a.docx", kThreePages);
+    Doc("b.docx", kThreePages);
+    window.pages = "2";
+    window.nameRule = 2;
+    window.firstWords = "3";
+    window.onProcessEvents = [&](int entry) {
+        if (entry == 1) {
+            // What the checks would refuse...
+            window.pages = "0";
+            window.splitMode = 2;
+            window.freeRule = "";
+            window.firstWords = "";
+            window.outDirMode = 1;
+            window.outDir = "";
+        }
+    };
+    ASSERT_TRUE(Run().complete());
+    // ...leaves the second document cut like the first, named into the source's folder.
+    EXPECT_EQ(ListTree(tree.path()), (QStringList{"Alp(2).docx", "Alp.docx", "Gam(2).docx",
+                                                  "Gam.docx", "a.docx", "b.docx"}));
+}
+
+TEST_F(SplitRunFake, NamingControlsAreReadForEachPart) {
+    Doc("a.docx", kThreePages);
+    Doc("b.docx", {.pages = {"X\r\f", "Y\r"}});
+    window.onProcessEvents = [&](int entry) {
+        if (entry == 1) {
+            window.nameRule = 4;
+            window.maskLength = "3";
+        }
+    };
+    ASSERT_TRUE(Run().complete());
+    EXPECT_EQ(ListTree(tree.path()), (QStringList{"001.docx", "002.docx", "a.docx", "a1.docx",
+                                                  "a2.docx", "a3.docx", "b.docx"}));
+}
+
+TEST_F(SplitRunFake, FreeRuleGapsKeepPartNumbers) {
+    Doc("f.docx", kThreePages);
+    window.splitMode = 2;
+    window.freeRule = "5-9,2-3,1-1";
+    ASSERT_TRUE(Run().complete());
+    EXPECT_EQ(ListTree(tree.path()), (QStringList{"f.docx", "f2.docx", "f3.docx"}));
+    EXPECT_EQ(Text("f2.docx"), "Beta\r\fGamma\r");
+    EXPECT_EQ(Text("f3.docx"), "Alpha\r\r");
+}
+
+struct Failure {
+    const char* name;
+    std::function<void(FakeFactory&, const QString& source)> inject;
+    ErrorKind reason;
+    QStringList partsOfA;  // what is left of the failing document's parts
+    int servers;           // servers created in the run
+};
+
+TEST_F(SplitRunFake, AFailingDocumentIsNamedAndTheOthersAreSplit) {
+    const Failure cases[] = {
+        {"missing",
+         [](FakeFactory&, const QString& a) { QFile::remove(a); },
+         ErrorKind::FileMissing,
+         {},
+         1},
+        {"folder",
+         [](FakeFactory&, const QString& a) {
+             QFile::remove(a);
+             QDir().mkdir(a);
+         },
+         ErrorKind::FileMissing,
+         {},
+         1},
+        {"corrupt",
+         [](FakeFactory&, const QString& a) { fake::WriteJunk(a); },
+         ErrorKind::Unreadable,
+         {},
+         1},
+        {"empty",
+         [](FakeFactory&, const QString& a) { fake::WriteJunk(a, QByteArray()); },
+         ErrorKind::Unreadable,
+         {},
+         1},
+        {"password",
+         [](FakeFactory&, const QString& a) {
+             fake::WriteDocument(a, {.pages = {"x\r"}, .passwordProtected = true});
+         },
+         ErrorKind::PasswordProtected,
+         {},
+         1},
+        {"blank copy not saved",
+         [](FakeFactory& f, const QString&) {
+             f.Fail({.call = "Document.SaveAs", .kind = ErrorKind::WriteFailed, .occurrence = 1});
+         },
+         ErrorKind::WriteFailed,
+         {},
+         1},
+        {"second open",
+         [](FakeFactory& f, const QString&) {
+             f.Fail({.call = "Documents.Open", .kind = ErrorKind::Unreadable, .occurrence = 2});
+         },
+         ErrorKind::Unreadable,
+         {},
+         1},
+        {"paste",
+         [](FakeFactory& f, const QString&) {
+             f.Fail({.call = "Selection.Paste", .kind = ErrorKind::CallFailed, .occurrence = 2});
+         },
+         ErrorKind::CallFailed,
+         {"a1.docx"},
+         1},
+        {"part not saved",
+         [](FakeFactory& f, const QString&) {
+             f.Fail({.call = "Document.SaveAs", .kind = ErrorKind::WriteFailed, .occurrence = 3});
+         },
+         ErrorKind::WriteFailed,
+         {"a1.docx"},
+         1},
+        {"server gone while pasting",
+         [](FakeFactory& f, const QString&) {
+             f.Fail({.call = "Selection.Paste", .kind = ErrorKind::ServerGone, .occurrence = 2});
+         },
+         ErrorKind::ServerGone,
+         {"a1.docx"},
+         2},
+        {"server hangs in the page walk",
+         [](FakeFactory& f, const QString&) {
+             f.Fail({.call = "Browser.Next", .kind = ErrorKind::TimedOut, .occurrence = 2});
+         },
+         ErrorKind::TimedOut,
+         {},
+         2},
+        {"server gone while closing the source",
+         [](FakeFactory& f, const QString& a) {
+             f.Fail({.call = "Document.Close", .kind = ErrorKind::ServerGone, .pathContains = a});
+         },
+         ErrorKind::ServerGone,
+         {"a1.docx", "a2.docx", "a3.docx"},
+         2},
+    };
+    for (const Failure& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree folder;
+        FakeFactory factory;
+        SplitWindowDouble window;
+        window.pages = "1";
+        const QString a = folder.file("a.docx");
+        const QString b = folder.file("b.docx");
+        fake::WriteDocument(a, kThreePages);
+        fake::WriteDocument(b, {.pages = {"Delta\r\f", "Epsilon\r"}});
+        window.files = {a, b};
+        c.inject(factory, a);
+        const QByteArray before = Bytes(a);
+
+        const RunResult result = RunSplit(window, factory);
+        EXPECT_TRUE(result.started);
+        ASSERT_EQ(result.failures.size(), 1) << result.failures.join('\n').toStdString();
+        EXPECT_TRUE(result.failures[0].startsWith(a)) << result.failures[0].toStdString();
+        EXPECT_TRUE(result.failures[0].endsWith("：" + automation::Describe(c.reason)))
+            << result.failures[0].toStdString();
+
+        QStringList expected = c.partsOfA;
+        expected << "b1.docx"
+                 << "b2.docx";
+        if (QFileInfo(a).isFile()) {
+            expected << "a.docx";
+            EXPECT_EQ(Bytes(a), before);
+        }
+        expected << "b.docx";
+        expected.sort();
+        EXPECT_EQ(ListTree(folder.path()), expected);
+        EXPECT_EQ(fake::ReadDocument(folder.file("b2.docx")).Text(), "Epsilon\r");
+
+        ASSERT_FALSE(window.messages.shown.isEmpty());
+        EXPECT_EQ(window.messages.shown.last().text,
+                  "文档分拆完成！\r\n以下文档或部分未能完成拆分：\r\n" + result.failures[0]);
+        EXPECT_EQ(factory.Created(), c.servers);
+        EXPECT_EQ(factory.ServersRunning(), 0);
+        EXPECT_EQ(factory.OpenDocuments(), 0);
+        EXPECT_EQ(
+            QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
+    }
+}
+
+TEST_F(SplitRunFake, ServerThatCannotBeReplacedFailsTheRestWithoutStopping) {
+    Doc("a.docx", kThreePages);
+    Doc("b.docx", kThreePages);
+    Doc("c.docx", kThreePages);
+    factory.Fail({.call = "Selection.Paste", .kind = ErrorKind::ServerGone, .occurrence = 1});
+    factory.FailCreation(2);
+    const RunResult result = Run();
+    ASSERT_EQ(result.failures.size(), 2) << result.failures.join('\n').toStdString();
+    EXPECT_TRUE(result.failures[0].startsWith(tree.file("a.docx")));
+    EXPECT_EQ(result.failures[1], tree.file("b.docx") + "：无法启动文字处理程序");
+    EXPECT_EQ(ListTree(tree.path()),
+              (QStringList{"a.docx", "b.docx", "c.docx", "c1.docx", "c2.docx", "c3.docx"}));
+    ExpectCleanEnd();
+}
+
+TEST_F(SplitRunFake, WithWpsTheServerIsRenewedAfterEachBlankCopyAndNeverQuit) {
+    SetIsWps(true);
+    Doc("a.docx", kThreePages);
+    Doc("b.docx", kThreePages);
+    ASSERT_TRUE(Run().complete());
+    EXPECT_EQ(factory.Created(), 3);
+    EXPECT_EQ(factory.Quit(), 0);
+    EXPECT_EQ(factory.Log().Count("Application.Quit"), 0);
+    EXPECT_EQ(ListTree(tree.path()).size(), 8);
+}
+
+}  // namespace
+}  // namespace tobrane::split
