@@ -10,4 +10,4 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" --target tobrane_screenshots >/dev/null
 mkdir -p "$out"
-QT_QPA_PLATFORM=offscreen "$build/src/app/tobrane_screenshots" "$out" 2>/dev/null
+QT_QPA_PLATFORM=offscreen "$build/src/app/tobrane_screenshots" "$out" 2> >(grep -v -e propagateSizeHints -e XDG_RUNTIME_DIR >&2)

@@ -1,0 +1,145 @@
+// The program's own path over the in-memory backend: start-up's server check, and a split and
+// a merge started from the real windows with their controls filled in as a user would.
+
+#include "AppHarness.h"
+
+#include "app/MdlMain.h"
+#include "app/frmSplit.h"
+#include "app/frmUnite.h"
+#include "common/Globals.h"
+#include "fake/DocSpec.h"
+#include "fake/FakeFactory.h"
+#include "support/TempTree.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tobrane::app {
+namespace {
+
+using fake::DocSpec;
+
+class ProgramOverFake : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousTmp_ = qgetenv("TMP");
+        qputenv("TMP", temp.path().toLocal8Bit());
+    }
+    void TearDown() override {
+        qputenv("TMP", previousTmp_);
+        SetIsWps(false);
+    }
+    QString Doc(const QString& name, const DocSpec& spec) {
+        const QString path = tree.file(name);
+        fake::WriteDocument(path, spec);
+        return path;
+    }
+    void ExpectCleanEnd() {
+        EXPECT_EQ(factory.ServersRunning(), 0);
+        EXPECT_EQ(factory.OpenDocuments(), 0);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(
+            QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
+    }
+
+    test::TempTree tree;
+    test::TempTree temp;
+    test::MessageBoxDouble messages;
+    test::FileDialogsDouble dialogs;
+    test::FolderBrowserDouble folders;
+    test::UrlOpenerDouble urls;
+    test::RecordingStore settings;
+    fake::FakeFactory factory;
+    AppServices services{messages, dialogs, folders, urls, settings, factory};
+    int quits = 0;
+    MainWindows windows{services, [this] { ++quits; }};
+
+private:
+    QByteArray previousTmp_;
+};
+
+TEST_F(ProgramOverFake, StartUpAsksTheServerOnceAndEndsIt) {
+    const struct {
+        const char* path;
+        const char* startupPath;
+        bool wps;
+    } cases[] = {
+        {"/opt/fakeword", "/opt/fakeword/startup", false},
+        {"C:\\Program Files\\Kingsoft\\WPS Office", "", true},
+    };
+    for (const auto& c : cases) {
+        fake::FakeFactory server;
+        server.Config().path = c.path;
+        server.Config().startupPath = c.startupPath;
+        AppServices s{messages, dialogs, folders, urls, settings, server};
+        MainWindows w(s, {});
+        ASSERT_TRUE(MdlMain::Main(w));
+        EXPECT_EQ(IsWps(), c.wps) << c.path;
+        EXPECT_EQ(server.Created(), 1);
+        EXPECT_EQ(server.ServersRunning(), 0);
+    }
+    fake::FakeFactory none;
+    none.FailCreation();
+    AppServices s{messages, dialogs, folders, urls, settings, none};
+    MainWindows w(s, {});
+    EXPECT_FALSE(MdlMain::Main(w));
+    EXPECT_EQ(messages.texts(), QStringList{MdlMain::kNoServerMessage});
+}
+
+TEST_F(ProgramOverFake, SplitFromTheWindow) {
+    const QString source = Doc("a.docx", {.pages = {"Alpha\r\f", "Beta\r\f", "Gamma\r"}});
+    windows.ShowSplit();
+    frmSplit& s = *windows.Split();
+    dialogs.openAnswers = {{source}};
+    s.CmdFile[0]->click();
+    ASSERT_EQ(s.LstFiles->count(), 1);
+    QTest::keyClicks(s.txtPages, "1");
+    s.CmdOp->click();
+
+    EXPECT_EQ(messages.texts(), QStringList{"文档分拆完成！"});
+    const QStringList parts = {"a1.docx", "a2.docx", "a3.docx"};
+    const QStringList texts = {"Alpha", "Beta", "Gamma"};
+    for (int i = 0; i < parts.size(); ++i) {
+        ASSERT_TRUE(QFileInfo::exists(tree.file(parts[i]))) << parts[i];
+        // The words of its page only; the paragraph marks are the split run's business.
+        QString text = fake::ReadDocument(tree.file(parts[i])).Text();
+        text.remove('\r').remove('\f');
+        EXPECT_EQ(text, texts[i]) << parts[i];
+    }
+    EXPECT_TRUE(s.CmdOp->isEnabled());
+    EXPECT_FALSE(windows.Busy());
+    ExpectCleanEnd();
+}
+
+TEST_F(ProgramOverFake, MergeFromTheWindow) {
+    const QString one = Doc("one.docx", {.pages = {"One\r"}});
+    const QString two = Doc("two.docx", {.pages = {"Two\r"}});
+    windows.ShowUnite();
+    frmUnite& u = *windows.Unite();
+    dialogs.openAnswers = {{one, two}};
+    u.CmdFile[0]->click();
+    ASSERT_EQ(u.LstFiles->count(), 2);
+    u.ChkPageBreakNextPage->setChecked(false);
+    dialogs.saveAnswers = {tree.file("merged.docx")};
+    u.CmdUnitedFile->click();
+    EXPECT_EQ(dialogs.saveAsked.last().title, "新增");
+    u.CmdOp->click();
+
+    EXPECT_EQ(messages.texts(), QStringList{"文档合并完成！"});
+    ASSERT_TRUE(QFileInfo::exists(tree.file("merged.docx")));
+    const QString merged = fake::ReadDocument(tree.file("merged.docx")).Text();
+    EXPECT_TRUE(merged.startsWith("One")) << merged;
+    EXPECT_TRUE(merged.contains("Two")) << merged;
+    EXPECT_FALSE(merged.contains('\f')) << "no new page asked for";
+    EXPECT_TRUE(u.CmdOp->isEnabled());
+    EXPECT_TRUE(u.ChkPageBreakNextPage->isEnabled());
+    ExpectCleanEnd();
+}
+
+}  // namespace
+}  // namespace tobrane::app
