@@ -260,21 +260,33 @@ TEST_F(RunMergeLo, AFailingSourceStopsTheRunAndKeepsWhatWasMerged) {
          "文档受密码保护"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        window_ = MergeWindowDouble();
-        const QString target = out_.file(QString::fromLatin1(c.label) + QStringLiteral(".docx"));
-        const RunResult result =
-            Merge({Gen(kPortraitA), Gen(kLandscapeB), c.source, Gen(kPortraitC)}, target);
-        EXPECT_TRUE(result.started);
-        ASSERT_EQ(result.failures.size(), 1);
-        ASSERT_EQ(window_.messages.shown.size(), 1);
-        const QString message = window_.messages.shown[0].text;
-        EXPECT_TRUE(message.startsWith(QStringLiteral("合并失败：") + c.source)) << message;
-        if (c.reason) {
-            EXPECT_TRUE(message.contains(QString::fromUtf8(c.reason))) << message;
+        // With the new-page option the pre-scan meets the bad source before a target is
+        // written; without it the target holds the sources before the bad one.
+        for (const bool newPage : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.label << ", new page " << newPage);
+            window_ = MergeWindowDouble();
+            const QString target =
+                out_.file(QString::fromLatin1(c.label) + QString::number(newPage) + ".docx");
+            const RunResult result = Merge(
+                {Gen(kPortraitA), Gen(kLandscapeB), c.source, Gen(kPortraitC)}, target, newPage);
+            EXPECT_TRUE(result.started);
+            ASSERT_EQ(result.failures.size(), 1);
+            ASSERT_EQ(window_.messages.shown.size(), 1);
+            const QString message = window_.messages.shown[0].text;
+            EXPECT_TRUE(message.startsWith(QStringLiteral("合并失败：") + c.source)) << message;
+            if (c.reason) {
+                EXPECT_TRUE(message.contains(QString::fromUtf8(c.reason))) << message;
+            }
+            if (newPage) {
+                EXPECT_FALSE(QFile::exists(target));
+            } else {
+                ExpectTextOf(target, {Gen(kPortraitA), Gen(kLandscapeB)});
+            }
         }
-        ExpectTextOf(target, {Gen(kPortraitA), Gen(kLandscapeB)});
     }
+    // The server still works for the next run.
+    window_ = MergeWindowDouble();
+    EXPECT_TRUE(Merge({Gen(kPortraitA), Gen(kPortraitC)}, out_.file("after.docx")).complete());
 }
 
 }  // namespace

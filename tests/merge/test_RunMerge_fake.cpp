@@ -1,0 +1,348 @@
+// The merge run against the in-memory backend: the calls it makes, its progress, its
+// failures and what it leaves behind.
+
+#include "MergeWindowDouble.h"
+#include "common/Globals.h"
+#include "fake/DocSpec.h"
+#include "fake/FakeFactory.h"
+#include "merge/RunMerge.h"
+#include "support/TempTree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace tobrane;
+using namespace tobrane::merge::test;
+using automation::ErrorKind;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+
+namespace {
+
+const QString kDone = QStringLiteral("文档合并完成！");
+
+// The names of the one-page sources of these tests, in the order a text holds them.
+QStringList SourcesIn(const QString& text) {
+    static const QRegularExpression name(QStringLiteral("[a-z]\\.docx?"));
+    QStringList names;
+    auto it = name.globalMatch(text);
+    while (it.hasNext()) {
+        names << it.next().captured();
+    }
+    return names;
+}
+
+// The calls that decide what the target holds.
+const QStringList kDocumentCalls = {
+    QStringLiteral("CreateApplication"),        QStringLiteral("Documents.Open"),
+    QStringLiteral("Document.SaveAs"),          QStringLiteral("Document.Save"),
+    QStringLiteral("Document.Close"),           QStringLiteral("Selection.InsertBreak"),
+    QStringLiteral("PageSetup.SetOrientation"), QStringLiteral("Range.InsertFile"),
+    QStringLiteral("Application.Quit"),
+};
+
+class RunMergeFake : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedTmp_ = qgetenv("TMP");
+        qputenv("TMP", tmp_.path().toLocal8Bit());
+    }
+    void TearDown() override {
+        qputenv("TMP", savedTmp_);
+        SetIsWps(false);
+    }
+
+    // A one-page source whose text is its name.
+    QString Source(const QString& name, int orientation = automation::wdOrientPortrait) {
+        const QString path = tree_.file(name);
+        fake::WriteDocument(path,
+                            {.pages = {name + QStringLiteral("\r")}, .orientation = orientation});
+        return path;
+    }
+
+    RunResult Merge(const QStringList& files, const QString& targetName, bool newPage = true) {
+        window_.files = files;
+        window_.unitedFile =
+            targetName.startsWith(QLatin1Char('/')) ? targetName : tree_.file(targetName);
+        window_.pageBreakNextPage = newPage;
+        return merge::RunMerge(window_, factory_);
+    }
+
+    QStringList DocumentCalls() { return factory_.Log().Only(kDocumentCalls); }
+    QString TargetText() { return fake::ReadDocument(window_.unitedFile).Text(); }
+
+    // Nothing left behind, whatever happened.
+    void ExpectCleanEnd() {
+        EXPECT_EQ(factory_.ServersRunning(), 0);
+        EXPECT_EQ(factory_.OpenDocuments(), 0);
+        EXPECT_TRUE(window_.restored());
+        EXPECT_EQ(window_.steps.value(window_.steps.size() - 1), QString());
+        EXPECT_EQ(test::ListTree(tmp_.path()), QStringList());
+    }
+
+    test::TempTree tree_;
+    test::TempTree tmp_;
+    QByteArray savedTmp_;
+    fake::FakeFactory factory_;
+    MergeWindowDouble window_;
+};
+
+TEST_F(RunMergeFake, NewPageMergeCallSequence) {
+    const QString a = Source(QStringLiteral("a.docx"));
+    const QString b = Source(QStringLiteral("b.docx"), automation::wdOrientLandscape);
+    const QString c = Source(QStringLiteral("c.docx"));
+    const RunResult result = Merge({a, b, c}, QStringLiteral("t.docx"));
+    ASSERT_TRUE(result.complete()) << result.failures.join("\n");
+    const QString t = window_.unitedFile;
+
+    EXPECT_THAT(DocumentCalls(),
+                ElementsAre("CreateApplication",
+                            // the orientation of every source after the first
+                            "Documents.Open(" + b + ",ro)", "Document.Close",
+                            "Documents.Open(" + c + ",ro)", "Document.Close",
+                            // the target from the first source, in the target's format
+                            "Documents.Open(" + a + ",ro)", "Document.SaveAs(" + t + ",12)",
+                            "Document.Close",
+                            // the target opened once, saved after every source
+                            "Documents.Open(" + t + ")", "Selection.InsertBreak(2)",
+                            "PageSetup.SetOrientation(1)", "Range.InsertFile(" + b + ")",
+                            "Document.Save", "Selection.InsertBreak(2)",
+                            "PageSetup.SetOrientation(0)", "Range.InsertFile(" + c + ")",
+                            "Document.Save", "Document.Close", "Application.Quit"));
+    EXPECT_EQ(window_.steps, (QStringList{"1/3", "2/3", "3/3", ""}));
+    EXPECT_EQ(window_.runningChanges, (QList<bool>{true, false}));
+    EXPECT_EQ(window_.messages.texts(), QStringList{kDone});
+
+    const fake::DocSpec merged = fake::ReadDocument(t);
+    EXPECT_EQ(merged.format, 12);
+    ASSERT_EQ(merged.PageCount(), 3);
+    EXPECT_EQ(merged.OrientationOfPage(1), automation::wdOrientPortrait);
+    EXPECT_EQ(merged.OrientationOfPage(2), automation::wdOrientLandscape);
+    EXPECT_EQ(merged.OrientationOfPage(3), automation::wdOrientPortrait);
+    EXPECT_EQ(SourcesIn(merged.Text()), (QStringList{"a.docx", "b.docx", "c.docx"}));
+    ExpectCleanEnd();
+}
+
+TEST_F(RunMergeFake, PreScanAndBreaksOnlyWithTheOptionAndMoreThanOneSource) {
+    const struct {
+        int sources;
+        bool newPage;
+        int readOnlyOpens;  // pre-scan opens plus the first source
+        int breaks;
+    } cases[] = {{1, true, 1, 0}, {1, false, 1, 0}, {3, false, 1, 0}, {3, true, 3, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sources << " sources, new page " << c.newPage);
+        factory_.Log().Clear();
+        window_ = MergeWindowDouble();
+        QStringList files;
+        for (int i = 0; i < c.sources; ++i) {
+            files << Source(QStringLiteral("s%1.docx").arg(i));
+        }
+        const QString target = QStringLiteral("t%1%2.docx").arg(c.sources).arg(c.newPage);
+        ASSERT_TRUE(Merge(files, target, c.newPage).complete());
+        const QStringList calls = DocumentCalls();
+        EXPECT_EQ(calls.filter(QRegularExpression(",ro\\)$")).size(), c.readOnlyOpens);
+        EXPECT_EQ(factory_.Log().Count(QStringLiteral("Selection.InsertBreak")), c.breaks);
+        EXPECT_EQ(factory_.Log().Count(QStringLiteral("PageSetup.SetOrientation")), c.breaks);
+        EXPECT_EQ(factory_.Log().Count(QStringLiteral("Range.InsertFile")), c.sources - 1);
+        EXPECT_EQ(fake::ReadDocument(window_.unitedFile).PageCount(), c.newPage ? c.sources : 1);
+        if (c.sources == 1) {
+            EXPECT_EQ(window_.steps, (QStringList{"1/1", ""}));
+        }
+        ExpectCleanEnd();
+    }
+}
+
+TEST_F(RunMergeFake, TargetFormatAndConversionFollowTheExtensions) {
+    const struct {
+        QString target;
+        QString second;  // the extension of the source after the first
+        std::optional<int> format;
+        bool converted;
+    } cases[] = {
+        {"t1.docx", ".doc", 12, true},       {"t2.DocX", ".DOC", 12, true},
+        {"t3.docx", ".docx", 12, false},     {"t4.doc", ".docx", 0, false},
+        {"t5.DOC", ".doc", 0, false},        {"t6.rtf", ".doc", std::nullopt, false},
+        {"t7", ".doc", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target.toStdString() + " " + c.second.toStdString());
+        factory_.Log().Clear();
+        window_ = MergeWindowDouble();
+        // The first source is a .doc: it is never converted, only saved in the target format.
+        const QString first = Source(QStringLiteral("first.doc"));
+        const QString second = Source(QStringLiteral("second") + c.second);
+        ASSERT_TRUE(Merge({first, second}, c.target).complete());
+
+        const QStringList saves = factory_.Log().Only({QStringLiteral("Document.SaveAs")});
+        const QString targetSave =
+            QStringLiteral("Document.SaveAs(") + window_.unitedFile +
+            (c.format ? QStringLiteral(",%1)").arg(*c.format) : QStringLiteral(")"));
+        ASSERT_FALSE(saves.isEmpty());
+        EXPECT_EQ(saves[0], targetSave);
+        EXPECT_EQ(fake::ReadDocument(window_.unitedFile).format, c.format);
+
+        const QStringList inserts = factory_.Log().Only({QStringLiteral("Range.InsertFile")});
+        ASSERT_EQ(inserts.size(), 1);
+        if (c.converted) {
+            ASSERT_EQ(saves.size(), 2);
+            const QString temp = saves[1].section('(', 1).section(',', 0, 0);
+            EXPECT_TRUE(temp.endsWith(QStringLiteral("/~quirel_tmp.docx"))) << temp;
+            EXPECT_EQ(saves[1], "Document.SaveAs(" + temp + ",12)");
+            // In a private folder of this run inside the temporary folder, never beside it.
+            EXPECT_TRUE(temp.startsWith(tmp_.path() + "/")) << temp;
+            EXPECT_NE(QFileInfo(temp).path(), tmp_.path());
+            EXPECT_EQ(inserts[0], "Range.InsertFile(" + temp + ")");
+        } else {
+            EXPECT_EQ(saves.size(), 1);
+            EXPECT_EQ(inserts[0], "Range.InsertFile(" + second + ")");
+        }
+        EXPECT_THAT(TargetText().toStdString(), HasSubstr(("second" + c.second).toStdString()));
+        ExpectCleanEnd();
+    }
+}
+
+TEST_F(RunMergeFake, PlaceholderEntriesAreResolved) {
+    const QString a = Source(QStringLiteral("a.docx"));
+    const QString named = Source(QStringLiteral("b中文.docx"));
+    const QString literal = Source(QStringLiteral("c?.docx"));  // exists as written
+    Source(QStringLiteral("cx.docx"));
+    ASSERT_TRUE(Merge({a, tree_.file(QStringLiteral("b??.docx")), literal}, "t.docx").complete());
+    const QStringList inserts = factory_.Log().Only({QStringLiteral("Range.InsertFile")});
+    EXPECT_THAT(inserts, ElementsAre("Range.InsertFile(" + named + ")",
+                                     "Range.InsertFile(" + literal + ")"));
+    ExpectCleanEnd();
+}
+
+TEST_F(RunMergeFake, BareTargetNameIsReplacedByTheSavedFullPath) {
+    const QString folder = tree_.mkdir(QStringLiteral("documents"));
+    factory_.Config().defaultFolder = folder;
+    const QString a = Source(QStringLiteral("a.docx"));
+    const QString b = Source(QStringLiteral("b.docx"));
+    window_.files = {a, b};
+    window_.unitedFile = QStringLiteral("bare.docx");
+    ASSERT_TRUE(merge::RunMerge(window_, factory_).complete());
+    EXPECT_EQ(window_.unitedFile, folder + QStringLiteral("/bare.docx"));
+    EXPECT_THAT(factory_.Log().Only({QStringLiteral("Documents.Open")}),
+                ::testing::Contains("Documents.Open(" + folder + "/bare.docx)"));
+    EXPECT_EQ(fake::ReadDocument(window_.unitedFile).PageCount(), 2);
+    ExpectCleanEnd();
+}
+
+TEST_F(RunMergeFake, EditsDuringTheRunAffectLaterSteps) {
+    const QString a = Source(QStringLiteral("a.docx"));
+    const QString b = Source(QStringLiteral("b.docx"));
+    const QString c = Source(QStringLiteral("c.docx"));
+    const QString replacement = Source(QStringLiteral("replacement.docx"));
+    window_.onEvents = [&] {
+        if (window_.steps.last() == QStringLiteral("2/3")) {
+            window_.files[2] = replacement;  // the user edits the list while source 2 goes in
+        }
+    };
+    ASSERT_TRUE(Merge({a, b, c}, "t.docx", false).complete());
+    EXPECT_THAT(
+        factory_.Log().Only({QStringLiteral("Range.InsertFile")}),
+        ElementsAre("Range.InsertFile(" + b + ")", "Range.InsertFile(" + replacement + ")"));
+
+    // Entries removed during the run are not merged, and nothing fails for it.
+    factory_.Log().Clear();
+    window_ = MergeWindowDouble();
+    window_.onEvents = [&] {
+        if (window_.steps.last() == QStringLiteral("2/3")) {
+            window_.files.removeLast();
+        }
+    };
+    const RunResult result = Merge({a, b, c}, "t2.docx", false);
+    EXPECT_TRUE(result.complete());
+    EXPECT_EQ(factory_.Log().Count(QStringLiteral("Range.InsertFile")), 1);
+    ExpectCleanEnd();
+}
+
+TEST_F(RunMergeFake, WithWpsEverySessionIsNewAndNoneIsQuit) {
+    SetIsWps(true);
+    const QString a = Source(QStringLiteral("a.docx"));
+    const QString b = Source(QStringLiteral("b.docx"));
+    const QString c = Source(QStringLiteral("c.doc"));
+    ASSERT_TRUE(Merge({a, b, c}, "t.docx").complete());
+    // Start, the refresh after it, one per pre-scanned source, one per appended source.
+    EXPECT_EQ(factory_.Created(), 6);
+    EXPECT_EQ(factory_.Quit(), 0);
+    EXPECT_EQ(factory_.OpenDocuments(), 0);
+    const fake::DocSpec merged = fake::ReadDocument(window_.unitedFile);
+    EXPECT_EQ(merged.PageCount(), 3);
+    EXPECT_EQ(test::ListTree(tmp_.path()), QStringList());
+}
+
+// A failure at any step stops the run there: the user is told which file and why, the target
+// holds the sources merged before it, and nothing is left open, running or behind.
+TEST_F(RunMergeFake, AFailureAtAnyStepStopsTheRunCleanly) {
+    const QString a = Source(QStringLiteral("a.docx"));
+    const QString b = Source(QStringLiteral("b.doc"));
+    const QString c = Source(QStringLiteral("c.docx"));
+    const QString target = tree_.file(QStringLiteral("t.docx"));
+
+    const struct {
+        const char* label;
+        fake::Fault fault;
+        QString named;       // the file the message names
+        QStringList merged;  // what the target then holds; empty: no target written
+    } cases[] = {
+        {"pre-scan open", {"Documents.Open", ErrorKind::FileMissing, 0, "c.docx"}, c, {}},
+        {"first source open", {"Documents.Open", ErrorKind::Unreadable, 3}, a, {}},
+        {"target save", {"Document.SaveAs", ErrorKind::WriteFailed, 1}, target, {}},
+        {"target reopen",
+         {"Documents.Open", ErrorKind::WriteFailed, 0, "t.docx"},
+         target,
+         {"a.docx"}},
+        {"conversion open", {"Documents.Open", ErrorKind::PasswordProtected, 4}, b, {"a.docx"}},
+        {"conversion save", {"Document.SaveAs", ErrorKind::WriteFailed, 2}, b, {"a.docx"}},
+        {"break", {"Selection.InsertBreak", ErrorKind::CallFailed, 2}, c, {"a.docx", "b.doc"}},
+        {"orientation", {"PageSetup.SetOrientation", ErrorKind::CallFailed, 1}, b, {"a.docx"}},
+        {"insert", {"Range.InsertFile", ErrorKind::Unreadable, 2}, c, {"a.docx", "b.doc"}},
+        {"save after insert",
+         {"Document.Save", ErrorKind::WriteFailed, 2},
+         target,
+         {"a.docx", "b.doc"}},
+        {"server dies", {"Range.InsertFile", ErrorKind::ServerGone, 2}, c, {"a.docx", "b.doc"}},
+        {"server hangs", {"Document.Save", ErrorKind::TimedOut, 1}, target, {"a.docx"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.label);
+        QFile::remove(target);
+        factory_.ClearFaults();
+        factory_.Log().Clear();
+        factory_.Fail(k.fault);
+        window_ = MergeWindowDouble();
+        const RunResult result = Merge({a, b, c}, target);
+
+        EXPECT_TRUE(result.started);
+        ASSERT_EQ(result.failures.size(), 1);
+        EXPECT_TRUE(result.failures[0].startsWith(k.named)) << result.failures[0];
+        ASSERT_EQ(window_.messages.shown.size(), 1);
+        const auto& shown = window_.messages.shown[0];
+        EXPECT_EQ(shown.icon, platform::MsgIcon::Exclamation);
+        EXPECT_TRUE(shown.text.startsWith(QStringLiteral("合并失败：") + k.named + "\r\n" +
+                                          automation::Describe(k.fault.kind)))
+            << shown.text;
+        EXPECT_EQ(factory_.Log().Count(QStringLiteral("Application.Quit")), 1);
+
+        if (k.merged.isEmpty()) {
+            EXPECT_FALSE(QFile::exists(target));
+        } else {
+            EXPECT_EQ(SourcesIn(TargetText()), k.merged);
+            EXPECT_THAT(shown.text.toStdString(), HasSubstr(target.toStdString()));
+        }
+        // Documents still open when the run stopped are closed without saving.
+        for (const QString& close : factory_.Log().Only({QStringLiteral("Document.Close")})) {
+            EXPECT_TRUE(close == "Document.Close" || close == "Document.Close(false)") << close;
+        }
+        ExpectCleanEnd();
+    }
+}
+
+}  // namespace
