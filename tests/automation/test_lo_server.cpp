@@ -243,7 +243,8 @@ TEST(LoServerStart, ServerDoesNotOutliveAProgramThatIsKilled) {
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kOrphanMode), QStringLiteral("1"));
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=LoServerGuarded.*")});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=LoServerGuarded.*")});
     ASSERT_TRUE(child.waitForFinished(120000));
     const QStringList words = QString::fromLocal8Bit(child.readAllStandardOutput())
                                   .section(QStringLiteral("server "), 1)
@@ -304,16 +305,23 @@ TEST(LoServerOpen, StaleLockFileNeitherBlocksNorMultiplies) {
     const QString source = tree.copyIn(CorpusFile(kGoodDocx), "report.docx");
     tree.write(".~lock.report.docx#", "someone,host,/home/someone,01.01.2020 10:00,file:///x;\n");
     const QString plain = tree.copyIn(CorpusFile(kGoodDocx), "plain.docx");
-    const QStringList before = ListTree(tree.path());
+    const QStringList stale{".~lock.report.docx#"};
     for (const bool readOnly : {true, false}) {
         SCOPED_TRACE(readOnly ? "read-only" : "read-write");
         auto locked = Shared().Documents().Open(source, readOnly);
         auto other = Shared().Documents().Open(plain, readOnly);
-        EXPECT_EQ(ListTree(tree.path()), before);  // while open: no lock file of ours
+        EXPECT_EQ(LockFiles(tree.path()), stale);  // while open: no lock file of ours
+        // Saved elsewhere, the document stands for the new file, which gets no lock either.
+        const QString saved = readOnly ? "saved-ro.docx" : "saved-rw.docx";
+        other->SaveAs(tree.file(saved));
+        if (!readOnly) {
+            other->Save();
+        }
+        EXPECT_EQ(LockFiles(tree.path()), stale);
         locked->Close(false);
         other->Close(false);
     }
-    EXPECT_EQ(ListTree(tree.path()), before);
+    EXPECT_EQ(LockFiles(tree.path()), stale);
 }
 
 // Guarded calls: what a failing call becomes, and that the server survives it.
@@ -387,12 +395,8 @@ TEST(LoServerLost, HungServerTimesOutAndIsKilled) {
               ErrorKind::TimedOut);
     EXPECT_FALSE(Runs(server.pid, server.profile));
     EXPECT_TRUE(Reaped(server.pid));
-    try {
-        server.app->Documents().Open(CorpusFile(kGoodDocx), true);
-        ADD_FAILURE() << "opened on a stopped server";
-    } catch (const AutomationError& e) {
-        EXPECT_TRUE(e.serverLost());
-    }
+    EXPECT_EQ(KindOf([&] { server.app->Documents().Open(CorpusFile(kGoodDocx), true); }),
+              ErrorKind::ServerGone);
 
     server.owned->Quit();
     EXPECT_FALSE(QFileInfo::exists(server.profile));

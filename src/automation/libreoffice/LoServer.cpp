@@ -152,8 +152,10 @@ bool LoServer::Usable() {
 
 void LoServer::RequireUsable(const QString& what) {
     if (!Usable()) {
-        throw AutomationError(timedOut_ ? ErrorKind::TimedOut : ErrorKind::ServerGone,
-                              what + QStringLiteral(": the server is no longer running"));
+        // The call that hung was TimedOut; every later one finds the server gone.
+        throw AutomationError(ErrorKind::ServerGone,
+                              what + (timedOut_ ? QStringLiteral(": stopped after a timeout")
+                                                : QStringLiteral(": the server is not running")));
     }
 }
 
