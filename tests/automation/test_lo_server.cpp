@@ -300,6 +300,17 @@ TEST(LoServerOpen, EachFailureHasItsKindAndLeavesTheServerUsable) {
     Shared().Documents().Open(CorpusFile(kGoodDocx), true)->Close(false);
 }
 
+TEST(LoServerOpen, NamesThatMeanSomethingInUrlsOpen) {
+    TempTree tree;
+    for (const QString name : {"报告 #1 100%.docx", "a;b?c=d&e.docx", "..docx"}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = tree.copyIn(CorpusFile(kGoodDocx), name);
+        auto doc = Shared().Documents().Open(path, true);
+        EXPECT_EQ(doc->FullName(), path);
+        doc->Close(false);
+    }
+}
+
 TEST(LoServerOpen, StaleLockFileNeitherBlocksNorMultiplies) {
     TempTree tree;
     const QString source = tree.copyIn(CorpusFile(kGoodDocx), "report.docx");

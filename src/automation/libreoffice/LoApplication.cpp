@@ -206,7 +206,15 @@ std::shared_ptr<Document> LoApplication::Open(const QString& fileName, bool read
         throw AutomationError(ErrorKind::Unreadable,
                               what + QStringLiteral(": not a text document"));
     }
-    return documents_->Adopt(doc, path, filterName, readOnly);
+    try {
+        return documents_->Adopt(doc, path, filterName, readOnly);
+    } catch (const AutomationError& e) {
+        // Nobody else would ever close it.
+        if (!e.serverLost() && server_->Usable()) {
+            CloseQuietly(doc);
+        }
+        throw;
+    }
 }
 
 void LoApplication::Quit() {
