@@ -2,8 +2,14 @@
 
 #include "StoredValues.h"
 #include "common/Globals.h"
+#include "frmSplit.h"
+#include "frmUnite.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
 
 namespace tobrane::app::MdlMain {
 
@@ -18,6 +24,21 @@ QString TextOrEmpty(F&& read) {
     }
 }
 
+// Lets the first window reach the screen and paint before the server start blocks this thread
+// for a second or two. Waits for the window system to expose it, a little while at most.
+void LetPaint(QWidget* window) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 500) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!window || !window->windowHandle() || window->windowHandle()->isExposed()) {
+            break;
+        }
+        QThread::msleep(5);
+    }
+    QCoreApplication::processEvents();
+}
+
 }  // namespace
 
 bool ServerIsWps(const QString& startupPath, const QString& path) {
@@ -29,13 +50,15 @@ bool Main(MainWindows& windows) {
     AppServices& services = windows.Services();
     const QString startForm =
         services.settings.Read(kAppName, kSection, keys::StartForm, QStringLiteral("0"));
+    QWidget* first = nullptr;
     if (StartWithMergeWindow(startForm)) {
         windows.ShowUnite();
+        first = windows.Unite();
     } else {
         windows.ShowSplit();
+        first = windows.Split();
     }
-    // The window paints before the server start blocks this thread.
-    QCoreApplication::processEvents();
+    LetPaint(first);
 
     std::unique_ptr<automation::Application> server;
     try {

@@ -7,13 +7,11 @@
 #include "QtFileDialogs.h"
 #include "QtFolderBrowser.h"
 #include "QtMessageBox.h"
+#include "QtTexts.h"
 #include "QtUrlOpener.h"
 #include "automation/libreoffice/LibreOfficeFactory.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 using namespace tobrane;
 
@@ -23,12 +21,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(app::AppIcon());
     app::UseInterfaceFont();
-    // The platform dialogs' own texts in Chinese where Qt's translations are installed.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(&qtTexts);
-    }
+    app::UseChineseQtTexts();
 
     app::QtMessageBox messages;
     app::QtFileDialogs dialogs;

@@ -5,6 +5,7 @@
 #include "MainWindows.h"
 #include "MdlMain.h"
 #include "QtMessageBox.h"
+#include "QtTexts.h"
 #include "filelist/FrmPath.h"
 #include "frmAbout.h"
 #include "frmSplit.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     app::UseInterfaceFont();
+    app::UseChineseQtTexts();
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(folder);
 

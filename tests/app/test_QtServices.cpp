@@ -1,11 +1,15 @@
 #include "app/QtFileDialogs.h"
 #include "app/QtMessageBox.h"
+#include "app/QtTexts.h"
 #include "common/BuildConfig.h"
 
 #include "support/QtPrinters.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -13,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace tobrane::app {
 namespace {
@@ -115,6 +120,17 @@ TEST(QtMessageBox, ExclamationShowsTheWarningIcon) {
     messages.Show("太长", MsgIcon::Exclamation);
     ASSERT_TRUE(box.seen);
     EXPECT_EQ(box.icon, QMessageBox::Warning);
+}
+
+TEST(QtTexts, TextBoxMenuInChinese) {
+    ASSERT_TRUE(UseChineseQtTexts());
+    QLineEdit box;
+    std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
+    QStringList texts;
+    for (QAction* action : menu->actions()) {
+        texts << action->text();
+    }
+    EXPECT_TRUE(texts.join('|').contains("粘贴")) << texts.join('|');
 }
 
 }  // namespace
