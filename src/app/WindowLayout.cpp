@@ -42,6 +42,16 @@ QHBoxLayout* BottomRow(QLabel* step, QWidget* run) {
     return row;
 }
 
+void TabChain(std::initializer_list<QWidget*> widgets) {
+    QWidget* previous = nullptr;
+    for (QWidget* w : widgets) {
+        if (previous) {
+            QWidget::setTabOrder(previous, w);
+        }
+        previous = w;
+    }
+}
+
 void FitDigits(QLineEdit* box, int digits) {
     const QFontMetrics fm(box->font());
     box->setFixedWidth(fm.horizontalAdvance(QString(digits, QLatin1Char('0'))) + 16);

@@ -18,6 +18,8 @@ QHBoxLayout* Row(std::initializer_list<QWidget*> widgets, bool trailingStretch);
 QHBoxLayout* TopRow(QLabel* label, QWidget* function, QWidget* about);
 // The progress label across the window, the run button on the right.
 QHBoxLayout* BottomRow(QLabel* step, QWidget* run);
+// Tab moves through the widgets in this order (the order they are read in, top to bottom).
+void TabChain(std::initializer_list<QWidget*> widgets);
 // A text box wide enough for the given number of digits.
 void FitDigits(QLineEdit* box, int digits);
 

@@ -180,6 +180,12 @@ void frmSplit::BuildLayout() {
     layout->addWidget(fraNewDocName);
     layout->addWidget(fraOutDir);
     layout->addLayout(BottomRow(lblStep, CmdOp));
+    TabChain(
+        {CmbFunc,          CmdAbout,      LstFiles,         CmdFile[0],       CmdFile[1],
+         CmdFile[2],       CmdFile[3],    OptSplit[0],      txtPages,         OptSplit[1],
+         txtNewDocs,       OptSplit[2],   txtFreeRule,      OptNewDocName[0], OptNewDocName[1],
+         OptNewDocName[2], txtFirstWords, OptNewDocName[3], OptNewDocName[4], CmbNewNameMaskLength,
+         OptOutDir[0],     OptOutDir[1],  txtOutDir,        CmdOutDir,        CmdOp});
     LstFiles->setMinimumHeight(150);
     resize(sizeHint().expandedTo(QSize(640, 0)));
 }

@@ -75,6 +75,8 @@ void frmUnite::BuildLayout() {
     layout->addLayout(batch, 1);
     layout->addWidget(Frame1);
     layout->addLayout(BottomRow(lblStep, CmdOp));
+    TabChain({CmbFunc, CmdAbout, LstFiles, CmdFile[0], CmdFile[1], CmdFile[2], CmdFile[3],
+              CmdFile[4], CmdFile[5], ChkPageBreakNextPage, txtUnitedFile, CmdUnitedFile, CmdOp});
     LstFiles->setMinimumHeight(220);
     resize(sizeHint().expandedTo(QSize(640, 0)));
 }
