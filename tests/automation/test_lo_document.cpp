@@ -174,7 +174,7 @@ QString Word(int n) {
 
 // The independent oracle: LibreOffice's plain-text export of a file, without whitespace and
 // digits (page numbers legitimately differ between a part and its pages in the source).
-QString BodyText(const QString& path) {
+QString BodyText(const QString& path, bool raw = false) {
     TempTree tmp;
     const QString out = tmp.file("body.txt");
     auto desktop = App().Server().Desktop();
@@ -188,7 +188,13 @@ QString BodyText(const QString& path) {
     f.open(QIODevice::ReadOnly);
     QString text = QString::fromUtf8(f.readAll());
     text.remove(QChar(0xFEFF));
-    text.remove(QRegularExpression(QStringLiteral("[\\s\\d]+")));
+    if (raw) {
+        return text;
+    }
+    text.remove(QRegularExpression(QStringLiteral("[\\s\\d]+"),
+                                   QRegularExpression::UseUnicodePropertiesOption));
+    // A cross-reference whose target lies in another part shows the server's own error text.
+    text.remove(QRegularExpression(QStringLiteral("Error[!:]Referencesourcenotfound\\.?")));
     return text;
 }
 
@@ -306,6 +312,20 @@ QString Concat(const QStringList& files) {
     return all;
 }
 
+// Where two long texts part, with some context.
+void ExpectSameText(const QString& got, const QString& want) {
+    if (got == want) {
+        return;
+    }
+    int i = 0;
+    while (i < got.size() && i < want.size() && got[i] == want[i]) {
+        ++i;
+    }
+    ADD_FAILURE() << "texts differ at " << i << " (lengths " << got.size() << ", " << want.size()
+                  << ")\n got: ..." << got.mid(std::max(0, i - 40), 120).toStdString()
+                  << "\nwant: ..." << want.mid(std::max(0, i - 40), 120).toStdString();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Fixtures
 
@@ -420,9 +440,9 @@ TEST(LoDocument, SplitPartsTogetherGiveTheSourceText) {
                                                .count()));
         ASSERT_GT(parts.size(), 1);
         for (const QString& part : parts) {
-            EXPECT_FALSE(BodyText(part).isEmpty()) << part.toStdString();
+            EXPECT_FALSE(BodyText(part, true).trimmed().isEmpty()) << part.toStdString();
         }
-        EXPECT_EQ(Concat(parts), BodyText(c.file));
+        ExpectSameText(Concat(parts), BodyText(c.file));
     }
 }
 

@@ -3,12 +3,14 @@
 #include "LoErrors.h"
 #include "LoPageSetup.h"
 
+#include <com/sun/star/awt/FontDescriptor.hpp>
 #include <com/sun/star/beans/PropertyAttribute.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/beans/XPropertyState.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameContainer.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
@@ -695,6 +697,33 @@ void CollectNumbered(const Reference<css::container::XEnumerationAccess>& text,
     }
 }
 
+// The font of a bullet drawn from a symbol font's private characters, else empty.
+QString SymbolBulletFont(const Reference<css::beans::XPropertySet>& para, const OUString& label) {
+    bool privateUse = false;
+    for (sal_Int32 i = 0; i < label.getLength(); ++i) {
+        privateUse = privateUse || (label[i] >= 0xF000 && label[i] <= 0xF0FF);
+    }
+    if (!privateUse) {
+        return {};
+    }
+    Reference<css::container::XIndexAccess> rules;
+    sal_Int16 level = 0;
+    para->getPropertyValue("NumberingRules") >>= rules;
+    para->getPropertyValue("NumberingLevel") >>= level;
+    if (!rules.is() || level < 0 || level >= rules->getCount()) {
+        return {};
+    }
+    css::uno::Sequence<css::beans::PropertyValue> properties;
+    rules->getByIndex(level) >>= properties;
+    for (const auto& p : properties) {
+        css::awt::FontDescriptor font;
+        if (p.Name == "BulletFont" && (p.Value >>= font)) {
+            return ToQString(font.Name);
+        }
+    }
+    return {};
+}
+
 class LoList : public List {
 public:
     LoList(std::shared_ptr<DocCore> doc, std::vector<Reference<css::text::XTextRange>> paragraphs)
@@ -719,7 +748,16 @@ public:
                 // Keep the indent the list gave the paragraph.
                 Any left = props->getPropertyValue("ParaLeftMargin");
                 Any firstLine = props->getPropertyValue("ParaFirstLineIndent");
+                const QString bulletFont = SymbolBulletFont(props, labels[i]);
                 para->getText()->insertString(para->getStart(), labels[i] + "\t", false);
+                if (!bulletFont.isEmpty()) {
+                    // A bullet from a symbol font reads as that font's character.
+                    Reference<css::text::XTextCursor> label =
+                        para->getText()->createTextCursorByRange(para->getStart());
+                    label->goRight(sal_Int16(labels[i].getLength()), true);
+                    Reference<css::beans::XPropertySet>(label, UNO_QUERY_THROW)
+                        ->setPropertyValue("CharFontName", Any(ToOUString(bulletFont)));
+                }
                 props->setPropertyValue("NumberingStyleName", Any(OUString()));
                 props->setPropertyValue("NumberingRules", Any());
                 OUString still;
@@ -783,6 +821,11 @@ public:
     void SaveAs(const QString& fileName, std::optional<int> fileFormat) override {
         core_->RequireOpen("SaveAs");
         QString filter = core_->filter;
+        // Word 6 and Word 95 files are read but not written: their own format is Word 97's.
+        if (filter.startsWith(QStringLiteral("MS WinWord")) ||
+            filter.startsWith(QStringLiteral("MS Word 95"))) {
+            filter = QStringLiteral("MS Word 97");
+        }
         if (fileFormat) {
             if (*fileFormat == wdFormatDocument) {
                 filter = QStringLiteral("MS Word 97");
