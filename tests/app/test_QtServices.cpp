@@ -3,6 +3,7 @@
 #include "app/QtTexts.h"
 #include "common/BuildConfig.h"
 
+#include "ModalWatch.h"
 #include "support/QtPrinters.h"
 
 #include <QAbstractButton>
@@ -46,8 +47,8 @@ TEST(QtFileFilter, WindowsFiltersInQtForm) {
 class OpenBox {
 public:
     explicit OpenBox(std::function<QAbstractButton*(QMessageBox&)> press) {
-        QTimer::singleShot(0, [this, press] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        test::WhenModalOpens([this, press](QWidget& modal) {
+            auto* box = qobject_cast<QMessageBox*>(&modal);
             if (!box) {
                 return;
             }

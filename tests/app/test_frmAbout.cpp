@@ -1,4 +1,5 @@
 #include "AppHarness.h"
+#include "ModalWatch.h"
 
 #include "app/ShowAbout.h"
 #include "app/frmAbout.h"
@@ -41,8 +42,8 @@ TEST(AboutBox, ModalOverTheWholeProgramAndBackToTheWindowUnchanged) {
     bool seen = false;
     Qt::WindowModality modality = Qt::NonModal;
     QWidget* parent = nullptr;
-    QTimer::singleShot(0, [&] {
-        auto* about = qobject_cast<frmAbout*>(QApplication::activeModalWidget());
+    test::WhenModalOpens([&](QWidget& modal) {
+        auto* about = qobject_cast<frmAbout*>(&modal);
         if (!about) {
             return;
         }
