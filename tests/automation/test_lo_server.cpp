@@ -31,6 +31,8 @@ using test::ListTree;
 using test::TempTree;
 
 const QString kGoodDocx = QStringLiteral("docx4j__sample-docx.docx");
+// Loading it hidden makes LibreOffice 7.4 crash.
+const QString kCrashesServer = QStringLiteral("poi__test-fields.doc");
 
 LibreOfficeOptions TestOptions() {
     auto o = LibreOfficeOptions::FromEnvironment();
@@ -300,6 +302,49 @@ TEST(LoServerOpen, EachFailureHasItsKindAndLeavesTheServerUsable) {
     Shared().Documents().Open(CorpusFile(kGoodDocx), true)->Close(false);
 }
 
+// Every document of the corpus that LibreOffice reads opens, both ways, and nothing is left open.
+TEST(LoServerOpen, EveryReadableCorpusDocumentOpens) {
+    QFile manifest(CorpusFile("MANIFEST.tsv"));
+    ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
+    const auto lines = QString::fromUtf8(manifest.readAll()).split('\n', Qt::SkipEmptyParts);
+    TempTree tree;
+    bool any = false;
+    for (const auto& line : lines.mid(1)) {
+        const QStringList fields = line.split('\t');
+        if (fields.size() < 6 || fields[5] == QLatin1String("FAIL") ||
+            fields[0] == kCrashesServer) {
+            continue;
+        }
+        any = true;
+        SCOPED_TRACE(fields[0].toStdString());
+        const QString path = tree.copyIn(CorpusFile(fields[0]), fields[0]);
+        for (const bool readOnly : {true, false}) {
+            auto doc = Shared().Documents().Open(path, readOnly);
+            EXPECT_EQ(doc->FullName(), path);
+            doc->Close(false);
+        }
+    }
+    EXPECT_TRUE(any);
+    EXPECT_EQ(LockFiles(tree.path()), QStringList());
+}
+
+// A deletion really deletes in a document saved with change tracking on (a minimal .docx whose
+// settings hold w:trackRevisions).
+TEST(LoServerOpen, ChangeRecordingIsOffAfterLoading) {
+    TempTree tree;
+    const QString path =
+        tree.copyIn(test::TestDataFile("lo/track-changes-on.docx"), "tracked.docx");
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "read-write");
+        auto doc = Shared().Documents().Open(path, readOnly);
+        EXPECT_TRUE(doc->Content()->Text().contains("Paragraph 5"));
+        doc->Content()->Delete();
+        const QString after = doc->Content()->Text();
+        doc->Close(false);
+        EXPECT_FALSE(after.contains("Paragraph")) << after.toStdString();
+    }
+}
+
 TEST(LoServerOpen, NamesThatMeanSomethingInUrlsOpen) {
     TempTree tree;
     for (const QString name : {"报告 #1 100%.docx", "a;b?c=d&e.docx", "..docx"}) {
@@ -393,6 +438,20 @@ TEST(LoServerLost, KilledServerMakesEveryCallServerGoneAndQuitCleansUp) {
     server.owned->Quit();
     EXPECT_FALSE(QFileInfo::exists(server.profile));
     EXPECT_EQ(LockFiles(tree.path()), QStringList());
+}
+
+TEST(LoServerLost, DocumentThatCrashesTheServerFailsAsServerGone) {
+    OwnServer server(TestOptions());
+    ASSERT_NE(server.app, nullptr);
+    TempTree tree;
+    const QString path = tree.copyIn(CorpusFile(kCrashesServer), "fields.doc");
+    EXPECT_EQ(KindOf([&] { server.app->Documents().Open(path, false); }), ErrorKind::ServerGone);
+    EXPECT_TRUE(Reaped(server.pid));
+    EXPECT_EQ(KindOf([&] { server.app->Documents().Open(CorpusFile(kGoodDocx), true); }),
+              ErrorKind::ServerGone);
+    server.owned->Quit();
+    EXPECT_FALSE(QFileInfo::exists(server.profile));
+    EXPECT_EQ(ListTree(tree.path()), QStringList{"fields.doc"});
 }
 
 TEST(LoServerLost, HungServerTimesOutAndIsKilled) {
