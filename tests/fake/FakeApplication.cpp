@@ -90,10 +90,7 @@ public:
         : DocObject(std::move(app), std::move(doc)) {
         const int count = doc_->content.Count();
         start_ = std::clamp(start, 0, count);
-        end_ = std::clamp(end, 0, count);
-        if (start_ > end_) {
-            std::swap(start_, end_);
-        }
+        end_ = std::clamp(end, start_, count);
     }
 
     int Start() override {
@@ -112,6 +109,7 @@ public:
     void Copy() override {
         Content& c = Enter(QStringLiteral("Range.Copy"));
         app_->clipboard = c.Slice(start_, end_);
+        app_->clipboardSource = doc_;
     }
     void Delete() override {
         Content& c = Enter(QStringLiteral("Range.Delete"));
@@ -121,8 +119,7 @@ public:
     void InsertFile(const QString& fileName) override {
         Content& c = EnterFor(QStringLiteral("Range.InsertFile"), fileName, fileName);
         Content inserted = app_->Load(fileName);
-        // The file's final paragraph mark joins the paragraph it is inserted into.
-        inserted.chars.pop_back();
+        // The whole file, its final paragraph mark included, as Word inserts it.
         c.Delete(start_, end_);
         end_ = c.Insert(start_, std::move(inserted.chars));
     }
@@ -342,14 +339,15 @@ public:
     }
     void InsertBreak(int type) override {
         Content& c = Enter(QStringLiteral("Selection.InsertBreak"), Num(type));
-        Char brk{kPageBreak};
-        if (type == automation::wdSectionBreakNextPage) {
-            brk.sectionEnd = c.SectionOrientation(c.SectionAt(app_.selStart));
-        } else if (type != automation::wdPageBreak) {
+        if (type != automation::wdSectionBreakNextPage) {
             Throw(ErrorKind::CallFailed, QStringLiteral("break %1 not supported").arg(type));
         }
         c.Delete(app_.selStart, app_.selEnd);
-        app_.selEnd = app_.selStart = c.Insert(app_.selStart, {brk});
+        // As the real backend does it: the paragraph ends, and a new one opens the new section
+        // on a new page; the break reads "\r\f".
+        Char brk{kPageBreak};
+        brk.sectionEnd = c.SectionOrientation(c.SectionAt(app_.selStart));
+        app_.selEnd = app_.selStart = c.Insert(app_.selStart, {Char{kParagraphMark}, brk});
     }
 
 private:
@@ -507,6 +505,10 @@ void AppCore::Forget(const DocState& doc) {
     const auto selected = selectionDoc.lock();
     if (selected.get() == &doc) {
         selectionDoc.reset();
+    }
+    if (clipboardSource.lock().get() == &doc) {
+        clipboard.reset();
+        clipboardSource.reset();
     }
 }
 

@@ -47,6 +47,8 @@ struct AppCore {
     int selStart = 0;
     int selEnd = 0;
     std::optional<std::vector<Char>> clipboard;
+    // Closing the document a copy came from empties the clipboard, as with the real backend.
+    std::weak_ptr<DocState> clipboardSource;
     int browseTarget = automation::wdBrowsePage;
 
     // Logs the call, then throws when the server is dead or a fault matches.

@@ -1,0 +1,86 @@
+// The conformance cases against the in-memory fake backend.
+
+#include "conformance/Backend.h"
+#include "conformance/FixtureTexts.h"
+#include "fake/DocSpec.h"
+#include "fake/FakeFactory.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace tobrane::conformance {
+namespace {
+
+class FakeBackend : public Backend {
+public:
+    std::string Name() const override { return "Fake"; }
+
+    automation::Application& App() override {
+        if (!app_) {
+            app_ = factory_.Create();
+        }
+        return *app_;
+    }
+
+    void Fixture(const QString& name, const QString& path) override {
+        const QFileInfo info(name);
+        const FixtureText& text = FixtureNamed(info.completeBaseName());
+        fake::DocSpec spec{.pages = text.pages,
+                           .orientation = text.orientation,
+                           .trackChanges = text.trackChanges,
+                           .format = info.suffix() == "doc" ? automation::wdFormatDocument
+                                                            : automation::wdFormatXMLDocument};
+        for (const auto& [page, orientation] : text.sections) {
+            spec.sections.push_back({page, orientation});
+        }
+        for (const auto& paragraphs : text.lists) {
+            spec.lists.push_back({paragraphs});
+        }
+        fake::WriteDocument(path, spec);
+    }
+
+    std::optional<int> FormatOnDisk(const QString& path) override {
+        try {
+            return fake::ReadDocument(path).format;
+        } catch (const std::runtime_error&) {
+            return std::nullopt;
+        }
+    }
+
+    // Nothing open, nothing running at the end of the program.
+    void Finish() {
+        EXPECT_EQ(factory_.OpenDocuments(), 0);
+        if (app_) {
+            app_->Quit();
+            app_.reset();
+        }
+        EXPECT_EQ(factory_.ServersRunning(), 0);
+    }
+
+private:
+    fake::FakeFactory factory_;
+    std::unique_ptr<automation::Application> app_;
+};
+
+FakeBackend& Fake() {
+    static FakeBackend backend;
+    return backend;
+}
+
+class FakeEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { Fake().Finish(); }
+};
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new FakeEnvironment);
+
+}  // namespace
+
+Backend& TheBackend() {
+    return Fake();
+}
+
+}  // namespace tobrane::conformance
