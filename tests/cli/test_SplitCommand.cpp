@@ -1,6 +1,8 @@
 #include "cli/CliSupport.h"
 #include "cli/SplitCommand.h"
 
+#include "fake/DocSpec.h"
+#include "fake/FakeFactory.h"
 #include "support/TempTree.h"
 
 #include <QDir>
@@ -102,6 +104,35 @@ TEST(FolderDocuments, BatchKeepsPathOrderAndMakesPathsAbsolute) {
     const QStringList batch = CollectBatch({"x.docx", "dir", "gone.doc"}, false);
     QDir::setCurrent(cwd);
     EXPECT_EQ(batch, (QStringList{file, tree.file("dir/one.doc"), tree.file("gone.doc")}));
+}
+
+TEST(SplitCommandRuns, FolderBatchIntoACreatedFolderWithPaddedNumbers) {
+    TempTree tree;
+    tree.mkdir("in/sub");
+    fake::WriteDocument(tree.file("in/a.docx"), {.pages = {"A\r\f", "B\r"}});
+    fake::WriteDocument(tree.file("in/sub/b.doc"), {.pages = {"C\r"}});
+    fake::FakeFactory factory;
+    EXPECT_EQ(RunSplitCommand({"--every", "1", "--name", "counter:3", "--out", tree.file("out"),
+                               "--create-out", "--recursive", tree.file("in")},
+                              factory),
+              kExitDone);
+    EXPECT_EQ(tobrane::test::ListTree(tree.file("out")),
+              (QStringList{"001.docx", "002.docx", "003.doc"}));
+    EXPECT_EQ(fake::ReadDocument(tree.file("out/003.doc")).Text(), "C\r");
+    EXPECT_EQ(factory.ServersRunning(), 0);
+}
+
+TEST(SplitCommandRuns, SomeDocumentsFailedGivesStatusOneAndTheRestIsDone) {
+    TempTree tree;
+    fake::WriteDocument(tree.file("a.docx"), {.pages = {"A\r\f", "B\r"}});
+    fake::WriteJunk(tree.file("bad.docx"));
+    fake::FakeFactory factory;
+    EXPECT_EQ(RunSplitCommand({"--ranges", "2-2", tree.file("bad.docx"), tree.file("a.docx"),
+                               tree.file("gone.doc")},
+                              factory),
+              kExitSomeFailed);
+    EXPECT_EQ(tobrane::test::ListTree(tree.path()), (QStringList{"a.docx", "a1.docx", "bad.docx"}));
+    EXPECT_EQ(fake::ReadDocument(tree.file("a1.docx")).Text(), "B\r");
 }
 
 }  // namespace

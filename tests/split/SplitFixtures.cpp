@@ -37,6 +37,8 @@ const char* kStyles = R"(<office:automatic-styles>
  fo:break-before="page"/></style:style>
 <style:style style:name="ToLandscape" style:family="paragraph" style:master-page-name="Wide"/>
 <style:style style:name="ToPortrait" style:family="paragraph" style:master-page-name="Standard"/>
+<style:style style:name="Row" style:family="table-row"><style:table-row-properties
+ fo:keep-together="always"/></style:style>
 <style:style style:name="Cell" style:family="table-cell"><style:table-cell-properties
  fo:border="0.5pt solid #000000"/></style:style>
 <text:list-style style:name="Numbers"><text:list-level-style-number text:level="1"
@@ -128,7 +130,7 @@ QList<Fixture> Fixtures() {
             "<table:table table:name=\"T\"><table:table-column "
             "table:number-columns-repeated=\"2\"/>");
         for (int r = 0; r < 70; ++r) {
-            body += QStringLiteral("<table:table-row>");
+            body += QStringLiteral("<table:table-row table:style-name=\"Row\">");
             for (int c = 0; c < 2; ++c) {
                 body += QStringLiteral(
                             "<table:table-cell table:style-name=\"Cell\" "

@@ -16,7 +16,7 @@ struct Fixture {
 };
 
 // landscape: pages 3-4 landscape; list: items 1.-5. across pages 1-2; table: a table running
-// across the break between pages 1 and 2; furniture: header and footer with page numbers and an
+// across pages 1 to 3, its rows kept whole (so page 2 begins inside the table, between rows); furniture: header and footer with page numbers and an
 // image; tracked: change recording on; 中文: Chinese text.
 QList<Fixture> Fixtures();
 

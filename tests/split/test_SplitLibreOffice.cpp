@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -33,6 +34,8 @@ using tobrane::test::TempTree;
 class LibreOffice : public ::testing::Environment {
 public:
     void SetUp() override {
+        // The shared server starts first: soffice keeps its own temporary files under TMP too.
+        shared.Create();
         // The run's temporary files go into a folder of this program's own, to be checked.
         qputenv("TMP", runTemp.path().toLocal8Bit());
         fixtures = test::MakeFixtures(fixtureDir.path());
@@ -130,7 +133,14 @@ void ExpectPartsMatchPages(const QString& source, const QList<PageRange>& ranges
         }
         tiled += part.body;
     }
-    EXPECT_EQ(tiled, src.body) << "the parts do not add up to " << source.toStdString();
+    bool inOrder =
+        !ranges.isEmpty() && ranges.first().first == 1 && ranges.last().last == src.pages.size();
+    for (int i = 1; i < ranges.size(); ++i) {
+        inOrder = inOrder && ranges[i].first == ranges[i - 1].last + 1;
+    }
+    if (inOrder) {
+        EXPECT_EQ(tiled, src.body) << "the parts do not add up to " << source.toStdString();
+    }
 }
 
 TEST(SplitLibreOffice, FixturesAreWhatTheTestsAssume) {
@@ -220,44 +230,47 @@ TEST(SplitLibreOffice, FreeRuleAndNamingRulesOnChineseText) {
     EXPECT_EQ(named.outputs(), (QStringList{"第一章总则本.doc", "第三章附则本.doc"}));
 }
 
-TEST(SplitLibreOffice, CorpusDocuments) {
-    struct Case {
-        const char* file;
-        int every;
-        bool pageCounts;
-    };
-    const Case cases[] = {
-        {"wordextractor__test15.doc", 3, false},
-        {"docx4j__sample-docx.docx", 2, false},
-        {"pythondocx__sct-section-props.docx", 1, false},
-        {"hyperspot__test_file_two_pages_international.docx", 1, false},
-        {"poi__bug57031.docx", 4, false},
-    };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.file);
-        const QString file = CorpusFile(k.file);
-        if (!QFileInfo::exists(file)) {
-            ADD_FAILURE() << "corpus file missing";
-            continue;
-        }
-        SplitCase c;
-        c.add(file);
-        c.window.pages = QString::number(k.every);
-        const RunResult result = c.run();
-        EXPECT_TRUE(result.complete()) << result.failures.join("\n").toStdString();
-        const int pages = test::Render({c.sources[0]})[c.sources[0]].pages.size();
-        const QString base = QFileInfo(file).completeBaseName();
-        const QString ext = "." + QFileInfo(file).suffix();
-        QStringList parts;
-        QList<PageRange> ranges;
-        for (int first = 1, n = 1; first <= pages; first += k.every, ++n) {
-            parts << Part(c, base + QString::number(n) + ext);
-            ranges << PageRange{first, std::min(first + k.every - 1, pages)};
-        }
-        ExpectPartsMatchPages(c.sources[0], ranges, parts, k.pageCounts);
-        ExpectNothingElseTouched(c);
+struct CorpusCase {
+    const char* file;
+    int every;
+};
+
+class CorpusDocuments : public ::testing::TestWithParam<CorpusCase> {};
+
+TEST_P(CorpusDocuments, SplitIntoTheirPages) {
+    const CorpusCase& k = GetParam();
+    const QString file = CorpusFile(k.file);
+    ASSERT_TRUE(QFileInfo::exists(file)) << "corpus file missing";
+    SplitCase c;
+    c.add(file);
+    c.window.pages = QString::number(k.every);
+    const RunResult result = c.run();
+    EXPECT_TRUE(result.complete()) << result.failures.join("\n").toStdString();
+    const int pages = test::Render({c.sources[0]})[c.sources[0]].pages.size();
+    const QString base = QFileInfo(file).completeBaseName();
+    const QString ext = "." + QFileInfo(file).suffix();
+    QStringList parts;
+    QList<PageRange> ranges;
+    for (int first = 1, n = 1; first <= pages; first += k.every, ++n) {
+        parts << Part(c, base + QString::number(n) + ext);
+        ranges << PageRange{first, std::min(first + k.every - 1, pages)};
     }
+    ExpectPartsMatchPages(c.sources[0], ranges, parts, false);
+    ExpectNothingElseTouched(c);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    SplitLibreOffice, CorpusDocuments,
+    ::testing::Values(CorpusCase{"wordextractor__test15.doc", 3},
+                      CorpusCase{"docx4j__sample-docx.docx", 2},
+                      CorpusCase{"pythondocx__sct-section-props.docx", 1},
+                      CorpusCase{"hyperspot__test_file_two_pages_international.docx", 1},
+                      CorpusCase{"poi__bug57031.docx", 4}),
+    [](const ::testing::TestParamInfo<CorpusCase>& info) {
+        QString name = QString::fromLatin1(info.param.file);
+        name.replace(QRegularExpression("[^A-Za-z0-9]"), "_");
+        return name.toStdString();
+    });
 
 TEST(SplitLibreOffice, BadInputBesideGoodDocuments) {
     SplitCase c;
