@@ -76,7 +76,6 @@ double RunFloor(SharedLibreOffice& server, const QStringList& files, const QStri
     first->Close();
     auto doc = app.Documents().Open(target, false);
     for (int i = 1; i < files.size(); ++i) {
-        doc->Select();
         automation::Selection& selection = app.Selection();
         selection.EndKey(automation::wdStory);
         selection.InsertBreak(automation::wdSectionBreakNextPage);

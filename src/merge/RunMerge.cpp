@@ -104,6 +104,7 @@ private:
     QString targetPath_;
     QString tempPath_;
     bool targetWritten_ = false;
+    bool selectionElsewhere_ = false;  // another document was opened since the target
 };
 
 std::optional<Failure> MergeRun::Execute() {
@@ -182,7 +183,9 @@ void MergeRun::ShowStep(int number, int count) {
 }
 
 std::shared_ptr<automation::Document> MergeRun::Open(const QString& path, bool readOnly) {
-    return session_.App().Documents().Open(path, readOnly);
+    auto doc = session_.App().Documents().Open(path, readOnly);
+    selectionElsewhere_ = true;
+    return doc;
 }
 
 void MergeRun::CloseSource() {
@@ -227,9 +230,14 @@ void MergeRun::AppendSource(int index, int orientation) {
         targetPath_ = window_.UnitedFileText();
         current_ = targetPath_;
         target_ = Open(targetPath_, false);
+        selectionElsewhere_ = false;
         current_ = entry;
     }
-    target_->Select();
+    if (selectionElsewhere_) {
+        // Selecting costs a whole-story selection: only when the selection went elsewhere.
+        target_->Select();
+        selectionElsewhere_ = false;
+    }
     automation::Selection& selection = session_.App().Selection();
     selection.EndKey(automation::wdStory);
     std::unique_ptr<automation::Range> range;

@@ -177,7 +177,9 @@ TEST_F(RunMergeFake, TargetFormatAndConversionFollowTheExtensions) {
         // The first source is a .doc: it is never converted, only saved in the target format.
         const QString first = Source(QStringLiteral("first.doc"));
         const QString second = Source(QStringLiteral("second") + c.second);
-        ASSERT_TRUE(Merge({first, second}, c.target).complete());
+        // Converting after the target is open takes the selection away from it.
+        const QString between = Source(QStringLiteral("between.docx"));
+        ASSERT_TRUE(Merge({first, between, second}, c.target).complete());
 
         const QStringList saves = factory_.Log().Only({QStringLiteral("Document.SaveAs")});
         const QString targetSave =
@@ -188,7 +190,8 @@ TEST_F(RunMergeFake, TargetFormatAndConversionFollowTheExtensions) {
         EXPECT_EQ(fake::ReadDocument(window_.unitedFile).format, c.format);
 
         const QStringList inserts = factory_.Log().Only({QStringLiteral("Range.InsertFile")});
-        ASSERT_EQ(inserts.size(), 1);
+        ASSERT_EQ(inserts.size(), 2);
+        EXPECT_EQ(inserts[0], "Range.InsertFile(" + between + ")");
         if (c.converted) {
             ASSERT_EQ(saves.size(), 2);
             const QString temp = saves[1].section('(', 1).section(',', 0, 0);
@@ -197,12 +200,15 @@ TEST_F(RunMergeFake, TargetFormatAndConversionFollowTheExtensions) {
             // In a private folder of this run inside the temporary folder, never beside it.
             EXPECT_TRUE(temp.startsWith(tmp_.path() + "/")) << temp;
             EXPECT_NE(QFileInfo(temp).path(), tmp_.path());
-            EXPECT_EQ(inserts[0], "Range.InsertFile(" + temp + ")");
+            EXPECT_EQ(inserts[1], "Range.InsertFile(" + temp + ")");
         } else {
             EXPECT_EQ(saves.size(), 1);
-            EXPECT_EQ(inserts[0], "Range.InsertFile(" + second + ")");
+            EXPECT_EQ(inserts[1], "Range.InsertFile(" + second + ")");
         }
-        EXPECT_THAT(TargetText().toStdString(), HasSubstr(("second" + c.second).toStdString()));
+        const QString text = TargetText();
+        EXPECT_EQ(text.indexOf("first.doc"), 0) << text;
+        EXPECT_LT(text.indexOf("first.doc"), text.indexOf("between.docx")) << text;
+        EXPECT_LT(text.indexOf("between.docx"), text.indexOf("second" + c.second)) << text;
         ExpectCleanEnd();
     }
 }
