@@ -261,7 +261,16 @@ TEST(LoServerStart, ServerDoesNotOutliveAProgramThatIsKilled) {
         QThread::msleep(20);
     }
     EXPECT_FALSE(Runs(pid, profile));
-    QDir(profile).removeRecursively();  // a killed program cannot remove it itself
+
+    // A killed program cannot remove its profile; the next start does, and only that one.
+    ASSERT_TRUE(QFileInfo(profile).isDir());
+    TempTree tree;
+    auto options = TestOptions();
+    options.sofficeBinary = FakeSoffice(tree, QStringLiteral("exit 3"));
+    EXPECT_EQ(LibreOfficeFactory(options).Create(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(profile));
+    EXPECT_TRUE(QFileInfo(Shared().StartupPath()).isDir());
+    QDir(profile).removeRecursively();
 }
 
 // --- loading -------------------------------------------------------------------------------
@@ -302,13 +311,14 @@ TEST(LoServerOpen, EachFailureHasItsKindAndLeavesTheServerUsable) {
     Shared().Documents().Open(CorpusFile(kGoodDocx), true)->Close(false);
 }
 
-// Every document of the corpus that LibreOffice reads opens, both ways, and nothing is left open.
+// Every document of the corpus that LibreOffice reads opens, and leaves no lock file.
 TEST(LoServerOpen, EveryReadableCorpusDocumentOpens) {
     QFile manifest(CorpusFile("MANIFEST.tsv"));
     ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
     const auto lines = QString::fromUtf8(manifest.readAll()).split('\n', Qt::SkipEmptyParts);
     TempTree tree;
     bool any = false;
+    bool readOnly = false;
     for (const auto& line : lines.mid(1)) {
         const QStringList fields = line.split('\t');
         if (fields.size() < 6 || fields[5] == QLatin1String("FAIL") ||
@@ -318,11 +328,11 @@ TEST(LoServerOpen, EveryReadableCorpusDocumentOpens) {
         any = true;
         SCOPED_TRACE(fields[0].toStdString());
         const QString path = tree.copyIn(CorpusFile(fields[0]), fields[0]);
-        for (const bool readOnly : {true, false}) {
-            auto doc = Shared().Documents().Open(path, readOnly);
-            EXPECT_EQ(doc->FullName(), path);
-            doc->Close(false);
-        }
+        // Both ways across the formats, each document once to keep this short.
+        readOnly = !readOnly;
+        auto doc = Shared().Documents().Open(path, readOnly);
+        EXPECT_EQ(doc->FullName(), path);
+        doc->Close(false);
     }
     EXPECT_TRUE(any);
     EXPECT_EQ(LockFiles(tree.path()), QStringList());

@@ -1,6 +1,7 @@
 #include "SofficeProcess.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -30,6 +31,49 @@ QString RandomPipeName() {
     return QStringLiteral("tobrane-%1%2")
         .arg(words[0], 16, 16, QLatin1Char('0'))
         .arg(words[1], 16, 16, QLatin1Char('0'));
+}
+
+// The kernel's start time of a process (clock ticks since boot): with the pid, it names one
+// process for good, even once the pid is reused.
+QByteArray StartTimeOf(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray line = stat.readAll();
+    // The command name (field 2) may hold spaces; the fields after it do not.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 19 ? fields[19] : QByteArray();
+}
+
+const QString kOwnerFile = QStringLiteral("owner");
+
+// Profiles left behind by programs that were killed before they could remove them.
+void SweepStaleProfiles() {
+    if (StartTimeOf(getpid()).isEmpty()) {
+        return;  // no /proc: nothing tells a live owner from a dead one
+    }
+    QDir temp(QDir::tempPath());
+    const auto entries = temp.entryInfoList({QStringLiteral("tobrane-lo-*")},
+                                            QDir::Dirs | QDir::NoSymLinks | QDir::Hidden);
+    for (const QFileInfo& dir : entries) {
+        if (dir.ownerId() != getuid()) {
+            continue;
+        }
+        QFile owner(QDir(dir.filePath()).filePath(kOwnerFile));
+        if (!owner.open(QIODevice::ReadOnly)) {
+            continue;  // being made right now, or not ours
+        }
+        const QList<QByteArray> words = owner.readAll().trimmed().split(' ');
+        bool ok = false;
+        const qint64 pid = words.value(0).toLongLong(&ok);
+        if (!ok || words.size() != 2 || words[1].isEmpty()) {
+            continue;
+        }
+        if (StartTimeOf(pid) != words[1]) {
+            QDir(dir.filePath()).removeRecursively();
+        }
+    }
 }
 
 int DecodeStatus(int status) {
@@ -62,6 +106,7 @@ bool SofficeProcess::Spawn(QString* error) {
         return false;
     }
     if (!profile_) {
+        SweepStaleProfiles();
         // QTemporaryDir makes the folder with mode 0700 and an unpredictable name.
         profile_ = std::make_unique<QTemporaryDir>(QDir::tempPath() +
                                                    QStringLiteral("/tobrane-lo-XXXXXX"));
@@ -70,6 +115,10 @@ bool SofficeProcess::Spawn(QString* error) {
                 QStringLiteral("cannot create a profile folder: %1").arg(profile_->errorString());
             profile_.reset();
             return false;
+        }
+        QFile owner(QDir(profile_->path()).filePath(kOwnerFile));
+        if (owner.open(QIODevice::WriteOnly)) {
+            owner.write(QByteArray::number(getpid()) + ' ' + StartTimeOf(getpid()) + '\n');
         }
     }
 
