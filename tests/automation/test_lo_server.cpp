@@ -125,6 +125,21 @@ QStringList LockFiles(const QString& folder) {
     return ListTree(folder).filter(QStringLiteral(".~lock."));
 }
 
+TEST(LoServerOptions, DeadlinesComeFromTheEnvironmentWhenValid) {
+    struct Case {
+        const char* value;
+        long long expectedMs;
+    };
+    const Case cases[] = {
+        {"2500", 2500}, {"0", 120000}, {"-5", 120000}, {"soon", 120000}, {"", 120000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        qputenv("TOBRANE_LO_STORE_TIMEOUT_MS", c.value);
+        EXPECT_EQ(LibreOfficeOptions::FromEnvironment().storeDeadline.count(), c.expectedMs);
+    }
+    qunsetenv("TOBRANE_LO_STORE_TIMEOUT_MS");
+}
+
 // --- start and stop ------------------------------------------------------------------------
 
 // A stand-in for soffice.bin: records its arguments, then runs `body`.
