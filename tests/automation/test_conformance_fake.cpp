@@ -31,6 +31,7 @@ public:
         fake::DocSpec spec{.pages = text.pages,
                            .orientation = text.orientation,
                            .trackChanges = text.trackChanges,
+                           .passwordProtected = text.passwordProtected,
                            .format = info.suffix() == "doc" ? automation::wdFormatDocument
                                                             : automation::wdFormatXMLDocument};
         for (const auto& [page, orientation] : text.sections) {

@@ -54,7 +54,12 @@ public:
     }
 
     void Fixture(const QString& name, const QString& path) override {
-        const QString source = test::TestDataFile(QStringLiteral("conformance/") + name);
+        // No password-protected document can be made here without a word processor's help:
+        // a real one from the corpus stands in.
+        const QString source =
+            name == QStringLiteral("password_protected.docx")
+                ? test::CorpusFile(QStringLiteral("poi__bug53475-password-is-solrcell.docx"))
+                : test::TestDataFile(QStringLiteral("conformance/") + name);
         QFile::remove(path);
         if (!QFile::copy(source, path)) {
             throw std::runtime_error("cannot copy fixture " + source.toStdString());

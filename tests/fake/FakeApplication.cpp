@@ -154,19 +154,26 @@ private:
     int list_;
 };
 
+// The lists as they were when the collection was taken, as the real backend hands them out:
+// converting one does not move the others' indexes.
 class FakeLists : public automation::Lists, DocObject {
 public:
-    using DocObject::DocObject;
+    FakeLists(std::shared_ptr<AppCore> app, std::shared_ptr<DocState> doc)
+        : DocObject(std::move(app), std::move(doc)), lists_(doc_->content.Lists()) {}
     int Count() override {
-        return static_cast<int>(Enter(QStringLiteral("Lists.Count")).Lists().size());
+        Enter(QStringLiteral("Lists.Count"));
+        return static_cast<int>(lists_.size());
     }
     std::unique_ptr<automation::List> Item(int index) override {
-        const std::vector<int> lists = Enter(QStringLiteral("Lists.Item"), Num(index)).Lists();
-        if (index < 1 || index > static_cast<int>(lists.size())) {
+        Enter(QStringLiteral("Lists.Item"), Num(index));
+        if (index < 1 || index > static_cast<int>(lists_.size())) {
             Throw(ErrorKind::CallFailed, QStringLiteral("no list %1").arg(index));
         }
-        return std::make_unique<FakeList>(app_, doc_, lists[index - 1]);
+        return std::make_unique<FakeList>(app_, doc_, lists_[index - 1]);
     }
+
+private:
+    std::vector<int> lists_;
 };
 
 void WriteFile(const QString& path, const Content& content) {

@@ -247,6 +247,8 @@ TEST_P(Conformance, OpenFailuresNameTheirKind) {
               ErrorKind::FileMissing);
     EXPECT_EQ(KindOf([&] { App().Documents().Open(tree.file("junk.docx"), true); }),
               ErrorKind::Unreadable);
+    const QString locked = Fixture("password_protected.docx");
+    EXPECT_EQ(KindOf([&] { App().Documents().Open(locked, true); }), ErrorKind::PasswordProtected);
     // The server is still usable.
     OpenDoc doc(App(), Fixture("empty.docx"), true);
     EXPECT_EQ(Shown(doc->Content()->Text()), Shown("\r"));
@@ -268,6 +270,9 @@ TEST_P(Conformance, TheSelectionFollowsTheDocumentOpenedOrSelectedLast) {
 
 TEST_P(Conformance, BrowsingByPageFindsEveryPageStart) {
     for (const FixtureText& fixture : FixtureTexts()) {
+        if (fixture.passwordProtected) {
+            continue;
+        }
         SCOPED_TRACE(fixture.name.toStdString());
         OpenDoc doc(App(), Fixture(fixture.name + ".docx"), true);
         const PageTable pages = WalkPages(App(), *doc);

@@ -41,6 +41,7 @@ const std::vector<FixtureText>& FixtureTexts() {
          .pages = {"Before the table\r" + Rows(1, 51), Rows(52, 80) + "After the table\r"},
          .exactPages = false},
         {.name = "tracked", .pages = {"Tracked one\rTracked two\r"}, .trackChanges = true},
+        {.name = "password_protected", .pages = {"\r"}, .passwordProtected = true},
     };
     return fixtures;
 }

@@ -17,6 +17,7 @@ struct FixtureText {
     std::vector<std::pair<int, int>> sections{};  // first page, orientation
     std::vector<std::vector<int>> lists{};        // paragraph numbers of each numbered list
     bool trackChanges = false;
+    bool passwordProtected = false;  // opening it fails: only its name is used
     // False where the page boundaries come from the layout (a long table): only the text of
     // the whole document is fixed.
     bool exactPages = true;
