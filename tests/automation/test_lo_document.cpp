@@ -312,6 +312,21 @@ QString Concat(const QStringList& files) {
     return all;
 }
 
+// The source's text once its list numbers are text, as the split run sees it before cutting.
+QString ConvertedText(const QString& source, const QString& dir) {
+    auto doc = App().Documents().Open(source, true);
+    auto lists = doc->Lists();
+    for (int i = 1; i <= lists->Count(); ++i) {
+        lists->Item(i)->ConvertNumbersToText();
+    }
+    const QString copy = dir + QStringLiteral("/converted.") + QFileInfo(source).suffix();
+    doc->SaveAs(copy);
+    doc->Close(false);
+    const QString text = BodyText(copy);
+    QFile::remove(copy);
+    return text;
+}
+
 // Where two long texts part, with some context.
 void ExpectSameText(const QString& got, const QString& want) {
     if (got == want) {
@@ -442,7 +457,7 @@ TEST(LoDocument, SplitPartsTogetherGiveTheSourceText) {
         for (const QString& part : parts) {
             EXPECT_FALSE(BodyText(part, true).trimmed().isEmpty()) << part.toStdString();
         }
-        ExpectSameText(Concat(parts), BodyText(c.file));
+        ExpectSameText(Concat(parts), ConvertedText(c.file, out));
     }
 }
 

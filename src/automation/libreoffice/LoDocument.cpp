@@ -19,6 +19,7 @@
 #include <com/sun/star/io/IOException.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/style/BreakType.hpp>
+#include <com/sun/star/style/NumberingType.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/table/XTableRows.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
@@ -657,6 +658,8 @@ struct ListParagraph {
     Reference<css::text::XTextRange> paragraph;
 };
 
+OUString LabelOf(const Reference<css::beans::XPropertySet>& para);
+
 // Every paragraph of a text that carries a list label, nested texts (cells) included.
 void CollectNumbered(const Reference<css::container::XEnumerationAccess>& text,
                      std::vector<std::pair<QString, Reference<css::text::XTextRange>>>& out,
@@ -691,10 +694,44 @@ void CollectNumbered(const Reference<css::container::XEnumerationAccess>& text,
         OUString label;
         values[0] >>= id;
         values[1] >>= label;
+        if (label.isEmpty() && !id.isEmpty()) {
+            label = LabelOf(Reference<css::beans::XPropertySet>(item, UNO_QUERY_THROW));
+        }
         if (!label.isEmpty()) {
             out.emplace_back(ToQString(id), para);
         }
     }
+}
+
+// The label a paragraph shows: its rendered number, or the bullet of its list level (which
+// the server does not report as a label).
+OUString LabelOf(const Reference<css::beans::XPropertySet>& para) {
+    OUString label;
+    para->getPropertyValue("ListLabelString") >>= label;
+    if (!label.isEmpty()) {
+        return label;
+    }
+    bool counted = false;
+    para->getPropertyValue("NumberingIsNumber") >>= counted;
+    Reference<css::container::XIndexAccess> rules;
+    sal_Int16 level = 0;
+    para->getPropertyValue("NumberingRules") >>= rules;
+    para->getPropertyValue("NumberingLevel") >>= level;
+    if (!counted || !rules.is() || level < 0 || level >= rules->getCount()) {
+        return label;
+    }
+    css::uno::Sequence<css::beans::PropertyValue> properties;
+    rules->getByIndex(level) >>= properties;
+    sal_Int16 type = -1;
+    OUString bullet;
+    for (const auto& p : properties) {
+        if (p.Name == "NumberingType") {
+            p.Value >>= type;
+        } else if (p.Name == "BulletChar") {
+            p.Value >>= bullet;
+        }
+    }
+    return type == css::style::NumberingType::CHAR_SPECIAL ? bullet : label;
 }
 
 // The font of a bullet drawn from a symbol font's private characters, else empty.
@@ -734,10 +771,8 @@ public:
             // Labels first: they are counted over the whole list, and change as it loses them.
             std::vector<OUString> labels;
             for (const auto& para : paragraphs_) {
-                OUString label;
-                Reference<css::beans::XPropertySet>(para, UNO_QUERY_THROW)
-                    ->getPropertyValue("ListLabelString") >>= label;
-                labels.push_back(label);
+                labels.push_back(
+                    LabelOf(Reference<css::beans::XPropertySet>(para, UNO_QUERY_THROW)));
             }
             for (size_t i = 0; i < paragraphs_.size(); ++i) {
                 if (labels[i].isEmpty()) {
@@ -760,9 +795,7 @@ public:
                 }
                 props->setPropertyValue("NumberingStyleName", Any(OUString()));
                 props->setPropertyValue("NumberingRules", Any());
-                OUString still;
-                props->getPropertyValue("ListLabelString") >>= still;
-                if (!still.isEmpty()) {
+                if (!LabelOf(props).isEmpty()) {
                     props->setPropertyValue("NumberingIsNumber", Any(false));
                 }
                 props->setPropertyValue("ParaLeftMargin", left);
