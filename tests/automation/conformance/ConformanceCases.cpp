@@ -13,7 +13,17 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <vector>
+
+namespace tobrane::automation {
+
+// Failing comparisons name the kind.
+static void PrintTo(ErrorKind kind, std::ostream* os) {
+    *os << static_cast<int>(kind) << " (" << Describe(kind).toStdString() << ")";
+}
+
+}  // namespace tobrane::automation
 
 namespace tobrane::conformance {
 
