@@ -225,5 +225,21 @@ TEST_F(FakeTest, ObjectsOfAClosedDocumentThrow) {
     app->Quit();
 }
 
+TEST_F(FakeTest, ClosingTheDocumentACopyCameFromEmptiesTheClipboard) {
+    // As with the real backend, where a copy outliving its document crashes the server.
+    const QString a = Doc("a.docx", {.pages = {"A\r"}});
+    const QString b = Doc("b.docx", {.pages = {"B\r"}});
+    const auto app = factory.Create();
+    const auto source = app->Documents().Open(a, true);
+    source->Content()->Copy();
+    const auto target = app->Documents().Open(b);
+    app->Selection().Paste();
+    EXPECT_EQ(target->Content()->Text(), "A\rB\r");
+    source->Close();
+    target->Select();
+    EXPECT_EQ(KindOf([&] { app->Selection().Paste(); }), ErrorKind::CallFailed);
+    app->Quit();
+}
+
 }  // namespace
 }  // namespace tobrane::fake
