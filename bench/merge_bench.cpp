@@ -109,18 +109,15 @@ int main(int argc, char** argv) {
 
     SharedLibreOffice server;
     try {
-        // Warm the server up, then alternate, keeping the best time of each.
+        // Warm the server up, then each merge once: the target grows to hundreds of pages, so a
+        // round takes minutes.
         RunFloor(server, files.mid(0, 2), dir.filePath(QStringLiteral("warm.docx")), specs);
-        double ours = 1e9;
-        double floor = 1e9;
-        for (int round = 0; round < 2; ++round) {
-            floor = std::min(
-                floor, RunFloor(server, files, dir.filePath(QStringLiteral("floor.docx")), specs));
-            const double t = RunOurs(server, files, dir.filePath(QStringLiteral("ours.docx")));
-            if (t < 0) {
-                return 1;
-            }
-            ours = std::min(ours, t);
+        const double floor =
+            RunFloor(server, files, dir.filePath(QStringLiteral("floor.docx")), specs);
+        std::fprintf(stderr, "keep-open-store-once: %.2f s\n", floor);
+        const double ours = RunOurs(server, files, dir.filePath(QStringLiteral("ours.docx")));
+        if (ours < 0) {
+            return 1;
         }
         std::printf(
             "merge of %d ten-page documents: merge run %.2f s, keep-open-store-once %.2f s, "
