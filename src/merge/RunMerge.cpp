@@ -10,7 +10,6 @@
 
 #include <QFile>
 
-#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -108,18 +107,20 @@ private:
 };
 
 std::optional<Failure> MergeRun::Execute() {
-    if (!session_.Create()) {
-        return Failure{{}, kNoServerReason};
-    }
-    window_.SetRunning(true);
     std::optional<Failure> failure;
+    bool running = false;
     try {
+        if (!session_.Create()) {
+            throw StepFailed{kNoServerReason};
+        }
+        window_.SetRunning(true);
+        running = true;
         Steps();
     } catch (const AutomationError& e) {
         failure = Failure{current_, automation::Describe(e.kind())};
     } catch (const StepFailed& e) {
         failure = Failure{current_, e.reason};
-    } catch (const std::exception&) {
+    } catch (...) {
         failure = Failure{current_, automation::Describe(ErrorKind::CallFailed)};
     }
     if (failure) {
@@ -128,8 +129,10 @@ std::optional<Failure> MergeRun::Execute() {
     session_.End();
     RemoveIfThere(tempPath_);
     tempDir_.reset();
-    window_.SetStep(QString());
-    window_.SetRunning(false);
+    if (running) {
+        window_.SetStep(QString());
+        window_.SetRunning(false);
+    }
     return failure;
 }
 
@@ -282,7 +285,7 @@ void MergeRun::CloseAllUnsaved() {
         if (*doc) {
             try {
                 (*doc)->Close(false);
-            } catch (const std::exception&) {
+            } catch (...) {
                 // A dead server has nothing left to close.
             }
             doc->reset();

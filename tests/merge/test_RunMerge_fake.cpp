@@ -284,6 +284,19 @@ TEST_F(RunMergeFake, WithWpsEverySessionIsNewAndNoneIsQuit) {
     EXPECT_EQ(test::ListTree(tmp_.path()), QStringList());
 }
 
+TEST_F(RunMergeFake, ASessionThatCannotBeSetUpIsReported) {
+    const QString a = Source(QStringLiteral("a.docx"));
+    factory_.Fail({"Application.SetDisplayAlerts", ErrorKind::CallFailed});
+    const RunResult result = Merge({a, a}, "t.docx");
+    EXPECT_TRUE(result.started);
+    EXPECT_EQ(window_.messages.texts(), QStringList{QStringLiteral("合并失败：") +
+                                                    automation::Describe(ErrorKind::CallFailed)});
+    EXPECT_FALSE(QFile::exists(window_.unitedFile));
+    EXPECT_EQ(factory_.ServersRunning(), 0);
+    // The controls were never locked.
+    EXPECT_TRUE(window_.runningChanges.isEmpty());
+}
+
 // A failure at any step stops the run there: the user is told which file and why, the target
 // holds the sources merged before it, and nothing is left open, running or behind.
 TEST_F(RunMergeFake, AFailureAtAnyStepStopsTheRunCleanly) {
