@@ -453,6 +453,11 @@ TEST(LoServerLost, KilledServerMakesEveryCallServerGoneAndQuitCleansUp) {
     const QString source = tree.copyIn(CorpusFile(kGoodDocx), "open.docx");
     const QString next = tree.copyIn(CorpusFile(kGoodDocx), "next.docx");
     auto doc = server.app->Documents().Open(source, false);
+    const auto sockets = server.app->Server().Sockets();
+    EXPECT_FALSE(sockets.empty());
+    for (const auto& socket : sockets) {
+        EXPECT_TRUE(QFileInfo::exists(QString::fromLocal8Bit(socket))) << socket.constData();
+    }
 
     ASSERT_EQ(kill(server.pid, SIGKILL), 0);
     EXPECT_EQ(KindOf([&] { server.app->Documents().Open(next, true); }), ErrorKind::ServerGone);
@@ -463,6 +468,9 @@ TEST(LoServerLost, KilledServerMakesEveryCallServerGoneAndQuitCleansUp) {
     server.owned->Quit();
     EXPECT_FALSE(QFileInfo::exists(server.profile));
     EXPECT_EQ(LockFiles(tree.path()), QStringList());
+    for (const auto& socket : sockets) {
+        EXPECT_FALSE(QFileInfo::exists(QString::fromLocal8Bit(socket))) << socket.constData();
+    }
 }
 
 TEST(LoServerLost, DocumentThatCrashesTheServerFailsAsServerGone) {

@@ -80,6 +80,7 @@ bool LoServer::Start(QString* error) {
     try {
         bridge_.Desktop();
         SwitchLockingOff();
+        process_.RecordSockets();
     } catch (const css::uno::Exception& e) {
         return fail(QStringLiteral("soffice is not usable: %1").arg(ToQString(e.Message)));
     }

@@ -48,6 +48,8 @@ public:
     const LibreOfficeOptions& Options() const { return options_; }
     pid_t Pid() const { return process_.Pid(); }
     QString ProfilePath() const { return process_.ProfilePath(); }
+    // The socket files the server listens on.
+    std::vector<QByteArray> Sockets() const { return process_.Sockets(); }
     // How long Start took to connect.
     std::chrono::milliseconds StartTime() const { return startTime_; }
     // How often Start had to start soffice again (exit code 81).

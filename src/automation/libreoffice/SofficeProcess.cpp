@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -15,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -242,18 +244,56 @@ void SofficeProcess::KillAndReap() {
         ReapLocked(true);  // SIGKILL cannot be ignored, even by a stopped process
     }
     if (lastExit_ && *lastExit_ != 0) {
-        RemoveStalePipe();
+        RemoveStaleSockets();
     }
 }
 
-// A server that did not end by itself leaves its pipe's socket file behind in /tmp.
-void SofficeProcess::RemoveStalePipe() {
-    const QByteArray path =
-        QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(getuid()).arg(pipeName_).toLocal8Bit();
-    struct stat st {};
-    if (lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == getuid()) {
-        unlink(path.constData());
+void SofficeProcess::RecordSockets() {
+    const pid_t pid = Pid();
+    if (pid == 0) {
+        return;
     }
+    QSet<QByteArray> inodes;
+    QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& fd :
+         fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char buffer[64];
+        const ssize_t n =
+            readlink(fds.filePath(fd).toLocal8Bit().constData(), buffer, sizeof buffer - 1);
+        const QString link = QString::fromLatin1(buffer, n > 0 ? n : 0);
+        if (link.startsWith(QLatin1String("socket:["))) {
+            inodes.insert(link.mid(8, link.size() - 9).toLatin1());
+        }
+    }
+    QFile table(QStringLiteral("/proc/net/unix"));
+    if (inodes.isEmpty() || !table.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        // Num RefCount Protocol Flags Type St Inode Path
+        if (fields.size() == 8 && inodes.contains(fields[6]) && fields[7].startsWith('/') &&
+            std::find(sockets_.begin(), sockets_.end(), fields[7]) == sockets_.end()) {
+            sockets_.push_back(fields[7]);
+        }
+    }
+}
+
+std::vector<QByteArray> SofficeProcess::Sockets() const {
+    std::lock_guard lock(mutex_);
+    return sockets_;
+}
+
+// A server that did not end by itself leaves its sockets' files behind (in /tmp).
+void SofficeProcess::RemoveStaleSockets() {
+    for (const QByteArray& path : sockets_) {
+        struct stat st {};
+        if (lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == getuid()) {
+            unlink(path.constData());
+        }
+    }
+    sockets_.clear();
 }
 
 std::optional<int> SofficeProcess::LastExit() const {

@@ -2,6 +2,7 @@
 // One soffice child process with its own temporary profile and pipe name. Knows nothing of UNO:
 // it spawns, watches, kills by pid and reaps.
 
+#include <QByteArray>
 #include <QString>
 
 #include <sys/types.h>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class QTemporaryDir;
 
@@ -50,10 +52,14 @@ public:
     std::optional<int> LastExit() const;
 
     void RemoveProfile();
+    // Notes the socket files the running server listens on, to remove them should it not end
+    // by itself (a killed or crashed soffice leaves them in /tmp).
+    void RecordSockets();
+    std::vector<QByteArray> Sockets() const;
 
 private:
     std::optional<int> ReapLocked(bool block);
-    void RemoveStalePipe();
+    void RemoveStaleSockets();
 
     QString binary_;
     QString pipeName_;
@@ -61,6 +67,7 @@ private:
     mutable std::mutex mutex_;  // guards pid_ against kill after reap (pid reuse)
     pid_t pid_ = 0;
     std::optional<int> lastExit_;
+    std::vector<QByteArray> sockets_;
 };
 
 }  // namespace tobrane::automation::libreoffice
