@@ -52,6 +52,9 @@ constexpr const char* kOrphanMode = "TOBRANE_TEST_DIE_WITH_SERVER";
     if (lo) {
         std::printf("server %d %s\n", static_cast<int>(lo->Server().Pid()),
                     lo->StartupPath().toLocal8Bit().constData());
+        for (const auto& socket : lo->Server().Sockets()) {
+            std::printf("socket %s\n", socket.constData());
+        }
     }
     std::fflush(stdout);
     raise(SIGKILL);
@@ -263,10 +266,16 @@ TEST(LoServerStart, ServerDoesNotOutliveAProgramThatIsKilled) {
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=LoServerGuarded.*")});
     ASSERT_TRUE(child.waitForFinished(120000));
-    const QStringList words = QString::fromLocal8Bit(child.readAllStandardOutput())
-                                  .section(QStringLiteral("server "), 1)
-                                  .trimmed()
-                                  .split(' ');
+    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
+    const QStringList words =
+        output.section(QStringLiteral("server "), 1).section('\n', 0, 0).trimmed().split(' ');
+    QStringList sockets;
+    for (const auto& line : output.split('\n')) {
+        if (line.startsWith(QStringLiteral("socket "))) {
+            sockets << line.mid(7);
+        }
+    }
+    EXPECT_FALSE(sockets.isEmpty());
     ASSERT_EQ(words.size(), 2) << "the program started no server";
     const pid_t pid = words[0].toInt();
     const QString profile = words[1];
@@ -284,7 +293,13 @@ TEST(LoServerStart, ServerDoesNotOutliveAProgramThatIsKilled) {
     options.sofficeBinary = FakeSoffice(tree, QStringLiteral("exit 3"));
     EXPECT_EQ(LibreOfficeFactory(options).Create(), nullptr);
     EXPECT_FALSE(QFileInfo::exists(profile));
+    for (const auto& socket : sockets) {
+        EXPECT_FALSE(QFileInfo::exists(socket)) << socket.toStdString();
+    }
     EXPECT_TRUE(QFileInfo(Shared().StartupPath()).isDir());
+    for (const auto& socket : Shared().Server().Sockets()) {
+        EXPECT_TRUE(QFileInfo::exists(QString::fromLocal8Bit(socket))) << socket.constData();
+    }
     QDir(profile).removeRecursively();
 }
 

@@ -49,6 +49,15 @@ QByteArray StartTimeOf(qint64 pid) {
 }
 
 const QString kOwnerFile = QStringLiteral("owner");
+const QString kSocketsFile = QStringLiteral("sockets");
+
+void RemoveSocketFile(const QByteArray& path) {
+    struct stat st {};
+    if (path.startsWith('/') && lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode) &&
+        st.st_uid == getuid()) {
+        unlink(path.constData());
+    }
+}
 
 // Profiles left behind by programs that were killed before they could remove them.
 void SweepStaleProfiles() {
@@ -73,6 +82,12 @@ void SweepStaleProfiles() {
             continue;
         }
         if (StartTimeOf(pid) != words[1]) {
+            QFile sockets(QDir(dir.filePath()).filePath(kSocketsFile));
+            if (sockets.open(QIODevice::ReadOnly)) {
+                for (const QByteArray& path : sockets.readAll().split('\n')) {
+                    RemoveSocketFile(path);
+                }
+            }
             QDir(dir.filePath()).removeRecursively();
         }
     }
@@ -278,6 +293,13 @@ void SofficeProcess::RecordSockets() {
             sockets_.push_back(fields[7]);
         }
     }
+    // For the start that sweeps this profile should this program be killed.
+    QFile list(QDir(ProfilePath()).filePath(kSocketsFile));
+    if (profile_ && list.open(QIODevice::WriteOnly)) {
+        for (const QByteArray& path : sockets_) {
+            list.write(path + '\n');
+        }
+    }
 }
 
 std::vector<QByteArray> SofficeProcess::Sockets() const {
@@ -288,10 +310,7 @@ std::vector<QByteArray> SofficeProcess::Sockets() const {
 // A server that did not end by itself leaves its sockets' files behind (in /tmp).
 void SofficeProcess::RemoveStaleSockets() {
     for (const QByteArray& path : sockets_) {
-        struct stat st {};
-        if (lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == getuid()) {
-            unlink(path.constData());
-        }
+        RemoveSocketFile(path);
     }
     sockets_.clear();
 }
