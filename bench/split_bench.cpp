@@ -4,6 +4,7 @@
 //
 //   build/bench/split_bench [PAGES]
 
+#include "TimingAutomation.h"
 #include "automation/libreoffice/LibreOfficeFactory.h"
 #include "split/RunSplit.h"
 #include "split/SharedServer.h"
@@ -24,7 +25,9 @@ using namespace tobrane;
 
 namespace {
 
-QString Escape(const QString& s) { return s.toHtmlEscaped(); }
+QString Escape(const QString& s) {
+    return s.toHtmlEscaped();
+}
 
 // A flat ODT of `pages` pages, each beginning with a page break and holding a few paragraphs.
 QByteArray FlatOdt(int pages) {
@@ -35,14 +38,13 @@ QByteArray FlatOdt(int pages) {
                     .arg(p)
                     .toUtf8();
         for (int k = 1; k <= 8; ++k) {
-            body += QStringLiteral(
-                        "<text:p text:style-name=\"P\">%1</text:p>\n")
-                        .arg(Escape(QStringLiteral(
-                                        "Paragraph %1 of page %2: the quick brown fox jumps "
-                                        "over the lazy dog; 敏捷的棕色狐狸跳过了懒狗。 Lorem "
-                                        "ipsum dolor sit amet, consectetur adipiscing elit.")
-                                        .arg(k)
-                                        .arg(p)))
+            body += QStringLiteral("<text:p text:style-name=\"P\">%1</text:p>\n")
+                        .arg(Escape(
+                            QStringLiteral("Paragraph %1 of page %2: the quick brown fox jumps "
+                                           "over the lazy dog; 敏捷的棕色狐狸跳过了懒狗。 Lorem "
+                                           "ipsum dolor sit amet, consectetur adipiscing elit.")
+                                .arg(k)
+                                .arg(p)))
                         .toUtf8();
         }
     }
@@ -121,7 +123,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    automation::libreoffice::LibreOfficeFactory real;
+    automation::libreoffice::LibreOfficeFactory lo;
+    // TOBRANE_BENCH_PROFILE=1: where the time goes, call by call.
+    const bool profile = qEnvironmentVariableIntValue("TOBRANE_BENCH_PROFILE") != 0;
+    bench::CallTimes times;
+    bench::TimingFactory timed(lo, times);
+    automation::ApplicationFactory& real =
+        profile ? static_cast<automation::ApplicationFactory&>(timed) : lo;
     split::test::SharedServerFactory factory(real);
     auto handle = factory.Create();
     if (!handle) {
@@ -143,8 +151,16 @@ int main(int argc, char** argv) {
     int parts20 = 0;
     int partsEach = 0;
     const int every = std::max(1, pages / 20);
+    times.Clear();
     const double s20 = SplitSeconds(factory, source, work.path() + "/p20", every, &parts20);
+    if (profile) {
+        times.Print("split into parts of several pages:");
+        times.Clear();
+    }
     const double s1 = SplitSeconds(factory, source, work.path() + "/p1", 1, &partsEach);
+    if (profile) {
+        times.Print("split into one-page parts:");
+    }
     factory.End();
 
     std::printf("document: %d pages (.docx)\n", pages);

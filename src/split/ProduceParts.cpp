@@ -65,7 +65,8 @@ void RemoveTrailingBreak(automation::Document& part) {
     const QString last = characters->Item(c)->Text();
     if ((before == QStringLiteral("\f") || before == QStringLiteral("\r")) &&
         last == QStringLiteral("\r")) {
-        characters->Item(c)->Delete();
+        // Character c, the final paragraph mark, cannot be deleted (a no-op every backend
+        // promises), so only c - 1 goes; the call is left out, it costs a full edit.
         characters->Item(c - 1)->Delete();
     }
 }
@@ -173,7 +174,11 @@ void ProduceParts(SplitSession& session, const QString& entry, const QString& te
                 continue;
             }
             RemoveTrailingBreak(*part);
-            part->PageSetup()->SetOrientation(orientation);
+            // Setting the orientation the part already has in every section changes nothing.
+            const auto setup = part->PageSetup();
+            if (setup->Orientation() != orientation) {
+                setup->SetOrientation(orientation);
+            }
             savingTo = *path;
             part->SaveAs(*path);
             savingTo.clear();

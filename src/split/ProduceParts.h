@@ -36,7 +36,7 @@ struct PageBounds {
 // Walks the pages of the document by browsing page by page (the selection must belong to it).
 std::vector<PageBounds> WalkPages(automation::Application& app, automation::Document& source);
 
-// The final paragraph mark and the page break or paragraph mark before it, when both are there.
+// Removes the page break or paragraph mark before the final paragraph mark, when both are there.
 void RemoveTrailingBreak(automation::Document& part);
 
 // Cuts entry into its parts, using tempPath for the blank copy (deleted before returning).

@@ -98,26 +98,26 @@ TEST_F(SplitRunFake, CallSequenceForOneDocument) {
     EXPECT_THAT(
         factory.Log().Without({"Characters.", "Range.Text", "Lists.", "Options.", "Application.Set",
                                "Selection.Start", "Selection.End"}),
-        ElementsAre(
-            "CreateApplication",
-            // the blank copy
-            "Documents.Open(" + src + ",ro)", "Document.SaveAs(" + blank + ")", "Document.Lists",
-            "Selection.WholeStory", "Selection.Delete(1,1)", "Document.Save", "Document.Close",
-            // the page walk
-            "Documents.Open(" + src + ",ro)", "Document.Lists", "Document.Select",
-            "Selection.Collapse(1)", "Browser.SetTarget(1)", "Browser.Next", "Browser.Next",
-            // part 1
-            "Document.Range(0,4)", "Range.PageSetup", "PageSetup.Orientation", "Range.Copy",
-            "Documents.Open(" + blank + ")", "Selection.Paste", "Document.Characters",
-            "Range.Delete", "Range.Delete", "Document.PageSetup", "PageSetup.SetOrientation(0)",
-            "Document.SaveAs(" + out1 + ")", "Document.Close",
-            // part 2
-            "Document.Range(4,7)", "Range.PageSetup", "PageSetup.Orientation", "Range.Copy",
-            "Documents.Open(" + blank + ")", "Selection.Paste", "Document.Characters",
-            "Range.Delete", "Range.Delete", "Document.PageSetup", "PageSetup.SetOrientation(0)",
-            "Document.SaveAs(" + out2 + ")", "Document.Close",
-            // the end
-            "Document.Close(false)", "Application.Quit"));
+        ElementsAre("CreateApplication",
+                    // the blank copy
+                    "Documents.Open(" + src + ",ro)", "Document.SaveAs(" + blank + ")",
+                    "Document.Lists", "Selection.WholeStory", "Selection.Delete(1,1)",
+                    "Document.Save", "Document.Close",
+                    // the page walk
+                    "Documents.Open(" + src + ",ro)", "Document.Lists", "Document.Select",
+                    "Selection.Collapse(1)", "Browser.SetTarget(1)", "Browser.Next", "Browser.Next",
+                    // part 1
+                    "Document.Range(0,4)", "Range.PageSetup", "PageSetup.Orientation", "Range.Copy",
+                    "Documents.Open(" + blank + ")", "Selection.Paste", "Document.Characters",
+                    "Range.Delete", "Document.PageSetup", "PageSetup.Orientation",
+                    "Document.SaveAs(" + out1 + ")", "Document.Close",
+                    // part 2
+                    "Document.Range(4,7)", "Range.PageSetup", "PageSetup.Orientation", "Range.Copy",
+                    "Documents.Open(" + blank + ")", "Selection.Paste", "Document.Characters",
+                    "Range.Delete", "Document.PageSetup", "PageSetup.Orientation",
+                    "Document.SaveAs(" + out2 + ")", "Document.Close",
+                    // the end
+                    "Document.Close(false)", "Application.Quit"));
     EXPECT_EQ(
         factory.Log().Only({"Options.", "Application.Set"}),
         (QStringList{
