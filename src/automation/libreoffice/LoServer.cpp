@@ -180,6 +180,8 @@ void LoServer::Guarded(const QString& what, std::chrono::milliseconds deadline,
     } catch (const std::exception& e) {
         failure = AutomationError(ErrorKind::CallFailed,
                                   what + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        failure = AutomationError(ErrorKind::CallFailed, what);
     }
     watchdog_.Disarm();
     if (watchdog_.Fired()) {
