@@ -167,16 +167,24 @@ std::shared_ptr<Document> LoApplication::Open(const QString& fileName, bool read
         }
     });
     if (!server_->Usable()) {
-        CloseQuietly(doc);
         throw AutomationError(ErrorKind::ServerGone, what + QStringLiteral(": server died"));
     }
+    // A document that is not handed on is closed again: nobody else would ever close it.
+    auto discard = [&] {
+        if (doc.is() && server_->Usable()) {
+            try {
+                server_->Guarded(what, [&] { CloseQuietly(doc); });
+            } catch (const AutomationError&) {
+            }
+        }
+    };
     QString detail = loadError.isEmpty() ? what : what + QStringLiteral(": ") + loadError;
     if (!handler->Requests().isEmpty()) {
         detail +=
             QStringLiteral(" (asked: %1)").arg(handler->Requests().join(QStringLiteral(", ")));
     }
     if (handler->PasswordAsked()) {
-        CloseQuietly(doc);
+        discard();
         throw AutomationError(ErrorKind::PasswordProtected, detail);
     }
     if (!doc.is()) {
@@ -184,35 +192,37 @@ std::shared_ptr<Document> LoApplication::Open(const QString& fileName, bool read
     }
 
     QString filterName;
-    server_->Guarded(what, [&] {
-        if (!css::uno::Reference<css::text::XTextDocument>(doc, css::uno::UNO_QUERY).is()) {
-            return;
-        }
-        css::uno::Reference<css::frame::XModel> model(doc, css::uno::UNO_QUERY_THROW);
-        for (const auto& a : model->getArgs()) {
-            if (a.Name == "FilterName") {
-                OUString name;
-                a.Value >>= name;
-                filterName = ToQString(name);
+    try {
+        server_->Guarded(what, [&] {
+            if (!css::uno::Reference<css::text::XTextDocument>(doc, css::uno::UNO_QUERY).is()) {
+                return;
             }
-        }
-        // Otherwise a deletion in a document that tracks changes only marks the text deleted.
-        css::uno::Reference<css::beans::XPropertySet>(doc, css::uno::UNO_QUERY_THROW)
-            ->setPropertyValue("RecordChanges", css::uno::Any(false));
-    });
+            css::uno::Reference<css::frame::XModel> model(doc, css::uno::UNO_QUERY_THROW);
+            for (const auto& a : model->getArgs()) {
+                if (a.Name == "FilterName") {
+                    OUString name;
+                    a.Value >>= name;
+                    filterName = ToQString(name);
+                }
+            }
+            // Otherwise a deletion in a document that tracks changes only marks the text deleted.
+            css::uno::Reference<css::beans::XPropertySet>(doc, css::uno::UNO_QUERY_THROW)
+                ->setPropertyValue("RecordChanges", css::uno::Any(false));
+        });
+    } catch (const AutomationError&) {
+        discard();
+        throw;
+    }
     if (filterName.isEmpty()) {
         // Not a text document (a spreadsheet, a drawing...): not ours to work on.
-        server_->Guarded(what, [&] { CloseQuietly(doc); });
+        discard();
         throw AutomationError(ErrorKind::Unreadable,
                               what + QStringLiteral(": not a text document"));
     }
     try {
         return documents_->Adopt(doc, path, filterName, readOnly);
-    } catch (const AutomationError& e) {
-        // Nobody else would ever close it.
-        if (!e.serverLost() && server_->Usable()) {
-            CloseQuietly(doc);
-        }
+    } catch (const AutomationError&) {
+        discard();
         throw;
     }
 }
