@@ -409,6 +409,45 @@ TEST(LoDocument, CharactersFollowWordConventions) {
     doc->Close(false);
 }
 
+// Small edits patch the positions instead of reading the text again: the patched text must be
+// what the document holds, read afresh after saving.
+TEST(LoDocument, EditsKeepPositionsTrue) {
+    TempTree tmp;
+    struct Case {
+        const char* what;
+        int start;
+        int end;
+        QString expected;
+    };
+    // alpha\r beta\r \f gamma\r  (positions: a=0, b=6, \f=11, g=12, end=18)
+    const std::vector<Case> cases = {
+        {"inside a paragraph", 1, 3, QStringLiteral("aha\rbeta\r\fgamma\r")},
+        {"joining two", 4, 7, QStringLiteral("alpheta\r\fgamma\r")},
+        {"the break", 11, 12, QStringLiteral("alpha\rbeta\rgamma\r")},
+        {"across the break", 8, 13, QStringLiteral("alpha\rbeamma\r")},
+        {"the last mark", 17, 18, QStringLiteral("alpha\rbeta\r\fgamma\r")},
+        {"a paragraph end before a break", 10, 11, QStringLiteral("alpha\rbetagamma\r")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Writer w;
+        w.Para(QStringLiteral("alpha"));
+        w.Para(QStringLiteral("beta"));
+        w.PageBreakPara(QStringLiteral("gamma"));
+        const QString path = w.Save(tmp.file("edit.docx"));
+        auto doc = App().Documents().Open(path);
+        ASSERT_EQ(doc->Content()->Text(), QStringLiteral("alpha\rbeta\r\fgamma\r"));
+        doc->Range(c.start, c.end)->Delete();
+        const QString patched = doc->Content()->Text();
+        doc->Save();
+        doc->Close();
+        auto again = App().Documents().Open(path, true);
+        EXPECT_EQ(again->Content()->Text(), patched);
+        again->Close(false);
+        EXPECT_EQ(patched, c.expected);
+    }
+}
+
 TEST(LoDocument, PageWalkCountsThePdfPages) {
     TempTree tmp;
     const QStringList files = {TwoPagesWithBreak(tmp, "two.docx"), LandscapeSecond(tmp, "l.docx"),

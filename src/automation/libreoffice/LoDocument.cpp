@@ -137,6 +137,7 @@ const Positions& DocCore::Pos() {
 void DocCore::Edited() {
     positions_.reset();
     ++version;
+    ++structure;
 }
 
 Reference<css::frame::XController> DocCore::Controller() const {
@@ -165,8 +166,13 @@ void DocCore::SetStyleOrientation(const QString& styleName, bool landscape) {
                                               UNO_QUERY_THROW);
     sal_Int32 width = 0;
     sal_Int32 height = 0;
+    bool was = false;
     style->getPropertyValue("Width") >>= width;
     style->getPropertyValue("Height") >>= height;
+    style->getPropertyValue("IsLandscape") >>= was;
+    if (was == landscape && ((width > height) == landscape || width == height)) {
+        return;  // nothing to lay out again
+    }
     style->setPropertyValue("IsLandscape", Any(landscape));
     if ((width > height) != landscape && width != height) {
         style->setPropertyValue("Width", Any(height));
@@ -233,6 +239,54 @@ QString DocCore::StyleWithOrientation(const QString& styleName, bool landscape) 
     return name;
 }
 
+void DocCore::DeleteWholeStory() {
+    // Only the body's tables (those of headers and frames stay), found without reading the
+    // whole text; the first page style stays, as the document's formatting.
+    Reference<css::container::XEnumerationAccess> access(body, UNO_QUERY_THROW);
+    auto items = access->createEnumeration();
+    OUString firstStyle;
+    bool first = true;
+    while (items->hasMoreElements()) {
+        const Any item = items->nextElement();
+        if (first) {
+            Reference<css::beans::XPropertySet> props(item, UNO_QUERY);
+            if (props.is()) {
+                props->getPropertyValue("PageDescName") >>= firstStyle;
+            }
+            first = false;
+        }
+        Reference<css::text::XTextTable> table(item, UNO_QUERY);
+        if (table.is()) {
+            Dispose(table);
+        }
+    }
+    Reference<css::text::XTextCursor> cursor = body->createTextCursor();
+    cursor->gotoStart(false);
+    cursor->gotoEnd(true);
+    cursor->setString(OUString());
+    items = access->createEnumeration();
+    if (items->hasMoreElements()) {
+        Reference<css::beans::XPropertySet> props(items->nextElement(), UNO_QUERY);
+        if (props.is()) {
+            props->setPropertyValue("BreakType", Any(css::style::BreakType_NONE));
+            if (!firstStyle.isEmpty()) {
+                props->setPropertyValue("PageDescName", Any(firstStyle));
+            }
+        }
+    }
+    Edited();
+}
+
+void DocCore::Patched(int first, int last, const QString& text) {
+    if (positions_) {
+        positions_->Replace(first, last, text);
+    }
+    ++version;
+    if (first != last) {
+        ++structure;
+    }
+}
+
 void DocCore::DeleteRange(int start, int end) {
     const Positions& p = Pos();
     start = std::clamp(start, 0, p.End());
@@ -242,29 +296,7 @@ void DocCore::DeleteRange(int start, int end) {
     }
     const auto& els = p.Elements();
     if (start == 0 && end >= p.End() - 1) {
-        // The whole story: the first page style stays, as the document's formatting.
-        const QString firstStyle = els.front().pageDescName;
-        for (const auto& el : els) {
-            if (el.isTable) {
-                Dispose(el.table);
-            }
-        }
-        Reference<css::text::XTextCursor> cursor = body->createTextCursor();
-        cursor->gotoStart(false);
-        cursor->gotoEnd(true);
-        cursor->setString(OUString());
-        Reference<css::container::XEnumerationAccess> access(body, UNO_QUERY_THROW);
-        auto items = access->createEnumeration();
-        if (items->hasMoreElements()) {
-            Reference<css::beans::XPropertySet> first(items->nextElement(), UNO_QUERY);
-            if (first.is()) {
-                first->setPropertyValue("BreakType", Any(css::style::BreakType_NONE));
-                if (!firstStyle.isEmpty()) {
-                    first->setPropertyValue("PageDescName", Any(ToOUString(firstStyle)));
-                }
-            }
-        }
-        Edited();
+        DeleteWholeStory();
         return;
     }
     const int first = p.ElementAt(start);
@@ -320,17 +352,45 @@ void DocCore::DeleteRange(int start, int end) {
             el.table->getRows()->removeByIndex(row, count);
         }
     }
+    bool tables = false;
+    for (int i = first; i <= std::max(last, endElement); ++i) {
+        tables = tables || els[i].isTable;
+    }
+    // Text deleted inside paragraphs only (the common case: a few characters, or two
+    // paragraphs joined): the positions are patched instead of read again.
+    const int toElement = end >= p.End() ? int(els.size()) - 1 : endElement;
+    const int fromOffset = std::clamp(start - els[first].textStart(), 0, els[first].textLength());
+    const int toOffset = end >= p.End() ? els[toElement].textLength()
+                                        : std::clamp(end - els[toElement].textStart(), 0,
+                                                     els[toElement].textLength());
+    const bool patchable = !tables && !breakToClear.is() && fromElement == first &&
+                           (fromOffset > 0 || first == toElement);
+    QString joined;
+    if (patchable) {
+        auto textOf = [&](int i) {
+            return els[i].text.mid(els[i].breakBefore ? 1 : 0, els[i].textLength());
+        };
+        joined = textOf(first).left(fromOffset) + textOf(toElement).mid(toOffset);
+    }
+    bool changed = tables || breakToClear.is();
     if (from.is() && to.is() &&
         Reference<css::text::XTextRangeCompare>(body, UNO_QUERY_THROW)
                 ->compareRegionStarts(from, to) > 0) {
         Reference<css::text::XTextCursor> cursor = body->createTextCursorByRange(from);
         cursor->gotoRange(to, true);
         cursor->setString(OUString());
+        if (patchable) {
+            Patched(first, toElement, joined);
+            return;
+        }
+        changed = true;
     }
     if (breakToClear.is()) {
         ClearBreak(breakToClear);
     }
-    Edited();
+    if (changed) {
+        Edited();
+    }
 }
 
 void CopyRange(DocCore& doc, int start, int end) {
@@ -763,8 +823,13 @@ QString SymbolBulletFont(const Reference<css::beans::XPropertySet>& para, const 
 
 class LoList : public List {
 public:
-    LoList(std::shared_ptr<DocCore> doc, std::vector<Reference<css::text::XTextRange>> paragraphs)
-        : doc_(std::move(doc)), paragraphs_(std::move(paragraphs)) {}
+    // elements: the body element of each paragraph, -1 for one inside a table.
+    LoList(std::shared_ptr<DocCore> doc, std::vector<Reference<css::text::XTextRange>> paragraphs,
+           std::vector<int> elements, int structure)
+        : doc_(std::move(doc)),
+          paragraphs_(std::move(paragraphs)),
+          elements_(std::move(elements)),
+          structure_(structure) {}
     void ConvertNumbersToText() override {
         doc_->RequireOpen("List.ConvertNumbersToText");
         doc_->state.session.Guarded(QStringLiteral("List.ConvertNumbersToText"), [&] {
@@ -801,31 +866,79 @@ public:
                 props->setPropertyValue("ParaLeftMargin", left);
                 props->setPropertyValue("ParaFirstLineIndent", firstLine);
             }
-            doc_->Edited();
+            // Body paragraphs only gained their labels: patch them in rather than read the
+            // whole document again.
+            const bool patch = doc_->HasPositions() && doc_->structure == structure_ &&
+                               std::find(elements_.begin(), elements_.end(), -1) == elements_.end();
+            if (!patch) {
+                doc_->Edited();
+                return;
+            }
+            for (size_t i = 0; i < paragraphs_.size(); ++i) {
+                if (labels[i].isEmpty()) {
+                    continue;
+                }
+                const BodyElement& el = doc_->Pos().Elements()[elements_[i]];
+                const QString text = el.text.mid(el.breakBefore ? 1 : 0, el.textLength());
+                doc_->Patched(elements_[i], elements_[i],
+                              ToQString(labels[i]) + QChar('\t') + text);
+                doc_->LeftList(elements_[i]);
+            }
         });
     }
 
 private:
     std::shared_ptr<DocCore> doc_;
     std::vector<Reference<css::text::XTextRange>> paragraphs_;
+    std::vector<int> elements_;
+    int structure_;
 };
 
 class LoLists : public Lists {
 public:
     explicit LoLists(std::shared_ptr<DocCore> doc) : doc_(std::move(doc)) {
         doc_->state.session.Guarded(QStringLiteral("Lists"), [&] {
-            std::vector<std::pair<QString, Reference<css::text::XTextRange>>> numbered;
-            CollectNumbered(
-                Reference<css::container::XEnumerationAccess>(doc_->body, UNO_QUERY_THROW),
-                numbered, 0);
+            // Body paragraphs come with the positions; only table cells are read here.
+            const Positions& p = doc_->Pos();
+            structure_ = doc_->structure;
             std::map<QString, size_t> index;
-            for (auto& [id, para] : numbered) {
+            auto add = [&](const QString& id, const Reference<css::text::XTextRange>& para,
+                           int element) {
                 auto it = index.find(id);
                 if (it == index.end()) {
                     it = index.emplace(id, lists_.size()).first;
                     lists_.emplace_back();
+                    elements_.emplace_back();
                 }
                 lists_[it->second].push_back(para);
+                elements_[it->second].push_back(element);
+            };
+            for (size_t i = 0; i < p.Elements().size(); ++i) {
+                const BodyElement& el = p.Elements()[i];
+                if (el.isTable) {
+                    std::vector<std::pair<QString, Reference<css::text::XTextRange>>> inCells;
+                    for (const QStringList& row : el.rowCells) {
+                        for (const QString& name : row) {
+                            Reference<css::container::XEnumerationAccess> cell(
+                                el.table->getCellByName(ToOUString(name)), UNO_QUERY);
+                            if (cell.is()) {
+                                CollectNumbered(cell, inCells, 1);
+                            }
+                        }
+                    }
+                    for (auto& [id, para] : inCells) {
+                        add(id, para, -1);
+                    }
+                    continue;
+                }
+                QString label = el.listLabel;
+                if (label.isEmpty() && !el.listId.isEmpty()) {
+                    label = ToQString(LabelOf(
+                        Reference<css::beans::XPropertySet>(el.paragraph, UNO_QUERY_THROW)));
+                }
+                if (!label.isEmpty()) {
+                    add(el.listId, el.paragraph, int(i));
+                }
             }
         });
     }
@@ -839,12 +952,14 @@ public:
             throw AutomationError(ErrorKind::CallFailed,
                                   QStringLiteral("Lists.Item(%1): out of range").arg(index));
         }
-        return std::make_unique<LoList>(doc_, lists_[index - 1]);
+        return std::make_unique<LoList>(doc_, lists_[index - 1], elements_[index - 1], structure_);
     }
 
 private:
     std::shared_ptr<DocCore> doc_;
     std::vector<std::vector<Reference<css::text::XTextRange>>> lists_;
+    std::vector<std::vector<int>> elements_;
+    int structure_ = 0;
 };
 
 class LoDocument : public Document {

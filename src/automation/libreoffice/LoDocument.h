@@ -70,12 +70,14 @@ struct DocCore {
     QString filter;  // the filter it stands for (loaded with, or last saved with)
     bool readOnly = false;
     bool closed = false;
-    int version = 0;  // increases with every edit
+    int version = 0;    // increases with every edit
+    int structure = 0;  // increases with every edit that renumbers the body's elements
 
     // Throws CallFailed once the document is closed.
     void RequireOpen(const char* what) const;
     // The body's positions, built on first use after an edit. Inside a guarded call.
     const Positions& Pos();
+    bool HasPositions() const { return positions_.has_value(); }
     void Edited();
     css::uno::Reference<css::frame::XController> Controller() const;
 
@@ -85,6 +87,14 @@ struct DocCore {
 
     // Content edits on [start, end), inside a guarded call.
     void DeleteRange(int start, int end);
+    void DeleteWholeStory();
+    // An edit inside paragraphs whose effect on the positions is known (Positions::Replace).
+    void Patched(int first, int last, const QString& text);
+    void LeftList(int element) {
+        if (positions_) {
+            positions_->LeaveList(element);
+        }
+    }
     // Page style name for a section of this orientation derived from `style`.
     QString StyleWithOrientation(const QString& style, bool landscape);
     void SetStyleOrientation(const QString& style, bool landscape);

@@ -97,9 +97,9 @@ public:
                         : Reference<css::uno::XInterface>(els[section].paragraph, UNO_QUERY),
                     UNO_QUERY_THROW);
                 props->setPropertyValue("PageDescName", Any(ToOUString(target)));
+                doc_->Edited();
             }
             doc_->PageStylesEdited();
-            doc_->Edited();
         });
     }
 
@@ -150,8 +150,8 @@ public:
                     doc_->SetStyleOrientation(style, landscape);
                 }
             }
+            // The styles changed in place: the paragraphs keep their style names.
             doc_->PageStylesEdited();
-            doc_->Edited();
         });
     }
 

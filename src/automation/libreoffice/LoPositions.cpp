@@ -61,10 +61,12 @@ Positions Positions::Build(const Reference<css::text::XText>& body) {
     p.body_ = body;
     Reference<css::container::XEnumerationAccess> access(body, UNO_QUERY_THROW);
     auto items = access->createEnumeration();
-    css::uno::Sequence<OUString> paragraphProperties(3);
+    css::uno::Sequence<OUString> paragraphProperties(5);
     paragraphProperties.getArray()[0] = "BreakType";
     paragraphProperties.getArray()[1] = "PageDescName";
     paragraphProperties.getArray()[2] = "PageStyleName";
+    paragraphProperties.getArray()[3] = "ListId";
+    paragraphProperties.getArray()[4] = "ListLabelString";
     int pos = 0;
     bool breakPending = false;
     while (items->hasMoreElements()) {
@@ -110,6 +112,12 @@ Positions Positions::Build(const Reference<css::text::XText>& body) {
                 values[0] >>= breakType;
                 values[1] >>= desc;
                 values[2] >>= style;
+                OUString listId;
+                OUString label;
+                values[3] >>= listId;
+                values[4] >>= label;
+                el.listId = ToQString(listId);
+                el.listLabel = ToQString(label);
             }
             el.pageDescName = ToQString(desc);
             el.pageStyle = ToQString(style);
@@ -134,6 +142,30 @@ Positions Positions::Build(const Reference<css::text::XText>& body) {
     }
     p.end_ = pos;
     return p;
+}
+
+void Positions::Replace(int first, int last, const QString& text) {
+    BodyElement& el = elements_[first];
+    QString full = el.breakBefore ? QStringLiteral("\f") : QString();
+    full += text;
+    full += QChar('\r');
+    const int shift = int(full.size()) - (elements_[last].end() - el.start);
+    el.text = full;
+    el.length = int(full.size());
+    elements_.erase(elements_.begin() + first + 1, elements_.begin() + last + 1);
+    for (size_t i = first + 1; i < elements_.size(); ++i) {
+        elements_[i].start += shift;
+        for (int& row : elements_[i].rowStarts) {
+            row += shift;
+        }
+    }
+    end_ += shift;
+    paragraphIndex_.clear();
+    for (size_t i = 0; i < elements_.size(); ++i) {
+        if (!elements_[i].isTable) {
+            paragraphIndex_.push_back(int(i));
+        }
+    }
 }
 
 int Positions::ElementAt(int pos) const {

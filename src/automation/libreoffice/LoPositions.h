@@ -32,6 +32,8 @@ struct BodyElement {
     QString text;          // one QChar per position; kCellEnd for cell and row ends
     QString pageStyle;     // paragraphs: the page style in effect
     QString pageDescName;  // paragraphs and tables: the page style it starts, if any
+    QString listId;        // paragraphs in a list
+    QString listLabel;     // the number it shows, as the server reports it
     // Tables: the position where each row starts, and the cell names of each row.
     std::vector<int> rowStarts;
     std::vector<QStringList> rowCells;
@@ -55,6 +57,16 @@ public:
     int ElementAt(int pos) const;
     // The text between two positions, with Word's characters ("\r\a" for cell and row ends).
     QString Text(int start, int end) const;
+
+    // After an edit the server made inside paragraphs only: elements first..last became one
+    // paragraph (the first one's) whose text is now `text`. Later positions shift; no call
+    // to the server is needed.
+    void Replace(int first, int last, const QString& text);
+    // The paragraph at index left its list.
+    void LeaveList(int index) {
+        elements_[index].listId.clear();
+        elements_[index].listLabel.clear();
+    }
 
     // A text range at pos, which must lie in a paragraph (inside its text, or at its start).
     css::uno::Reference<css::text::XTextRange> ParagraphRangeAt(int pos) const;

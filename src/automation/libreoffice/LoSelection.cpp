@@ -44,8 +44,14 @@ int LoSelection::Start() {
     return state_.selStart;
 }
 
+// The selection of a whole story ends at the end of the document, counted only when asked.
+constexpr int kStoryEnd = INT32_MAX;
+
 int LoSelection::End() {
-    Doc("Selection.End");
+    DocCore& doc = Doc("Selection.End");
+    if (state_.selEnd == kStoryEnd) {
+        state_.selEnd = Count(doc);
+    }
     return state_.selEnd;
 }
 
@@ -61,14 +67,14 @@ void LoSelection::Collapse(int direction) {
     if (direction == wdCollapseStart) {
         state_.selEnd = state_.selStart;
     } else {
-        state_.selStart = state_.selEnd;
+        state_.selStart = End();
     }
 }
 
 void LoSelection::WholeStory() {
-    DocCore& doc = Doc("Selection.WholeStory");
+    Doc("Selection.WholeStory");
     state_.selStart = 0;
-    state_.selEnd = Count(doc);
+    state_.selEnd = kStoryEnd;
 }
 
 void LoSelection::Delete(int unit, int count) {
@@ -79,7 +85,11 @@ void LoSelection::Delete(int unit, int count) {
     state_.session.Guarded(QStringLiteral("Selection.Delete"), [&] {
         const int start = state_.selStart;
         const int end = state_.selEnd > start ? state_.selEnd : start + std::max(count, 0);
-        doc.DeleteRange(start, end);
+        if (start == 0 && end == kStoryEnd) {
+            doc.DeleteWholeStory();
+        } else {
+            doc.DeleteRange(start, end);
+        }
         state_.selStart = state_.selEnd = std::min(start, doc.Pos().End());
     });
 }
