@@ -1,5 +1,6 @@
 #include "DocumentOracle.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -67,7 +68,49 @@ QString Normalize(const QString& text) {
     return out;
 }
 
+namespace {
+
+// A file is rendered once while it stays as it was.
+QString CacheKey(const QString& path) {
+    const QFileInfo info(path);
+    return QStringLiteral("%1|%2|%3")
+        .arg(info.absoluteFilePath())
+        .arg(info.size())
+        .arg(info.lastModified().toMSecsSinceEpoch());
+}
+
+QMap<QString, Rendering>& Cache() {
+    static QMap<QString, Rendering> cache;
+    return cache;
+}
+
+QMap<QString, Rendering> RenderNow(const QStringList& files);
+
+}  // namespace
+
 QMap<QString, Rendering> Render(const QStringList& files) {
+    QStringList missing;
+    for (const QString& f : files) {
+        if (!Cache().contains(CacheKey(f)) && !missing.contains(f)) {
+            missing << f;
+        }
+    }
+    if (!missing.isEmpty()) {
+        const auto fresh = RenderNow(missing);
+        for (auto it = fresh.begin(); it != fresh.end(); ++it) {
+            Cache().insert(CacheKey(it.key()), it.value());
+        }
+    }
+    QMap<QString, Rendering> result;
+    for (const QString& f : files) {
+        result.insert(f, Cache().value(CacheKey(f)));
+    }
+    return result;
+}
+
+namespace {
+
+QMap<QString, Rendering> RenderNow(const QStringList& files) {
     QMap<QString, Rendering> result;
     QTemporaryDir work(QDir::tempPath() + "/tobrane-oracle-XXXXXX");
     const QString in = work.filePath("in");
@@ -107,5 +150,7 @@ QMap<QString, Rendering> Render(const QStringList& files) {
     }
     return result;
 }
+
+}  // namespace
 
 }  // namespace tobrane::split::test

@@ -26,7 +26,8 @@ struct Rendering {
 QString Normalize(const QString& text);
 
 // Renders every file with one private soffice per export format (its own profile, removed
-// afterwards). Keys are the paths as given.
+// afterwards). Keys are the paths as given. A file rendered before and not changed since is
+// not rendered again, so a test can render everything it needs in one go first.
 QMap<QString, Rendering> Render(const QStringList& files);
 
 }  // namespace tobrane::split::test

@@ -145,7 +145,7 @@ QList<Fixture> Fixtures() {
         }
         body += QStringLiteral("</table:table>");
         body += Para("P", QStringLiteral("After the table ") + Words(9));
-        out.append({"table", 3, false, Document(body)});
+        out.append({"table", 3, true, Document(body)});
     }
     {
         QString body;

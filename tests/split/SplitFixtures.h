@@ -9,15 +9,16 @@
 namespace tobrane::split::test {
 
 struct Fixture {
-    QString name;     // file name without extension
-    int pages;        // as LibreOffice lays it out
-    bool pageBreaks;  // every page ends at a paragraph boundary (explicit breaks)
-    QString fodt;     // the flat ODT text
+    QString name;  // file name without extension
+    int pages;     // as LibreOffice lays it out
+    bool strict;   // pages the oracle can compare one by one (see test_SplitLibreOffice)
+    QString fodt;  // the flat ODT text
 };
 
 // landscape: pages 3-4 landscape; list: items 1.-5. across pages 1-2; table: a table running
-// across pages 1 to 3, its rows kept whole (so page 2 begins inside the table, between rows); furniture: header and footer with page numbers and an
-// image; tracked: change recording on; 中文: Chinese text.
+// across pages 1 to 3, its rows kept whole (so page 2 begins inside the table, between rows);
+// furniture: header and footer with page numbers and an image; tracked: change recording on; 中文:
+// Chinese text.
 QList<Fixture> Fixtures();
 
 // Converts every fixture into folder as NAME.docx and NAME.doc; returns the paths made

@@ -17,6 +17,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <memory>
+#include <vector>
+
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -107,26 +110,32 @@ void ExpectNothingElseTouched(const SplitCase& c) {
 
 // Each part holds the text of its pages in the source, and the parts together the source's
 // body text; where pages end at paragraph boundaries each part has as many pages as its range.
-// True when every character of needle appears in haystack, in order.
-bool IsSubsequence(const QString& needle, const QString& haystack) {
-    qsizetype at = 0;
-    for (const QChar c : needle) {
-        at = haystack.indexOf(c, at);
-        if (at < 0) {
-            return false;
-        }
-        ++at;
+// The characters of part that its pages do not hold (as often): text that came from elsewhere.
+QString NotFrom(const QString& part, const QString& pages) {
+    QMap<QChar, int> available;
+    for (const QChar c : pages) {
+        ++available[c];
     }
-    return true;
+    QString extra;
+    for (const QChar c : part) {
+        // pdftotext joins words hyphenated at a line's end; bidi marks are layout.
+        if (c == QLatin1Char('-') || c == QChar(0x00AD) || c.category() == QChar::Other_Format) {
+            continue;
+        }
+        if (--available[c] < 0) {
+            extra += c;
+        }
+    }
+    return extra;
 }
 
 // strict: each part's pages read exactly as its pages in the source, page furniture included,
-// and as many pages (pages that end at paragraph boundaries). Otherwise headers and footers
-// may differ (first, odd and even pages change with a page's place) and a part's body text
-// must come from its own pages in the source.
+// and it has as many pages. Otherwise (real documents: first, odd and even headers change with
+// a page's place, heading rows repeat on every page of a table, reading order of table cells
+// follows the layout) every character of a part's body text must come from its own pages.
+// Either way the parts' body texts in order must give the source's.
 void ExpectPartsMatchPages(const QString& source, const QList<PageRange>& ranges,
                            const QStringList& parts, bool strict) {
-    const bool pageCounts = strict;
     ASSERT_EQ(parts.size(), ranges.size());
     const auto rendered = test::Render(QStringList{source} + parts);
     const Rendering& src = rendered[source];
@@ -144,18 +153,16 @@ void ExpectPartsMatchPages(const QString& source, const QList<PageRange>& ranges
             EXPECT_EQ(part.joinedPages(), expected)
                 << "part " << parts[i].toStdString() << " pages " << r.first << "-" << r.last;
         } else {
-            EXPECT_TRUE(IsSubsequence(part.body, expected))
+            EXPECT_EQ(NotFrom(part.body, expected), QString())
                 << "part " << parts[i].toStdString() << " holds text from outside pages " << r.first
-                << "-" << r.last << ":\n"
-                << part.body.toStdString() << "\n---\n"
-                << expected.toStdString();
+                << "-" << r.last;
         }
-        if (pageCounts) {
+        if (strict) {
             EXPECT_EQ(part.pages.size(), r.last - r.first + 1) << parts[i].toStdString();
-        }
-        for (int p = r.first; p <= r.last && pageCounts; ++p) {
-            EXPECT_EQ(part.landscape(p - r.first), src.landscape(p - 1))
-                << parts[i].toStdString() << " page " << p;
+            for (int p = r.first; p <= r.last; ++p) {
+                EXPECT_EQ(part.landscape(p - r.first), src.landscape(p - 1))
+                    << parts[i].toStdString() << " page " << p;
+            }
         }
         tiled += part.body;
     }
@@ -192,32 +199,41 @@ QString Part(const SplitCase& c, const QString& name) {
 
 // Every fixture, both formats, split page by page (or by parts) under rule 1.
 TEST(SplitLibreOffice, FixturesSplitIntoTheirPages) {
+    struct Done {
+        QString name;
+        std::unique_ptr<SplitCase> c;
+        QStringList parts;
+        QList<PageRange> ranges;
+        bool strict;
+    };
+    std::vector<Done> done;
+    QStringList everything;
     for (const test::Fixture& f : test::Fixtures()) {
         for (const QString& ext : {QStringLiteral(".docx"), QStringLiteral(".doc")}) {
-            SCOPED_TRACE((f.name + ext).toStdString());
-            SplitCase c;
+            Done d{f.name + ext, std::make_unique<SplitCase>(), {}, {}, f.strict};
+            SplitCase& c = *d.c;
             c.add(Fixture(f.name + ext));
-            c.window.splitMode = 0;
             c.window.pages = "1";
             const RunResult result = c.run();
-            EXPECT_TRUE(result.complete()) << result.failures.join("\n").toStdString();
-            QStringList parts;
-            QList<PageRange> ranges;
+            EXPECT_TRUE(result.complete())
+                << d.name.toStdString() << ": " << result.failures.join("\n").toStdString();
+            QStringList names;
             for (int p = 1; p <= f.pages; ++p) {
-                parts << Part(c, f.name + QString::number(p) + ext);
-                ranges << PageRange{p, p};
+                d.parts << Part(c, f.name + QString::number(p) + ext);
+                d.ranges << PageRange{p, p};
+                names << f.name + QString::number(p) + ext;
             }
-            EXPECT_EQ(c.outputs(), [&] {
-                QStringList names;
-                for (const QString& part : parts) {
-                    names << QFileInfo(part).fileName();
-                }
-                names.sort();
-                return names;
-            }());
-            ExpectPartsMatchPages(c.sources[0], ranges, parts, f.pageBreaks);
-            ExpectNothingElseTouched(c);
+            names.sort();
+            EXPECT_EQ(c.outputs(), names) << d.name.toStdString();
+            everything << c.sources[0] << d.parts;
+            done.push_back(std::move(d));
         }
+    }
+    test::Render(everything);  // one rendering run for all of them
+    for (const Done& d : done) {
+        SCOPED_TRACE(d.name.toStdString());
+        ExpectPartsMatchPages(d.c->sources[0], d.ranges, d.parts, d.strict);
+        ExpectNothingElseTouched(*d.c);
     }
 }
 
