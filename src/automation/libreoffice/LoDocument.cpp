@@ -20,6 +20,7 @@
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/style/BreakType.hpp>
 #include <com/sun/star/style/NumberingType.hpp>
+#include <com/sun/star/style/XStyle.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/table/XTableRows.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
@@ -894,6 +895,22 @@ private:
     int structure_;
 };
 
+bool AnyListStyleInUse(const Reference<css::frame::XModel>& model) {
+    Reference<css::style::XStyleFamiliesSupplier> families(model, UNO_QUERY_THROW);
+    Reference<css::container::XIndexAccess> styles(
+        families->getStyleFamilies()->getByName("NumberingStyles"), UNO_QUERY);
+    if (!styles.is()) {
+        return true;
+    }
+    for (sal_Int32 i = 0; i < styles->getCount(); ++i) {
+        Reference<css::style::XStyle> style(styles->getByIndex(i), UNO_QUERY);
+        if (style.is() && style->isInUse()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 class LoLists : public Lists {
 public:
     explicit LoLists(std::shared_ptr<DocCore> doc) : doc_(std::move(doc)) {
@@ -913,8 +930,13 @@ public:
                 lists_[it->second].push_back(para);
                 elements_[it->second].push_back(element);
             };
+            // Reading every cell is slow: only when some list style is in use at all.
+            const bool cellsMayHoldLists = AnyListStyleInUse(doc_->model);
             for (size_t i = 0; i < p.Elements().size(); ++i) {
                 const BodyElement& el = p.Elements()[i];
+                if (el.isTable && !cellsMayHoldLists) {
+                    continue;
+                }
                 if (el.isTable) {
                     std::vector<std::pair<QString, Reference<css::text::XTextRange>>> inCells;
                     for (const QStringList& row : el.rowCells) {

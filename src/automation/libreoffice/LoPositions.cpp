@@ -6,6 +6,7 @@
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/style/BreakType.hpp>
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
@@ -44,6 +45,51 @@ QString CellText(const Reference<css::text::XTextTable>& table, const QString& n
     QString text = ToQString(cell->getString());
     text.replace(QChar('\n'), QChar('\r'));
     return text;
+}
+
+// The text of every cell, row by row. A table of plain rows and columns answers in one
+// call; merged or split cells, and cells holding numbers, are read one by one.
+std::vector<std::vector<QString>> TableTexts(const Reference<css::text::XTextTable>& table,
+                                             const std::map<int, QStringList>& rows) {
+    std::vector<std::vector<QString>> texts;
+    bool grid = !rows.empty();
+    const int columns = rows.empty() ? 0 : int(rows.begin()->second.size());
+    for (const auto& [number, cells] : rows) {
+        grid = grid && number > 0 && int(cells.size()) == columns;
+        for (const QString& cell : cells) {
+            grid = grid && !cell.contains(QChar('.'));
+        }
+    }
+    css::uno::Sequence<css::uno::Sequence<css::uno::Any>> data;
+    if (grid) {
+        Reference<css::sheet::XCellRangeData> range(table, UNO_QUERY);
+        try {
+            if (range.is()) {
+                data = range->getDataArray();
+            }
+        } catch (const css::uno::RuntimeException&) {
+            data = {};
+        }
+    }
+    const bool whole = data.getLength() == int(rows.size());
+    size_t r = 0;
+    for (const auto& [number, cells] : rows) {
+        std::vector<QString> row;
+        const bool rowWhole = whole && data[r].getLength() == int(cells.size());
+        for (int c = 0; c < int(cells.size()); ++c) {
+            OUString value;
+            if (rowWhole && (data[r][c] >>= value)) {
+                QString text = ToQString(value);
+                text.replace(QChar('\n'), QChar('\r'));
+                row.push_back(text);
+            } else {
+                row.push_back(CellText(table, cells[c]));
+            }
+        }
+        texts.push_back(std::move(row));
+        ++r;
+    }
+    return texts;
 }
 
 }  // namespace
@@ -88,14 +134,17 @@ Positions Positions::Build(const Reference<css::text::XText>& body) {
                 const QString n = ToQString(name);
                 rows[RowNumberOfCell(n)].append(n);
             }
+            const std::vector<std::vector<QString>> texts = TableTexts(table, rows);
+            size_t r = 0;
             for (auto& [number, cells] : rows) {
                 el.rowStarts.push_back(pos + int(el.text.size()));
-                for (const QString& cell : cells) {
-                    el.text += CellText(table, cell);
+                for (const QString& cell : texts[r]) {
+                    el.text += cell;
                     el.text += kCellEnd;
                 }
                 el.text += kCellEnd;
                 el.rowCells.push_back(cells);
+                ++r;
             }
             breakPending = false;
         } else {
