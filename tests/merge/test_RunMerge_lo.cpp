@@ -270,8 +270,11 @@ TEST_F(RunMergeLo, AFailingSourceStopsTheRunAndKeepsWhatWasMerged) {
             const RunResult result = Merge(
                 {Gen(kPortraitA), Gen(kLandscapeB), c.source, Gen(kPortraitC)}, target, newPage);
             EXPECT_TRUE(result.started);
-            ASSERT_EQ(result.failures.size(), 1);
-            ASSERT_EQ(window_.messages.shown.size(), 1);
+            if (result.failures.size() != 1 || window_.messages.shown.size() != 1) {
+                ADD_FAILURE() << "the bad source did not stop the run: "
+                              << window_.messages.texts().join("\n");
+                continue;
+            }
             const QString message = window_.messages.shown[0].text;
             EXPECT_TRUE(message.startsWith(QStringLiteral("合并失败：") + c.source)) << message;
             if (c.reason) {
