@@ -98,9 +98,9 @@ protected:
 
     // The generated documents, made once for the whole program.
     static QStringList Generated() {
-        static test::TempTree* folder = new test::TempTree;
+        static const test::TempTree folder;
         static const QStringList files =
-            Oracle().Make(folder->path(), {kPortraitA, kLandscapeB, kPortraitC, kLandscapeD});
+            Oracle().Make(folder.path(), {kPortraitA, kLandscapeB, kPortraitC, kLandscapeD});
         return files;
     }
     static QString Gen(const DocSpec& spec) {
