@@ -84,11 +84,17 @@ void ConvertListNumbers(automation::Document& source) {
 void MakeBlankCopy(automation::Application& app, const QString& entry, const QString& tempPath) {
     const auto source = app.Documents().Open(entry, true);
     source->SaveAs(tempPath);
-    // The paragraph left after clearing keeps its formatting: were it numbered, every part's
-    // last paragraph would get an automatic number in front of its own.
-    ConvertListNumbers(*source);
     app.Selection().WholeStory();
     app.Selection().Delete(automation::wdCharacter, 1);
+    // The paragraph left keeps its formatting: were it numbered, every part's last paragraph
+    // would get an automatic number in front of its own. Its number becomes text, then goes.
+    // (Looking at the lists now, with one paragraph left, costs nothing; before the clearing
+    // it meant walking the whole document.)
+    if (source->Lists()->Count() > 0) {
+        ConvertListNumbers(*source);
+        app.Selection().WholeStory();
+        app.Selection().Delete(automation::wdCharacter, 1);
+    }
     source->Save();
     source->Close();
 }

@@ -125,6 +125,18 @@ QList<Fixture> Fixtures() {
         out.append({"list", 2, true, Document(body)});
     }
     {
+        // Nothing but a list: the paragraph a cleared copy keeps is numbered.
+        QString body = QStringLiteral("<text:list text:style-name=\"Numbers\">");
+        const QStringList items{"Erdbeere", "Himbeere", "Johannisbeere", "Stachelbeere"};
+        for (int i = 0; i < items.size(); ++i) {
+            body += QStringLiteral("<text:list-item>") +
+                    Para(i == 2 ? "B" : "P", items[i] + QStringLiteral(" item")) +
+                    QStringLiteral("</text:list-item>");
+        }
+        body += QStringLiteral("</text:list>");
+        out.append({"onlylist", 2, true, Document(body)});
+    }
+    {
         QString body = Page(1, "P");
         body += QStringLiteral(
             "<table:table table:name=\"T\"><table:table-column "

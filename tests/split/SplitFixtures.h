@@ -15,7 +15,8 @@ struct Fixture {
     QString fodt;  // the flat ODT text
 };
 
-// landscape: pages 3-4 landscape; list: items 1.-5. across pages 1-2; table: a table running
+// landscape: pages 3-4 landscape; list: items 1.-5. across pages 1-2; onlylist: a list and
+// nothing else; table: a table running
 // across pages 1 to 3, its rows kept whole (so page 2 begins inside the table, between rows);
 // furniture: header and footer with page numbers and an image; tracked: change recording on; 中文:
 // Chinese text.

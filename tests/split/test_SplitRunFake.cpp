@@ -101,7 +101,7 @@ TEST_F(SplitRunFake, CallSequenceForOneDocument) {
         ElementsAre("CreateApplication",
                     // the blank copy
                     "Documents.Open(" + src + ",ro)", "Document.SaveAs(" + blank + ")",
-                    "Document.Lists", "Selection.WholeStory", "Selection.Delete(1,1)",
+                    "Selection.WholeStory", "Selection.Delete(1,1)", "Document.Lists",
                     "Document.Save", "Document.Close",
                     // the page walk
                     "Documents.Open(" + src + ",ro)", "Document.Lists", "Document.Select",
