@@ -327,6 +327,11 @@ QString ConvertedText(const QString& source, const QString& dir) {
     return text;
 }
 
+QString SaveCopy(Document& doc, const QString& path) {
+    doc.SaveAs(path);
+    return path;
+}
+
 // Where two long texts part, with some context.
 void ExpectSameText(const QString& got, const QString& want) {
     if (got == want) {
@@ -541,11 +546,14 @@ TEST(LoDocument, PastedPageEndsWithItsMarkBeforeTheFinalOne) {
     App().Selection().Paste();
     auto chars = part->Characters();
     const int c = chars->Count();
-    EXPECT_EQ(chars->Item(c - 1)->Text(), QStringLiteral("\r"));
+    // As in Word: the page's break comes along, in front of the part's final mark.
+    EXPECT_EQ(part->Content()->Text(), QStringLiteral("first page\r\f\r"));
+    EXPECT_EQ(chars->Item(c - 1)->Text(), QStringLiteral("\f"));
     EXPECT_EQ(chars->Item(c)->Text(), QStringLiteral("\r"));
     chars->Item(c)->Delete();
     chars->Item(c - 1)->Delete();
-    EXPECT_EQ(part->Content()->Text(), QStringLiteral("first page\r"));
+    EXPECT_EQ(part->Content()->Text(), QStringLiteral("first page\r\r"));
+    EXPECT_EQ(Pdf(SaveCopy(*part, tmp.file("part.docx"))).pages, 1);
     part->Close(false);
     src->Close(false);
 }

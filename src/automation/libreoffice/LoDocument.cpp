@@ -333,11 +333,13 @@ void DocCore::DeleteRange(int start, int end) {
     }
     // A page break whose paragraph stays: the break goes, the paragraph keeps its text.
     Reference<css::uno::XInterface> breakToClear;
+    int breakIndex = -1;
     for (int i = first; i <= last; ++i) {
         const BodyElement& el = els[i];
         if (!el.isTable && el.breakBefore && el.start >= start && el.start < end &&
             (start >= el.start || fromElement < 0 || fromElement == i)) {
             breakToClear = el.paragraph;
+            breakIndex = i;
         }
     }
     for (int i = first; i <= last; ++i) {
@@ -374,6 +376,7 @@ void DocCore::DeleteRange(int start, int end) {
         joined = textOf(first).left(fromOffset) + textOf(toElement).mid(toOffset);
     }
     bool changed = tables || breakToClear.is();
+    bool changedText = false;
     if (from.is() && to.is() &&
         Reference<css::text::XTextRangeCompare>(body, UNO_QUERY_THROW)
                 ->compareRegionStarts(from, to) > 0) {
@@ -385,9 +388,14 @@ void DocCore::DeleteRange(int start, int end) {
             return;
         }
         changed = true;
+        changedText = true;
     }
     if (breakToClear.is()) {
         ClearBreak(breakToClear);
+        if (!tables && !changedText) {
+            BreakChanged(breakIndex, false);
+            return;
+        }
     }
     if (changed) {
         Edited();
@@ -411,6 +419,7 @@ void CopyRange(DocCore& doc, int start, int end) {
     Reference<css::text::XTextRange> from;
     Reference<css::text::XTextRange> to;
     bool temporary = false;
+    bool temporaryAtEnd = false;
     int firstElement = p.ElementAt(start);
     if (!els[firstElement].isTable) {
         from = p.ParagraphRangeAt(start);
@@ -454,8 +463,27 @@ void CopyRange(DocCore& doc, int start, int end) {
         }
         to = p.ParagraphRangeAt(els[m].textStart());
         lastElement = m;
+    } else if (end >= p.End()) {
+        // Up to the end of the story, the last paragraph's mark included: through a paragraph
+        // added for the copy, so that the last paragraph keeps its own formatting.
+        Reference<css::text::XTextCursor> tail = doc.body->createTextCursor();
+        tail->gotoEnd(false);
+        doc.body->insertControlCharacter(Reference<css::text::XTextRange>(tail.get()),
+                                         css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+        to = doc.body->getEnd();
+        temporaryAtEnd = true;
     } else {
         to = p.ParagraphRangeAt(end);
+        const BodyElement& next = els[p.ElementAt(end)];
+        if (!next.isTable && next.breakBefore && end == next.textStart()) {
+            css::style::BreakType type = css::style::BreakType_NONE;
+            Reference<css::beans::XPropertySet>(next.paragraph, UNO_QUERY_THROW)
+                ->getPropertyValue("BreakType") >>= type;
+            clip.endsWithBreak = true;
+            clip.breakType =
+                int(type == css::style::BreakType_NONE ? css::style::BreakType_PAGE_BEFORE : type);
+            clip.breakPageDesc = next.pageDescName;
+        }
     }
     for (int i = firstElement; i <= lastElement && i < int(els.size()); ++i) {
         const BodyElement& el = els[i];
@@ -480,6 +508,12 @@ void CopyRange(DocCore& doc, int start, int end) {
     Reference<css::view::XSelectionSupplier>(controller, UNO_QUERY_THROW)->select(Any(cursor));
     clip.data = Reference<css::datatransfer::XTransferableSupplier>(controller, UNO_QUERY_THROW)
                     ->getTransferable();
+    if (temporaryAtEnd) {
+        Reference<css::text::XTextCursor> tail = doc.body->createTextCursor();
+        tail->gotoEnd(false);
+        tail->goLeft(1, true);
+        tail->setString(OUString());
+    }
     if (temporary) {
         Reference<css::container::XEnumerationAccess> access(doc.body, UNO_QUERY_THROW);
         Dispose(Reference<css::uno::XInterface>(access->createEnumeration()->nextElement(),
@@ -579,7 +613,23 @@ int PasteInto(DocCore& doc, int start, int end) {
         }
         doc.Edited();
     }
-    return start + (doc.Pos().End() - countBefore);
+    int pasteEnd = start + (doc.Pos().End() - countBefore);
+    if (clip.endsWithBreak) {
+        const Positions& now = doc.Pos();
+        const int index = now.ElementAt(pasteEnd);
+        const BodyElement& next = now.Elements()[index];
+        if (index > 0 && !next.isTable && !next.breakBefore && pasteEnd == next.textStart()) {
+            Reference<css::beans::XPropertySet> props(next.paragraph, UNO_QUERY_THROW);
+            if (!clip.breakPageDesc.isEmpty()) {
+                props->setPropertyValue("PageDescName", Any(ToOUString(clip.breakPageDesc)));
+            } else {
+                props->setPropertyValue("BreakType", Any(css::style::BreakType(clip.breakType)));
+            }
+            doc.BreakChanged(index, true);
+            ++pasteEnd;
+        }
+    }
+    return pasteEnd;
 }
 
 int InsertNextPageBreak(DocCore& doc, int pos) {

@@ -40,6 +40,11 @@ struct Clipboard {
     // The copy starts with a table: the paragraph the paste opens in front of it is not
     // part of the range.
     bool startsWithTable = false;
+    // The range ends with a page break (in front of the next page's first paragraph): the
+    // paragraph after the pasted text gets it, so that the paste ends with "\f" as in Word.
+    bool endsWithBreak = false;
+    int breakType = 0;  // css::style::BreakType
+    QString breakPageDesc;
 };
 
 struct LoState {
@@ -90,6 +95,13 @@ struct DocCore {
     void DeleteWholeStory();
     // An edit inside paragraphs whose effect on the positions is known (Positions::Replace).
     void Patched(int first, int last, const QString& text);
+    void BreakChanged(int element, bool on) {
+        if (positions_) {
+            positions_->SetBreak(element, on);
+        }
+        ++version;
+        ++structure;
+    }
     void LeftList(int element) {
         if (positions_) {
             positions_->LeaveList(element);

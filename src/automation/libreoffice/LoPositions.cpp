@@ -217,6 +217,16 @@ void Positions::Replace(int first, int last, const QString& text) {
     }
 }
 
+void Positions::SetBreak(int index, bool on) {
+    BodyElement& el = elements_[index];
+    if (el.isTable || el.breakBefore == on) {
+        return;
+    }
+    const QString text = el.text.mid(el.breakBefore ? 1 : 0, el.textLength());
+    el.breakBefore = on;
+    Replace(index, index, text);
+}
+
 int Positions::ElementAt(int pos) const {
     if (elements_.empty()) {
         return -1;

@@ -62,6 +62,8 @@ public:
     // paragraph (the first one's) whose text is now `text`. Later positions shift; no call
     // to the server is needed.
     void Replace(int first, int last, const QString& text);
+    // The paragraph at index gained or lost the page break in front of it.
+    void SetBreak(int index, bool on);
     // The paragraph at index left its list.
     void LeaveList(int index) {
         elements_[index].listId.clear();
