@@ -134,7 +134,7 @@ QList<Fixture> Fixtures() {
                     QStringLiteral("</text:list-item>");
         }
         body += QStringLiteral("</text:list>");
-        out.append({"onlylist", 2, true, Document(body)});
+        out.append({"onlylist", 2, false, Document(body)});
     }
     {
         QString body = Page(1, "P");
