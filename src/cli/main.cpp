@@ -13,11 +13,12 @@ using namespace tobrane;
 namespace {
 
 QString Usage() {
-    return cli::SplitUsage() +
+    QString merge = cli::MergeUsage();
+    merge.replace(QStringLiteral("usage: "), QStringLiteral("       "));
+    return cli::SplitUsage() + QLatin1Char('\n') + merge +
            QStringLiteral(
-               "\n"
-               "       tobrane-cli merge --out TARGET [--no-new-page] [--overwrite] PATH...\n"
-               "exit status: 0 all done, 1 some documents or parts failed, 2 refused to start");
+               "\nexit status: 0 all done, 1 some documents or parts failed, "
+               "2 refused to start");
 }
 
 }  // namespace
