@@ -513,6 +513,9 @@ void CopyRange(DocCore& doc, int start, int end) {
         tail->gotoEnd(false);
         tail->goLeft(1, true);
         tail->setString(OUString());
+        // The server keeps the added paragraph's node and drops the last one's: its object,
+        // which the positions hold, is gone.
+        doc.Edited();
     }
     if (temporary) {
         Reference<css::container::XEnumerationAccess> access(doc.body, UNO_QUERY_THROW);
@@ -714,6 +717,11 @@ public:
             }
             Reference<css::text::XTextCursor> cursor =
                 doc_->body->createTextCursorByRange(p.ParagraphRangeAt(at));
+            const BodyElement& holder = p.Elements()[index];
+            const int offset = std::clamp(at - holder.textStart(), 0, holder.textLength());
+            const bool wasEmpty = holder.textLength() == 0;
+            const QString holderDesc = holder.pageDescName;
+            const int countBefore = p.End();
             doc_->state.viewPos = -1;
             try {
                 Reference<css::document::XDocumentInsertable>(cursor, UNO_QUERY_THROW)
@@ -725,6 +733,9 @@ public:
                 failure = ToQString(e.Message);
             }
             doc_->Edited();
+            if (failure.isNull()) {
+                JoinInsertedStart(index, offset, wasEmpty, holderDesc, countBefore);
+            }
         });
         if (!failure.isNull()) {
             throw AutomationError(ErrorKind::Unreadable, what + QStringLiteral(": ") + failure);
@@ -732,6 +743,35 @@ public:
     }
 
 private:
+    // The server inserts a file as paragraphs of their own after the insertion point's
+    // paragraph; Word inserts it at the point, the file's first paragraph joining the text
+    // before it. An empty paragraph there (a new section's) gives the file's first paragraph
+    // its page style and goes.
+    void JoinInsertedStart(int index, int offset, bool wasEmpty, const QString& holderDesc,
+                           int countBefore) {
+        const Positions& p = doc_->Pos();
+        const auto& els = p.Elements();
+        if (p.End() == countBefore || index + 1 >= int(els.size()) || els[index].isTable ||
+            els[index + 1].isTable || els[index].textLength() != offset) {
+            return;
+        }
+        if (wasEmpty) {
+            Reference<css::beans::XPropertySet> next(els[index + 1].paragraph, UNO_QUERY_THROW);
+            if (!holderDesc.isEmpty()) {
+                next->setPropertyValue("PageDescName", Any(ToOUString(holderDesc)));
+            } else if (els[index].breakBefore) {
+                next->setPropertyValue("BreakType", Any(css::style::BreakType_PAGE_BEFORE));
+            }
+            Dispose(els[index].paragraph);
+        } else {
+            Reference<css::text::XTextCursor> mark =
+                doc_->body->createTextCursorByRange(ParagraphTextEnd(p, index));
+            mark->goRight(1, true);
+            mark->setString(OUString());
+        }
+        doc_->Edited();
+    }
+
     void Guarded(const char* what, const std::function<void()>& call) {
         doc_->RequireOpen(what);
         doc_->state.session.Guarded(QString::fromLatin1(what), call);
@@ -1057,6 +1097,12 @@ public:
             }
         }
         const QString path = QFileInfo(fileName).absoluteFilePath();
+        const QFileInfo folder(QFileInfo(path).absolutePath());
+        if (!folder.isDir() || !folder.isWritable()) {
+            throw AutomationError(
+                ErrorKind::WriteFailed,
+                QStringLiteral("SaveAs %1: the folder cannot be written").arg(path));
+        }
         Store(QStringLiteral("SaveAs %1").arg(path), path, filter, true);
         core_->path = path;
         core_->filter = filter;
