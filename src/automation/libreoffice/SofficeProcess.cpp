@@ -158,6 +158,28 @@ bool SofficeProcess::Spawn(QString* error) {
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
+
+    // soffice keeps its own temporary files (lu*.tmp) in TMPDIR; inside the profile they go
+    // with it, also when soffice is killed.
+    const QString childTemp = QDir(profile_->path()).filePath(QStringLiteral("tmp"));
+    QDir().mkpath(childTemp);
+    const QByteArray childTempBytes = QFile::encodeName(childTemp);
+    std::vector<QByteArray> envStore;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const QByteArray entry(*e);
+        if (entry.startsWith("TMPDIR=") || entry.startsWith("TMP=") || entry.startsWith("TEMP=")) {
+            continue;
+        }
+        envStore.push_back(entry);
+    }
+    envStore.push_back("TMPDIR=" + childTempBytes);
+    envStore.push_back("TMP=" + childTempBytes);
+    envStore.push_back("TEMP=" + childTempBytes);
+    std::vector<char*> envp;
+    for (auto& e : envStore) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
     const pid_t parent = getpid();
 
     std::lock_guard lock(mutex_);
@@ -184,7 +206,7 @@ bool SofficeProcess::Spawn(QString* error) {
             dup2(devNull, 2);
         }
         syscall(SYS_close_range, 3U, ~0U, 0U);
-        execve(argv[0], argv.data(), environ);
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     setpgid(pid, pid);  // also from here, so Kill never races the child's own call
