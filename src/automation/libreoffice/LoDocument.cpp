@@ -9,6 +9,7 @@
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/beans/XPropertyState.hpp>
+#include <com/sun/star/container/NoSuchElementException.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameContainer.hpp>
@@ -29,6 +30,7 @@
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextRangeCompare.hpp>
+#include <com/sun/star/text/XTextTablesSupplier.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
 
@@ -246,19 +248,30 @@ void DocCore::DeleteWholeStory() {
     Reference<css::container::XEnumerationAccess> access(body, UNO_QUERY_THROW);
     auto items = access->createEnumeration();
     OUString firstStyle;
-    bool first = true;
-    while (items->hasMoreElements()) {
-        const Any item = items->nextElement();
-        if (first) {
-            Reference<css::beans::XPropertySet> props(item, UNO_QUERY);
-            if (props.is()) {
-                props->getPropertyValue("PageDescName") >>= firstStyle;
-            }
-            first = false;
+    if (items->hasMoreElements()) {
+        Reference<css::beans::XPropertySet> props(items->nextElement(), UNO_QUERY);
+        if (props.is()) {
+            props->getPropertyValue("PageDescName") >>= firstStyle;
         }
-        Reference<css::text::XTextTable> table(item, UNO_QUERY);
-        if (table.is()) {
-            Dispose(table);
+    }
+    Reference<css::text::XTextTablesSupplier> tables(model, UNO_QUERY);
+    if (!tables.is() || tables->getTextTables()->hasElements()) {
+        items = access->createEnumeration();
+        for (;;) {
+            Any item;
+            try {
+                item = items->nextElement();
+            } catch (const css::container::NoSuchElementException&) {
+                break;
+            }
+            // Paragraphs answer to multi-property access, tables do not.
+            if (Reference<css::beans::XMultiPropertySet>(item, UNO_QUERY).is()) {
+                continue;
+            }
+            Reference<css::text::XTextTable> table(item, UNO_QUERY);
+            if (table.is()) {
+                Dispose(table);
+            }
         }
     }
     Reference<css::text::XTextCursor> cursor = body->createTextCursor();

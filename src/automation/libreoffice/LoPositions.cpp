@@ -4,6 +4,7 @@
 
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/NoSuchElementException.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
@@ -115,11 +116,25 @@ Positions Positions::Build(const Reference<css::text::XText>& body) {
     paragraphProperties.getArray()[4] = "ListLabelString";
     int pos = 0;
     bool breakPending = false;
-    while (items->hasMoreElements()) {
-        const css::uno::Any item = items->nextElement();
+    // Every call crosses to the server: ask as little per paragraph as possible (the end of
+    // the enumeration is its exception; only paragraphs have multi-property access).
+    for (;;) {
+        css::uno::Any item;
+        try {
+            item = items->nextElement();
+        } catch (const css::container::NoSuchElementException&) {
+            break;
+        }
         BodyElement el;
         el.start = pos;
-        Reference<css::text::XTextTable> table(item, UNO_QUERY);
+        Reference<css::beans::XMultiPropertySet> multi(item, UNO_QUERY);
+        Reference<css::text::XTextTable> table;
+        if (!multi.is()) {
+            table.set(item, UNO_QUERY);
+            if (!table.is()) {
+                continue;
+            }
+        }
         if (table.is()) {
             el.isTable = true;
             el.table = table;
@@ -152,7 +167,7 @@ Positions Positions::Build(const Reference<css::text::XText>& body) {
             if (!el.paragraph.is()) {
                 continue;
             }
-            Reference<css::beans::XMultiPropertySet> props(item, UNO_QUERY);
+            const Reference<css::beans::XMultiPropertySet>& props = multi;
             css::style::BreakType breakType = css::style::BreakType_NONE;
             OUString desc;
             OUString style;
