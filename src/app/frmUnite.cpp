@@ -1,10 +1,10 @@
 #include "frmUnite.h"
 
 #include "StoredValues.h"
-#include "UnitedFileFilter.h"
 #include "WindowLayout.h"
 #include "common/BuildConfig.h"
 #include "merge/RunMerge.h"
+#include "merge/UnitedFileFilter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -117,8 +117,9 @@ void frmUnite::CmdOp_Click() {
 }
 
 void frmUnite::CmdUnitedFile_Click() {
-    txtUnitedFile->setText(
-        services_.dialogs.GetSaveFileName(commonDialog_.title, UnitedFileFilter(batchList_)));
+    txtUnitedFile->setText(services_.dialogs.GetSaveFileName(
+        commonDialog_.title,
+        merge::UnitedFileFilter(batchList_.Count() > 0 ? batchList_.Text(0) : QString())));
 }
 
 int frmUnite::FileCount() {
