@@ -36,6 +36,7 @@
 
 #include <QFileInfo>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QUrl>
 
@@ -735,18 +736,40 @@ public:
             const bool wasEmpty = holder.textLength() == 0;
             const QString holderDesc = holder.pageDescName;
             const int countBefore = p.End();
+            const int elementsAfter = int(p.Elements().size()) - index - 1;
+            const QString tail =
+                holder.text.mid(holder.breakBefore ? 1 : 0, holder.textLength()).mid(offset);
             doc_->state.viewPos = -1;
-            try {
-                Reference<css::document::XDocumentInsertable>(cursor, UNO_QUERY_THROW)
-                    ->insertDocumentFromURL(FileUrl(info.absoluteFilePath()),
-                                            css::uno::Sequence<css::beans::PropertyValue>());
-            } catch (const css::io::IOException& e) {
-                failure = ToQString(e.Message);
-            } catch (const css::lang::IllegalArgumentException& e) {
-                failure = ToQString(e.Message);
+            auto insert = [&](const QString& file) {
+                try {
+                    Reference<css::document::XDocumentInsertable>(cursor, UNO_QUERY_THROW)
+                        ->insertDocumentFromURL(FileUrl(file),
+                                                css::uno::Sequence<css::beans::PropertyValue>());
+                } catch (const css::io::IOException& e) {
+                    failure = ToQString(e.Message);
+                } catch (const css::lang::IllegalArgumentException& e) {
+                    failure = ToQString(e.Message);
+                }
+                doc_->Edited();
+            };
+            insert(info.absoluteFilePath());
+            if (failure.isNull() && doc_->Pos().End() == countBefore && info.size() > 0) {
+                // Some files (the strict OOXML filter's) are inserted as nothing, silently:
+                // insert them through a copy in the usual .docx format.
+                QTemporaryDir dir;
+                const QString copy = dir.filePath(QStringLiteral("insert.docx"));
+                if (!dir.isValid() || !ConvertForInsert(info.absoluteFilePath(), copy)) {
+                    failure = QStringLiteral("the file could not be read");
+                    return;
+                }
+                cursor = doc_->body->createTextCursorByRange(doc_->Pos().ParagraphRangeAt(at));
+                insert(copy);
+                if (failure.isNull() && doc_->Pos().End() == countBefore) {
+                    failure = QStringLiteral("nothing could be inserted from the file");
+                }
             }
-            doc_->Edited();
             if (failure.isNull()) {
+                SplitInsertedEnd(elementsAfter, tail, countBefore);
                 JoinInsertedStart(index, offset, wasEmpty, holderDesc, countBefore);
             }
         });
@@ -760,6 +783,59 @@ private:
     // paragraph; Word inserts it at the point, the file's first paragraph joining the text
     // before it. An empty paragraph there (a new section's) gives the file's first paragraph
     // its page style and goes.
+    // Loads the file on its own and stores it as .docx at `copy`; false when it cannot.
+    bool ConvertForInsert(const QString& file, const QString& copy) {
+        css::uno::Sequence<css::beans::PropertyValue> args(4);
+        args.getArray()[0] = Prop("Hidden", Any(true));
+        args.getArray()[1] = Prop("ReadOnly", Any(true));
+        args.getArray()[2] = Prop("MacroExecutionMode", Any(sal_Int16(0)));
+        args.getArray()[3] = Prop("UpdateDocMode", Any(sal_Int16(0)));
+        Reference<css::lang::XComponent> loaded;
+        try {
+            loaded = doc_->state.session.Desktop()->loadComponentFromURL(FileUrl(file), "_blank", 0,
+                                                                         args);
+        } catch (const css::io::IOException&) {
+            return false;
+        } catch (const css::lang::IllegalArgumentException&) {
+            return false;
+        }
+        if (!loaded.is()) {
+            return false;
+        }
+        bool stored = true;
+        try {
+            css::uno::Sequence<css::beans::PropertyValue> store(1);
+            store.getArray()[0] = Prop("FilterName", Any(OUString("MS Word 2007 XML")));
+            Reference<css::frame::XStorable>(loaded, UNO_QUERY_THROW)
+                ->storeToURL(FileUrl(copy), store);
+        } catch (const css::io::IOException&) {
+            stored = false;
+        }
+        Reference<css::util::XCloseable>(loaded, UNO_QUERY_THROW)->close(true);
+        return stored && QFileInfo(copy).isFile();
+    }
+
+    // Some filters (Word 97) join the file's last paragraph to the text after the insertion
+    // point; in Word the file ends with its own paragraph mark.
+    void SplitInsertedEnd(int elementsAfter, const QString& tail, int countBefore) {
+        const Positions& p = doc_->Pos();
+        const auto& els = p.Elements();
+        const int at = int(els.size()) - elementsAfter - 1;
+        if (p.End() == countBefore || at < 0 || els[at].isTable) {
+            return;
+        }
+        const BodyElement& last = els[at];
+        const QString text = last.text.mid(last.breakBefore ? 1 : 0, last.textLength());
+        if (text == tail || !text.endsWith(tail)) {
+            return;
+        }
+        Reference<css::text::XTextCursor> cursor = doc_->body->createTextCursorByRange(
+            p.ParagraphRangeAt(last.textStart() + int(text.size() - tail.size())));
+        doc_->body->insertControlCharacter(Reference<css::text::XTextRange>(cursor.get()),
+                                           css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+        doc_->Edited();
+    }
+
     void JoinInsertedStart(int index, int offset, bool wasEmpty, const QString& holderDesc,
                            int countBefore) {
         const Positions& p = doc_->Pos();
