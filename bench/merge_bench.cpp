@@ -8,7 +8,7 @@
 #include "merge/DocumentOracle.h"
 #include "merge/MergeWindowDouble.h"
 #include "merge/RunMerge.h"
-#include "merge/SharedLibreOffice.h"
+#include "support/SharedLibreOffice.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,6 +21,7 @@
 
 using namespace tobrane;
 using namespace tobrane::merge::test;
+using tobrane::test::SharedLibreOffice;
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "TimingAutomation.h"
 #include "automation/libreoffice/LibreOfficeFactory.h"
 #include "split/RunSplit.h"
-#include "split/SharedServer.h"
 #include "split/SplitWindowDouble.h"
+#include "support/SharedLibreOffice.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     bench::TimingFactory timed(lo, times);
     automation::ApplicationFactory& real =
         profile ? static_cast<automation::ApplicationFactory&>(timed) : lo;
-    split::test::SharedServerFactory factory(real);
+    test::SharedLibreOffice factory(real);
     auto handle = factory.Create();
     if (!handle) {
         std::fprintf(stderr, "no LibreOffice server\n");

@@ -8,6 +8,7 @@
 #include "app/frmUnite.h"
 #include "automation/libreoffice/LibreOfficeFactory.h"
 #include "common/Globals.h"
+#include "support/SharedLibreOffice.h"
 #include "support/TempTree.h"
 
 #include <QDir>
@@ -59,48 +60,7 @@ QStringList OurDescendants() {
 }
 
 // The one server of this program; the handles' Quit leaves it running for the next test.
-class SharedServer : public automation::ApplicationFactory {
-public:
-    std::unique_ptr<automation::Application> Create() override {
-        if (!app_) {
-            app_ = real_.Create();
-        }
-        return app_ ? std::make_unique<Handle>(*app_, quits) : nullptr;
-    }
-    automation::Application* Shared() { return app_.get(); }
-    void End() {
-        if (app_) {
-            app_->Quit();
-            app_.reset();
-        }
-    }
-    const QString& LastError() const { return real_.LastError(); }
-    int quits = 0;
-
-private:
-    class Handle : public automation::Application {
-    public:
-        Handle(automation::Application& app, int& quits) : app_(app), quits_(quits) {}
-        automation::Documents& Documents() override { return app_.Documents(); }
-        automation::Selection& Selection() override { return app_.Selection(); }
-        automation::Browser& Browser() override { return app_.Browser(); }
-        automation::Options& Options() override { return app_.Options(); }
-        void SetDisplayAlerts(int level) override { app_.SetDisplayAlerts(level); }
-        void SetScreenUpdating(bool on) override { app_.SetScreenUpdating(on); }
-        void SetAutomationSecurity(int level) override { app_.SetAutomationSecurity(level); }
-        QString Path() override { return app_.Path(); }
-        QString StartupPath() override { return app_.StartupPath(); }
-        void Quit() override { ++quits_; }
-
-    private:
-        automation::Application& app_;
-        int& quits_;
-    };
-    automation::libreoffice::LibreOfficeFactory real_;
-    std::unique_ptr<automation::Application> app_;
-};
-
-SharedServer* g_server = nullptr;
+test::SharedLibreOffice* g_server = nullptr;
 
 class ServerEnvironment : public ::testing::Environment {
 public:
@@ -118,7 +78,7 @@ public:
     }
 
 private:
-    SharedServer server_;
+    test::SharedLibreOffice server_;
 };
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
@@ -136,7 +96,7 @@ protected:
     // Opens the file on the shared server and closes it again: false when it does not load.
     static bool Loads(const QString& path) {
         try {
-            auto doc = g_server->Shared()->Documents().Open(path, true);
+            auto doc = g_server->Shared().Documents().Open(path, true);
             doc->Close(false);
             return true;
         } catch (const std::exception&) {

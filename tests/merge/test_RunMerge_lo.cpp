@@ -3,8 +3,8 @@
 
 #include "DocumentOracle.h"
 #include "MergeWindowDouble.h"
-#include "SharedLibreOffice.h"
 #include "merge/RunMerge.h"
+#include "support/SharedLibreOffice.h"
 #include "support/TempTree.h"
 
 #include <QDir>
@@ -17,6 +17,7 @@
 
 using namespace tobrane;
 using namespace tobrane::merge::test;
+using tobrane::test::SharedLibreOffice;
 
 namespace {
 

@@ -2,12 +2,12 @@
 // renderings made by soffice itself (DocumentOracle), never against our own reading.
 
 #include "DocumentOracle.h"
-#include "SharedServer.h"
 #include "SplitFixtures.h"
 #include "SplitWindowDouble.h"
 #include "automation/libreoffice/LibreOfficeFactory.h"
 #include "common/PageRange.h"
 #include "split/RunSplit.h"
+#include "support/SharedLibreOffice.h"
 #include "support/TempTree.h"
 
 #include <QCryptographicHash>
@@ -48,8 +48,7 @@ public:
     static inline QTemporaryDir runTemp{QDir::tempPath() + "/tobrane-splittmp-XXXXXX"};
     static inline QTemporaryDir fixtureDir{QDir::tempPath() + "/tobrane-splitfix-XXXXXX"};
     static inline QStringList fixtures;
-    static inline automation::libreoffice::LibreOfficeFactory real;
-    static inline test::SharedServerFactory shared{real};
+    static inline tobrane::test::SharedLibreOffice shared;
 };
 
 QString Fixture(const QString& fileName) {

@@ -1,0 +1,88 @@
+#pragma once
+// One real server for a whole test or benchmark program. Runs that ask for a server get a
+// handle on the shared one; their Quit is counted and leaves it running for the next run. A
+// server that died is started again. The program ends it once, at its end.
+
+#include "automation/ApplicationFactory.h"
+#include "automation/libreoffice/LibreOfficeFactory.h"
+
+#include <QString>
+
+#include <exception>
+#include <memory>
+
+namespace tobrane::test {
+
+class SharedLibreOffice : public automation::ApplicationFactory {
+public:
+    SharedLibreOffice()
+        : own_(std::make_unique<automation::libreoffice::LibreOfficeFactory>()), real_(*own_) {}
+    // Servers come from real (a timing wrapper, say); it must outlive this.
+    explicit SharedLibreOffice(automation::ApplicationFactory& real) : real_(real) {}
+    ~SharedLibreOffice() override { End(); }
+
+    std::unique_ptr<automation::Application> Create() override {
+        if (app_) {
+            try {
+                app_->Path();
+            } catch (const std::exception&) {
+                End();
+            }
+        }
+        if (!app_) {
+            app_ = real_.Create();
+        }
+        if (!app_) {
+            return nullptr;
+        }
+        ++created;
+        return std::make_unique<Handle>(*app_, quits);
+    }
+    // The shared server, started when needed, for work outside a run.
+    automation::Application& Shared() {
+        if (!app_) {
+            Create();
+        }
+        return *app_;
+    }
+    void End() {
+        if (app_) {
+            app_->Quit();
+            app_.reset();
+        }
+    }
+    // Why the last start failed (only when this owns the factory).
+    const QString& LastError() const {
+        static const QString none;
+        return own_ ? own_->LastError() : none;
+    }
+
+    int created = 0;
+    int quits = 0;
+
+private:
+    class Handle : public automation::Application {
+    public:
+        Handle(automation::Application& app, int& quits) : app_(app), quits_(quits) {}
+        automation::Documents& Documents() override { return app_.Documents(); }
+        automation::Selection& Selection() override { return app_.Selection(); }
+        automation::Browser& Browser() override { return app_.Browser(); }
+        automation::Options& Options() override { return app_.Options(); }
+        void SetDisplayAlerts(int level) override { app_.SetDisplayAlerts(level); }
+        void SetScreenUpdating(bool on) override { app_.SetScreenUpdating(on); }
+        void SetAutomationSecurity(int level) override { app_.SetAutomationSecurity(level); }
+        QString Path() override { return app_.Path(); }
+        QString StartupPath() override { return app_.StartupPath(); }
+        void Quit() override { ++quits_; }
+
+    private:
+        automation::Application& app_;
+        int& quits_;
+    };
+
+    std::unique_ptr<automation::libreoffice::LibreOfficeFactory> own_;
+    automation::ApplicationFactory& real_;
+    std::unique_ptr<automation::Application> app_;
+};
+
+}  // namespace tobrane::test
