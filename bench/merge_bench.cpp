@@ -5,9 +5,9 @@
 // Prints both times and their ratio; the goal is a ratio of at most 2.
 
 #include "automation/Word.h"
-#include "merge/DocumentOracle.h"
 #include "merge/MergeWindowDouble.h"
 #include "merge/RunMerge.h"
+#include "support/DocumentOracle.h"
 #include "support/SharedLibreOffice.h"
 
 #include <QCoreApplication>
@@ -21,6 +21,8 @@
 
 using namespace tobrane;
 using namespace tobrane::merge::test;
+using tobrane::test::DocSpec;
+using tobrane::test::Oracle;
 using tobrane::test::SharedLibreOffice;
 
 namespace {

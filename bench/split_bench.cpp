@@ -8,6 +8,7 @@
 #include "automation/libreoffice/LibreOfficeFactory.h"
 #include "split/RunSplit.h"
 #include "split/SplitWindowDouble.h"
+#include "support/DocumentOracle.h"
 #include "support/SharedLibreOffice.h"
 
 #include <QCoreApplication>
@@ -15,9 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <cstdio>
 
@@ -68,7 +67,7 @@ QByteArray FlatOdt(int pages) {
            body + QByteArray("</office:text></office:body></office:document>\n");
 }
 
-// The .docx made from the flat ODT by soffice in a private profile.
+// The .docx made from the flat ODT by the oracle's soffice (a private profile).
 QString MakeDocx(const QString& dir, int pages) {
     const QString fodt = dir + "/bench.fodt";
     QFile f(fodt);
@@ -77,17 +76,10 @@ QString MakeDocx(const QString& dir, int pages) {
     }
     f.write(FlatOdt(pages));
     f.close();
-    QProcess p;
-    p.start("soffice", {"--headless", "--norestore",
-                        "-env:UserInstallation=" + QUrl::fromLocalFile(dir + "/profile").toString(),
-                        "--convert-to", "docx:MS Word 2007 XML", "--outdir", dir, fodt});
-    if (!p.waitForFinished(300000)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    QDir(dir + "/profile").removeRecursively();
+    const QString converted =
+        test::Oracle().Convert({fodt}, "docx:MS Word 2007 XML", ".docx").value(fodt);
     const QString docx = dir + "/bench.docx";
-    return QFileInfo::exists(docx) ? docx : QString();
+    return !converted.isEmpty() && QFile::copy(converted, docx) ? docx : QString();
 }
 
 double SplitSeconds(automation::ApplicationFactory& factory, const QString& source,

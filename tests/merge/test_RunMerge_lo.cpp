@@ -1,9 +1,9 @@
 // The merge run on real documents in a real LibreOffice: what the user gets, checked by a
 // separate soffice rendering of the results.
 
-#include "DocumentOracle.h"
 #include "MergeWindowDouble.h"
 #include "merge/RunMerge.h"
+#include "support/DocumentOracle.h"
 #include "support/SharedLibreOffice.h"
 #include "support/TempTree.h"
 
@@ -17,6 +17,8 @@
 
 using namespace tobrane;
 using namespace tobrane::merge::test;
+using tobrane::test::DocSpec;
+using tobrane::test::Oracle;
 using tobrane::test::SharedLibreOffice;
 
 namespace {

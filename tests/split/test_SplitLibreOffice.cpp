@@ -1,12 +1,12 @@
 // The split run on real documents with a real LibreOffice: what users get. Checked against
 // renderings made by soffice itself (DocumentOracle), never against our own reading.
 
-#include "DocumentOracle.h"
 #include "SplitFixtures.h"
 #include "SplitWindowDouble.h"
 #include "automation/libreoffice/LibreOfficeFactory.h"
 #include "common/PageRange.h"
 #include "split/RunSplit.h"
+#include "support/DocumentOracle.h"
 #include "support/SharedLibreOffice.h"
 #include "support/TempTree.h"
 
@@ -27,10 +27,10 @@
 namespace tobrane::split {
 namespace {
 
-using test::Rendering;
 using test::SplitWindowDouble;
 using tobrane::test::CorpusFile;
 using tobrane::test::ListTree;
+using tobrane::test::Rendering;
 using tobrane::test::TempTree;
 
 // One server for the whole program; the fixtures made once.
@@ -136,7 +136,7 @@ QString NotFrom(const QString& part, const QString& pages) {
 void ExpectPartsMatchPages(const QString& source, const QList<PageRange>& ranges,
                            const QStringList& parts, bool strict) {
     ASSERT_EQ(parts.size(), ranges.size());
-    const auto rendered = test::Render(QStringList{source} + parts);
+    const auto rendered = tobrane::test::Render(QStringList{source} + parts);
     const Rendering& src = rendered[source];
     ASSERT_TRUE(src.ok) << source.toStdString();
     QString tiled;
@@ -176,7 +176,7 @@ void ExpectPartsMatchPages(const QString& source, const QList<PageRange>& ranges
 }
 
 TEST(SplitLibreOffice, FixturesAreWhatTheTestsAssume) {
-    const auto rendered = test::Render(LibreOffice::fixtures);
+    const auto rendered = tobrane::test::Render(LibreOffice::fixtures);
     ASSERT_EQ(LibreOffice::fixtures.size(), 2 * test::Fixtures().size());
     for (const test::Fixture& f : test::Fixtures()) {
         for (const char* ext : {".docx", ".doc"}) {
@@ -228,7 +228,7 @@ TEST(SplitLibreOffice, FixturesSplitIntoTheirPages) {
             done.push_back(std::move(d));
         }
     }
-    test::Render(everything);  // one rendering run for all of them
+    tobrane::test::Render(everything);  // one rendering run for all of them
     for (const Done& d : done) {
         SCOPED_TRACE(d.name.toStdString());
         ExpectPartsMatchPages(d.c->sources[0], d.ranges, d.parts, d.strict);
@@ -241,7 +241,7 @@ TEST(SplitLibreOffice, ListNumbersStayAsText) {
     c.add(Fixture("list.docx"));
     c.window.pages = "1";
     ASSERT_TRUE(c.run().complete());
-    const auto rendered = test::Render({Part(c, "list2.docx")});
+    const auto rendered = tobrane::test::Render({Part(c, "list2.docx")});
     const Rendering& second = rendered[Part(c, "list2.docx")];
     ASSERT_TRUE(second.ok);
     for (const char* item : {"3.", "4.", "5."}) {
@@ -287,7 +287,7 @@ TEST_P(CorpusDocuments, SplitIntoTheirPages) {
     c.window.pages = QString::number(k.every);
     const RunResult result = c.run();
     EXPECT_TRUE(result.complete()) << result.failures.join("\n").toStdString();
-    const int pages = test::Render({c.sources[0]})[c.sources[0]].pages.size();
+    const int pages = tobrane::test::Render({c.sources[0]})[c.sources[0]].pages.size();
     const QString base = QFileInfo(file).completeBaseName();
     const QString ext = "." + QFileInfo(file).suffix();
     QStringList parts;

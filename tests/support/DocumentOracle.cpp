@@ -1,12 +1,13 @@
 #include "DocumentOracle.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
-namespace tobrane::merge::test {
+namespace tobrane::test {
 
 namespace {
 
@@ -55,22 +56,26 @@ QString FlatOdt(const DocSpec& spec) {
         .arg(size, body);
 }
 
-QString Run(const QString& program, const QStringList& args) {
+// The program's standard output; nullopt when it did not start, hung or crashed.
+std::optional<QString> Run(const QString& program, const QStringList& args) {
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.start(program, args);
     if (!process.waitForStarted()) {
-        return {};
+        return std::nullopt;
     }
     if (!process.waitForFinished(kTimeoutMs)) {
         process.kill();
         process.waitForFinished();
-        return {};
+        return std::nullopt;
     }
-    return QString::fromUtf8(process.readAllStandardOutput());
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    if (process.exitStatus() != QProcess::NormalExit) {
+        return std::nullopt;
+    }
+    return out;
 }
 
-// A file rewritten by a later step of a test is converted again.
 QString CacheKey(const QString& path) {
     const QFileInfo info(path);
     return info.absoluteFilePath() + QLatin1Char('@') +
@@ -78,17 +83,70 @@ QString CacheKey(const QString& path) {
            QString::number(info.size());
 }
 
+QList<QSizeF> SizesOf(const QString& pdf) {
+    QList<QSizeF> sizes;
+    if (pdf.isEmpty()) {
+        return sizes;
+    }
+    static const QRegularExpression pagesLine(QStringLiteral("Pages:\\s+(\\d+)"));
+    const auto pages = pagesLine.match(Run(QStringLiteral("pdfinfo"), {pdf}).value_or(QString()));
+    if (!pages.hasMatch()) {
+        return sizes;
+    }
+    const QString all =
+        Run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                        QStringLiteral("-l"), pages.captured(1), pdf})
+            .value_or(QString());
+    static const QRegularExpression sizeLine(
+        QStringLiteral("Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+)"));
+    auto it = sizeLine.globalMatch(all);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        sizes << QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+    }
+    return sizes;
+}
+
+Rendering RenderingOf(const QString& pdf, const QString& txt) {
+    Rendering r;
+    QFile text(txt);
+    if (pdf.isEmpty() || txt.isEmpty() || !text.open(QIODevice::ReadOnly)) {
+        return r;
+    }
+    const auto pageText =
+        Run(QStringLiteral("pdftotext"),
+            {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    if (!pageText) {
+        return r;
+    }
+    r.ok = true;
+    r.rawBody = QString::fromUtf8(text.readAll());
+    r.body = Normalize(r.rawBody);
+    QStringList pages = pageText->split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) {
+        pages.removeLast();  // pdftotext ends every page with a form feed
+    }
+    for (const QString& page : pages) {
+        r.pages << Normalize(page);
+    }
+    r.sizes = SizesOf(pdf);
+    return r;
+}
+
+const QString kTextFormat = QStringLiteral("txt:Text (encoded):UTF8");
+
 }  // namespace
 
-DocumentOracle::DocumentOracle()
-    : work_(QDir::tempPath() + QStringLiteral("/merge-oracle-XXXXXX")) {}
-
-QString DocumentOracle::Normalise(const QString& text) {
-    static const QRegularExpression ignored(QStringLiteral("[\\s0-9\\x{feff}]+"));
+QString Normalize(const QString& text) {
+    static const QRegularExpression drop(QStringLiteral("[\\s\\d\\x{feff}]+"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
     QString out = text;
-    out.remove(ignored);
+    out.remove(drop);
     return out;
 }
+
+DocumentOracle::DocumentOracle()
+    : work_(QDir::tempPath() + QStringLiteral("/tobrane-oracle-XXXXXX")) {}
 
 QHash<QString, QString> DocumentOracle::Convert(const QStringList& paths, const QString& format,
                                                 const QString& ext) {
@@ -134,74 +192,75 @@ QHash<QString, QString> DocumentOracle::Convert(const QStringList& paths, const 
     return result;
 }
 
+void DocumentOracle::ConvertMissing(const QStringList& paths, QHash<QString, QString>& cache,
+                                    const QString& format, const QString& ext) {
+    QStringList missing;
+    for (const QString& path : paths) {
+        if (!cache.contains(CacheKey(path)) && !missing.contains(path)) {
+            missing << path;
+        }
+    }
+    const auto converted = Convert(missing, format, ext);
+    for (const QString& path : missing) {
+        cache.insert(CacheKey(path), converted.value(path));
+    }
+}
+
+QMap<QString, Rendering> DocumentOracle::Render(const QStringList& files) {
+    QStringList missing;
+    for (const QString& f : files) {
+        if (!renderings_.contains(CacheKey(f)) && !missing.contains(f)) {
+            missing << f;
+        }
+    }
+    ConvertMissing(missing, pdfs_, QStringLiteral("pdf"), QStringLiteral(".pdf"));
+    ConvertMissing(missing, texts_, kTextFormat, QStringLiteral(".txt"));
+    for (const QString& f : missing) {
+        const QString key = CacheKey(f);
+        renderings_.insert(key, RenderingOf(pdfs_.value(key), texts_.value(key)));
+    }
+    QMap<QString, Rendering> result;
+    for (const QString& f : files) {
+        result.insert(f, renderings_.value(CacheKey(f)));
+    }
+    return result;
+}
+
 std::optional<QString> DocumentOracle::BodyText(const QString& path) {
     return JoinedBodyTexts({path});
 }
 
 std::optional<QString> DocumentOracle::JoinedBodyTexts(const QStringList& paths) {
-    QStringList missing;
-    for (const QString& path : paths) {
-        if (!texts_.contains(CacheKey(path)) && !missing.contains(path)) {
-            missing << path;
-        }
-    }
-    const auto converted =
-        Convert(missing, QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral(".txt"));
-    for (const QString& path : missing) {
-        texts_.insert(CacheKey(path), converted.value(path));
-    }
+    ConvertMissing(paths, texts_, kTextFormat, QStringLiteral(".txt"));
     QString joined;
     for (const QString& path : paths) {
         QFile file(texts_.value(CacheKey(path)));
         if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly)) {
             return std::nullopt;
         }
-        joined += Normalise(QString::fromUtf8(file.readAll()));
+        joined += Normalize(QString::fromUtf8(file.readAll()));
     }
     return joined;
 }
 
 QString DocumentOracle::Pdf(const QString& path) {
-    const QString key = CacheKey(path);
-    if (!pdfs_.contains(key)) {
-        pdfs_.insert(key,
-                     Convert({path}, QStringLiteral("pdf"), QStringLiteral(".pdf")).value(path));
-    }
-    return pdfs_.value(key);
+    ConvertMissing({path}, pdfs_, QStringLiteral("pdf"), QStringLiteral(".pdf"));
+    return pdfs_.value(CacheKey(path));
 }
 
 QList<QSizeF> DocumentOracle::PageSizes(const QString& path) {
-    QList<QSizeF> sizes;
-    const QString pdf = Pdf(path);
-    if (pdf.isEmpty()) {
-        return sizes;
-    }
-    static const QRegularExpression pagesLine(QStringLiteral("Pages:\\s+(\\d+)"));
-    const auto pages = pagesLine.match(Run(QStringLiteral("pdfinfo"), {pdf}));
-    if (!pages.hasMatch()) {
-        return sizes;
-    }
-    const QString all = Run(
-        QStringLiteral("pdfinfo"),
-        {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), pages.captured(1), pdf});
-    static const QRegularExpression sizeLine(
-        QStringLiteral("Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+)"));
-    auto it = sizeLine.globalMatch(all);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        sizes << QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
-    }
-    return sizes;
+    return SizesOf(Pdf(path));
 }
 
 QStringList DocumentOracle::PageTexts(const QString& path) {
     QStringList texts;
     const QString pdf = Pdf(path);
-    const int count = static_cast<int>(PageSizes(path).size());
+    const int count = static_cast<int>(SizesOf(pdf).size());
     for (int page = 1; page <= count; ++page) {
-        texts << Normalise(Run(QStringLiteral("pdftotext"),
+        texts << Normalize(Run(QStringLiteral("pdftotext"),
                                {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                QString::number(page), pdf, QStringLiteral("-")}));
+                                QString::number(page), pdf, QStringLiteral("-")})
+                               .value_or(QString()));
     }
     return texts;
 }
@@ -241,4 +300,8 @@ DocumentOracle& Oracle() {
     return oracle;
 }
 
-}  // namespace tobrane::merge::test
+QMap<QString, Rendering> Render(const QStringList& files) {
+    return Oracle().Render(files);
+}
+
+}  // namespace tobrane::test
