@@ -78,10 +78,9 @@ void ClearBreak(const Reference<css::uno::XInterface>& element) {
         return;
     }
     props->setPropertyValue("BreakType", Any(css::style::BreakType_NONE));
-    Reference<css::beans::XPropertyState> state(element, UNO_QUERY);
-    if (state.is()) {
-        state->setPropertyToDefault("PageDescName");
-    }
+    // Resetting PageDescName to its default leaves a direct value in place; only an empty name
+    // removes the page style change (and with it the new page).
+    props->setPropertyValue("PageDescName", Any(OUString()));
 }
 
 void Dispose(const Reference<css::uno::XInterface>& element) {
