@@ -21,32 +21,32 @@
 
 using namespace tobrane;
 using namespace tobrane::merge::test;
-using tobrane::test::DocSpec;
+using tobrane::test::DocLayout;
 using tobrane::test::Oracle;
 using tobrane::test::SharedLibreOffice;
 
 namespace {
 
-QList<DocSpec> Sources(int count) {
+QList<DocLayout> Sources(int count) {
     const QString words = QStringLiteral(
         "The quick brown fox jumps over the lazy dog while the committee reviews the quarterly "
         "figures and the weather stays mild over the harbour for the whole afternoon. ");
-    QList<DocSpec> specs;
+    QList<DocLayout> layouts;
     for (int d = 0; d < count; ++d) {
-        DocSpec spec;
-        spec.name = QStringLiteral("source%1.docx").arg(d + 1, 2, 10, QLatin1Char('0'));
-        spec.landscape = d % 5 == 4;
+        DocLayout layout;
+        layout.name = QStringLiteral("source%1.docx").arg(d + 1, 2, 10, QLatin1Char('0'));
+        layout.landscape = d % 5 == 4;
         for (int p = 0; p < 10; ++p) {
             QStringList paragraphs;
             paragraphs << QStringLiteral("Document %1, page %2").arg(d + 1).arg(p + 1);
             for (int k = 0; k < 6; ++k) {
                 paragraphs << words.repeated(3);
             }
-            spec.pages << paragraphs;
+            layout.pages << paragraphs;
         }
-        specs << spec;
+        layouts << layout;
     }
-    return specs;
+    return layouts;
 }
 
 double RunOurs(SharedLibreOffice& server, const QStringList& files, const QString& target) {
@@ -69,7 +69,7 @@ double RunOurs(SharedLibreOffice& server, const QStringList& files, const QStrin
 
 // The floor: one open of the target, every source inserted with its next-page section, one save.
 double RunFloor(SharedLibreOffice& server, const QStringList& files, const QString& target,
-                const QList<DocSpec>& specs) {
+                const QList<DocLayout>& layouts) {
     QFile::remove(target);
     automation::Application& app = server.Shared();
     QElapsedTimer timer;
@@ -84,8 +84,8 @@ double RunFloor(SharedLibreOffice& server, const QStringList& files, const QStri
         selection.InsertBreak(automation::wdSectionBreakNextPage);
         selection.SetStart(selection.End() + 1);
         auto range = doc->Range(selection.Start(), doc->Content()->End());
-        range->PageSetup()->SetOrientation(specs[i].landscape ? automation::wdOrientLandscape
-                                                              : automation::wdOrientPortrait);
+        range->PageSetup()->SetOrientation(layouts[i].landscape ? automation::wdOrientLandscape
+                                                                : automation::wdOrientPortrait);
         range->InsertFile(files[i]);
     }
     doc->Save();
@@ -100,9 +100,9 @@ int main(int argc, char** argv) {
     const int count = argc > 1 ? std::max(2, std::atoi(argv[1])) : 30;
 
     QTemporaryDir dir;
-    const QList<DocSpec> specs = Sources(count);
+    const QList<DocLayout> layouts = Sources(count);
     std::fprintf(stderr, "generating %d ten-page documents...\n", count);
-    const QStringList files = Oracle().Make(dir.path(), specs);
+    const QStringList files = Oracle().Make(dir.path(), layouts);
     for (const QString& f : files) {
         if (!QFile::exists(f)) {
             std::fprintf(stderr, "could not generate %s\n", f.toLocal8Bit().constData());
@@ -114,9 +114,9 @@ int main(int argc, char** argv) {
     try {
         // Warm the server up, then each merge once: the target grows to hundreds of pages, so a
         // round takes minutes.
-        RunFloor(server, files.mid(0, 2), dir.filePath(QStringLiteral("warm.docx")), specs);
+        RunFloor(server, files.mid(0, 2), dir.filePath(QStringLiteral("warm.docx")), layouts);
         const double floor =
-            RunFloor(server, files, dir.filePath(QStringLiteral("floor.docx")), specs);
+            RunFloor(server, files, dir.filePath(QStringLiteral("floor.docx")), layouts);
         std::fprintf(stderr, "keep-open-store-once: %.2f s\n", floor);
         const double ours = RunOurs(server, files, dir.filePath(QStringLiteral("ours.docx")));
         if (ours < 0) {

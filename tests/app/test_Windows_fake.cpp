@@ -7,7 +7,7 @@
 #include "app/frmSplit.h"
 #include "app/frmUnite.h"
 #include "common/Globals.h"
-#include "fake/DocSpec.h"
+#include "fake/DocLayout.h"
 #include "fake/FakeFactory.h"
 #include "support/TempTree.h"
 
@@ -21,7 +21,7 @@
 namespace tobrane::app {
 namespace {
 
-using fake::DocSpec;
+using fake::DocLayout;
 
 class ProgramOverFake : public ::testing::Test {
 protected:
@@ -33,9 +33,9 @@ protected:
         qputenv("TMP", previousTmp_);
         SetIsWps(false);
     }
-    QString Doc(const QString& name, const DocSpec& spec) {
+    QString Doc(const QString& name, const DocLayout& layout) {
         const QString path = tree.file(name);
-        fake::WriteDocument(path, spec);
+        fake::WriteDocument(path, layout);
         return path;
     }
     void ExpectCleanEnd() {

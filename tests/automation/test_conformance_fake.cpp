@@ -2,7 +2,7 @@
 
 #include "conformance/Backend.h"
 #include "conformance/FixtureTexts.h"
-#include "fake/DocSpec.h"
+#include "fake/DocLayout.h"
 #include "fake/FakeFactory.h"
 
 #include <QFileInfo>
@@ -28,19 +28,19 @@ public:
     void Fixture(const QString& name, const QString& path) override {
         const QFileInfo info(name);
         const FixtureText& text = FixtureNamed(info.completeBaseName());
-        fake::DocSpec spec{.pages = text.pages,
-                           .orientation = text.orientation,
-                           .trackChanges = text.trackChanges,
-                           .passwordProtected = text.passwordProtected,
-                           .format = info.suffix() == "doc" ? automation::wdFormatDocument
-                                                            : automation::wdFormatXMLDocument};
+        fake::DocLayout layout{.pages = text.pages,
+                               .orientation = text.orientation,
+                               .trackChanges = text.trackChanges,
+                               .passwordProtected = text.passwordProtected,
+                               .format = info.suffix() == "doc" ? automation::wdFormatDocument
+                                                                : automation::wdFormatXMLDocument};
         for (const auto& [page, orientation] : text.sections) {
-            spec.sections.push_back({page, orientation});
+            layout.sections.push_back({page, orientation});
         }
         for (const auto& paragraphs : text.lists) {
-            spec.lists.push_back({paragraphs});
+            layout.lists.push_back({paragraphs});
         }
-        fake::WriteDocument(path, spec);
+        fake::WriteDocument(path, layout);
     }
 
     std::optional<int> FormatOnDisk(const QString& path) override {

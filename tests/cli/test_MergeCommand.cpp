@@ -1,6 +1,6 @@
 #include "cli/CliSupport.h"
 #include "cli/MergeCommand.h"
-#include "fake/DocSpec.h"
+#include "fake/DocLayout.h"
 #include "fake/FakeFactory.h"
 #include "support/TempTree.h"
 

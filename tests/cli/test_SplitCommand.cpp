@@ -1,7 +1,7 @@
 #include "cli/CliSupport.h"
 #include "cli/SplitCommand.h"
 
-#include "fake/DocSpec.h"
+#include "fake/DocLayout.h"
 #include "fake/FakeFactory.h"
 #include "support/TempTree.h"
 

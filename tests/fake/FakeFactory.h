@@ -1,6 +1,6 @@
 #pragma once
 // The in-memory automation backend: applications whose documents are files in the fake's own
-// format (DocSpec.h), with a call log and failure injection for tests.
+// format (DocLayout.h), with a call log and failure injection for tests.
 //
 //   fake::FakeFactory factory;
 //   factory.Fail({.call = "Document.SaveAs", .kind = ErrorKind::WriteFailed, .occurrence = 2});

@@ -2,7 +2,7 @@
 // injection and the factory's counts. Document behaviour shared with the real backend is
 // checked by the conformance suite (tests/automation/conformance).
 
-#include "fake/DocSpec.h"
+#include "fake/DocLayout.h"
 #include "fake/FakeFactory.h"
 #include "support/TempTree.h"
 
@@ -30,9 +30,9 @@ ErrorKind KindOf(const std::function<void()>& call) {
 
 class FakeTest : public ::testing::Test {
 protected:
-    QString Doc(const QString& name, const DocSpec& spec) {
+    QString Doc(const QString& name, const DocLayout& layout) {
         const QString path = tree.file(name);
-        WriteDocument(path, spec);
+        WriteDocument(path, layout);
         return path;
     }
 
@@ -41,19 +41,19 @@ protected:
 };
 
 TEST_F(FakeTest, BuilderRoundTripKeepsPagesSectionsAndLists) {
-    const DocSpec spec{.pages = {"1\r2\r\f", "3\r\f", "a\r\ab\r\a\r\a4\r"},
-                       .orientation = 1,
-                       .sections = {{3, 0}},
-                       .lists = {{{1, 3}}, {{2}}},
-                       .trackChanges = true,
-                       .format = 12};
-    const QString path = Doc("a.docx", spec);
-    EXPECT_EQ(ReadDocument(path), spec);
-    EXPECT_EQ(spec.OrientationOfPage(2), 1);
-    EXPECT_EQ(spec.OrientationOfPage(3), 0);
+    const DocLayout layout{.pages = {"1\r2\r\f", "3\r\f", "a\r\ab\r\a\r\a4\r"},
+                           .orientation = 1,
+                           .sections = {{3, 0}},
+                           .lists = {{{1, 3}}, {{2}}},
+                           .trackChanges = true,
+                           .format = 12};
+    const QString path = Doc("a.docx", layout);
+    EXPECT_EQ(ReadDocument(path), layout);
+    EXPECT_EQ(layout.OrientationOfPage(2), 1);
+    EXPECT_EQ(layout.OrientationOfPage(3), 0);
 }
 
-TEST_F(FakeTest, BuilderAddsTheFinalMarkAndRefusesBadSpecs) {
+TEST_F(FakeTest, BuilderAddsTheFinalMarkAndRefusesBadLayouts) {
     EXPECT_EQ(ReadDocument(Doc("a.docx", {.pages = {"x\f", "y"}})).pages,
               (std::vector<QString>{"x\f", "y\r"}));
     EXPECT_THROW(ToContent({.pages = {"x\r", ""}}), std::invalid_argument);

@@ -3,7 +3,7 @@
 
 #include "MergeWindowDouble.h"
 #include "common/Globals.h"
-#include "fake/DocSpec.h"
+#include "fake/DocLayout.h"
 #include "fake/FakeFactory.h"
 #include "merge/RunMerge.h"
 #include "support/TempTree.h"
@@ -118,7 +118,7 @@ TEST_F(RunMergeFake, NewPageMergeCallSequence) {
     EXPECT_EQ(window_.runningChanges, (QList<bool>{true, false}));
     EXPECT_EQ(window_.messages.texts(), QStringList{kDone});
 
-    const fake::DocSpec merged = fake::ReadDocument(t);
+    const fake::DocLayout merged = fake::ReadDocument(t);
     EXPECT_EQ(merged.format, 12);
     ASSERT_EQ(merged.PageCount(), 3);
     EXPECT_EQ(merged.OrientationOfPage(1), automation::wdOrientPortrait);
@@ -279,7 +279,7 @@ TEST_F(RunMergeFake, WithWpsEverySessionIsNewAndNoneIsQuit) {
     EXPECT_EQ(factory_.Created(), 6);
     EXPECT_EQ(factory_.Quit(), 0);
     EXPECT_EQ(factory_.OpenDocuments(), 0);
-    const fake::DocSpec merged = fake::ReadDocument(window_.unitedFile);
+    const fake::DocLayout merged = fake::ReadDocument(window_.unitedFile);
     EXPECT_EQ(merged.PageCount(), 3);
     EXPECT_EQ(test::ListTree(tmp_.path()), QStringList());
 }

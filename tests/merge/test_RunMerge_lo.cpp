@@ -17,7 +17,7 @@
 
 using namespace tobrane;
 using namespace tobrane::merge::test;
-using tobrane::test::DocSpec;
+using tobrane::test::DocLayout;
 using tobrane::test::Oracle;
 using tobrane::test::SharedLibreOffice;
 
@@ -61,11 +61,12 @@ public:
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
 
 // Generated sources with a word of their own on each page.
-const DocSpec kPortraitA{QStringLiteral("alpha.docx"), {{QStringLiteral("Alpha portrait text")}}};
-const DocSpec kLandscapeB{
+const DocLayout kPortraitA{QStringLiteral("alpha.docx"), {{QStringLiteral("Alpha portrait text")}}};
+const DocLayout kLandscapeB{
     QStringLiteral("bravo.docx"), {{QStringLiteral("Bravo landscape text")}}, true};
-const DocSpec kPortraitC{QStringLiteral("charlie.doc"), {{QStringLiteral("Charlie binary text")}}};
-const DocSpec kLandscapeD{
+const DocLayout kPortraitC{QStringLiteral("charlie.doc"),
+                           {{QStringLiteral("Charlie binary text")}}};
+const DocLayout kLandscapeD{
     QStringLiteral("delta.doc"),
     {{QStringLiteral("Delta landscape binary")}, {QStringLiteral("Delta second page")}},
     true};
@@ -106,9 +107,9 @@ protected:
             Oracle().Make(folder.path(), {kPortraitA, kLandscapeB, kPortraitC, kLandscapeD});
         return files;
     }
-    static QString Gen(const DocSpec& spec) {
+    static QString Gen(const DocLayout& layout) {
         for (const QString& f : Generated()) {
-            if (f.endsWith(QLatin1Char('/') + spec.name)) {
+            if (f.endsWith(QLatin1Char('/') + layout.name)) {
                 return f;
             }
         }

@@ -5,7 +5,7 @@
 
 #include "SplitWindowDouble.h"
 #include "common/Globals.h"
-#include "fake/DocSpec.h"
+#include "fake/DocLayout.h"
 #include "fake/FakeFactory.h"
 #include "support/TempTree.h"
 
@@ -22,7 +22,7 @@ namespace tobrane::split {
 namespace {
 
 using automation::ErrorKind;
-using fake::DocSpec;
+using fake::DocLayout;
 using fake::FakeFactory;
 using platform::MsgIcon;
 using test::SplitWindowDouble;
@@ -48,10 +48,10 @@ protected:
         SetIsWps(false);
     }
 
-    QString Doc(const QString& name, const DocSpec& spec) {
+    QString Doc(const QString& name, const DocLayout& layout) {
         const QString path = tree.file(name);
         QDir().mkpath(QFileInfo(path).path());
-        fake::WriteDocument(path, spec);
+        fake::WriteDocument(path, layout);
         window.files << path;
         return path;
     }
@@ -75,7 +75,7 @@ private:
     QByteArray previousTmp_;
 };
 
-const DocSpec kThreePages{.pages = {"Alpha\r\f", "Beta\r\f", "Gamma\r"}};
+const DocLayout kThreePages{.pages = {"Alpha\r\f", "Beta\r\f", "Gamma\r"}};
 
 TEST_F(SplitRunFake, CallSequenceForOneDocument) {
     const QString src = Doc("a.docx", {.pages = {"Ab\r\f", "Cd\r"}});
@@ -137,7 +137,7 @@ TEST_F(SplitRunFake, CallSequenceForOneDocument) {
 TEST_F(SplitRunFake, PartsHoldTheirPagesWithTheTrailingCleanup) {
     struct Case {
         const char* name;
-        DocSpec spec;
+        DocLayout layout;
         QString every;
         QStringList parts;  // the text of part 1, 2, ...
     };
@@ -155,7 +155,7 @@ TEST_F(SplitRunFake, PartsHoldTheirPagesWithTheTrailingCleanup) {
         SCOPED_TRACE(c.name);
         window.files.clear();
         const QString dir = QString::fromLatin1(c.name) + "/";
-        const QString src = Doc(dir + "s.docx", c.spec);
+        const QString src = Doc(dir + "s.docx", c.layout);
         const QByteArray before = Bytes(src);
         window.pages = c.every;
         ASSERT_TRUE(Run().complete());
@@ -184,7 +184,7 @@ TEST_F(SplitRunFake, PartsTakeTheOrientationOfTheirRange) {
 TEST_F(SplitRunFake, ListNumbersBecomeTextBeforeTheCut) {
     struct Case {
         const char* name;
-        DocSpec spec;
+        DocLayout layout;
         QString second;  // part 2's text
     };
     const Case cases[] = {
@@ -200,9 +200,9 @@ TEST_F(SplitRunFake, ListNumbersBecomeTextBeforeTheCut) {
         SCOPED_TRACE(c.name);
         window.files.clear();
         const QString dir = QString::fromLatin1(c.name) + "/";
-        Doc(dir + "l.docx", c.spec);
+        Doc(dir + "l.docx", c.layout);
         ASSERT_TRUE(Run().complete());
-        const DocSpec second = fake::ReadDocument(tree.file(dir + "l2.docx"));
+        const DocLayout second = fake::ReadDocument(tree.file(dir + "l2.docx"));
         EXPECT_TRUE(second.lists.empty());
         EXPECT_EQ(second.Text(), c.second);
     }

@@ -17,16 +17,16 @@ QString Escape(const QString& text) {
     return text.toHtmlEscaped();
 }
 
-QString FlatOdt(const DocSpec& spec) {
-    const QString size = spec.landscape ? QStringLiteral(
-                                              "fo:page-width=\"29.7cm\" fo:page-height=\"21cm\" "
-                                              "style:print-orientation=\"landscape\"")
-                                        : QStringLiteral(
-                                              "fo:page-width=\"21cm\" fo:page-height=\"29.7cm\" "
-                                              "style:print-orientation=\"portrait\"");
+QString FlatOdt(const DocLayout& layout) {
+    const QString size = layout.landscape ? QStringLiteral(
+                                                "fo:page-width=\"29.7cm\" fo:page-height=\"21cm\" "
+                                                "style:print-orientation=\"landscape\"")
+                                          : QStringLiteral(
+                                                "fo:page-width=\"21cm\" fo:page-height=\"29.7cm\" "
+                                                "style:print-orientation=\"portrait\"");
     QString body;
-    for (int p = 0; p < spec.pages.size(); ++p) {
-        const QStringList& paragraphs = spec.pages[p];
+    for (int p = 0; p < layout.pages.size(); ++p) {
+        const QStringList& paragraphs = layout.pages[p];
         for (int i = 0; i < paragraphs.size(); ++i) {
             const bool breakBefore = p > 0 && i == 0;
             body += breakBefore ? QStringLiteral("<text:p text:style-name=\"PB\">")
@@ -265,22 +265,22 @@ QStringList DocumentOracle::PageTexts(const QString& path) {
     return texts;
 }
 
-QStringList DocumentOracle::Make(const QString& folder, const QList<DocSpec>& specs) {
+QStringList DocumentOracle::Make(const QString& folder, const QList<DocLayout>& layouts) {
     QStringList made;
     QHash<QString, QStringList> byFormat;  // ".docx" / ".doc" -> flat files
     QHash<QString, QString> wanted;        // flat file -> final path
     const QString flatDir = work_.filePath(QStringLiteral("flat%1").arg(++runs_));
     QDir().mkpath(flatDir);
-    for (int i = 0; i < specs.size(); ++i) {
+    for (int i = 0; i < layouts.size(); ++i) {
         const QString flat = flatDir + QStringLiteral("/%1.fodt").arg(i);
         QFile file(flat);
         if (file.open(QIODevice::WriteOnly)) {
-            file.write(FlatOdt(specs[i]).toUtf8());
+            file.write(FlatOdt(layouts[i]).toUtf8());
         }
-        const QString ext = QLatin1Char('.') + QFileInfo(specs[i].name).suffix().toLower();
+        const QString ext = QLatin1Char('.') + QFileInfo(layouts[i].name).suffix().toLower();
         byFormat[ext] << flat;
-        wanted.insert(flat, folder + QLatin1Char('/') + specs[i].name);
-        made << folder + QLatin1Char('/') + specs[i].name;
+        wanted.insert(flat, folder + QLatin1Char('/') + layouts[i].name);
+        made << folder + QLatin1Char('/') + layouts[i].name;
     }
     for (auto it = byFormat.cbegin(); it != byFormat.cend(); ++it) {
         const QString format = it.key() == QLatin1String(".doc")

@@ -30,7 +30,7 @@ struct Rendering {
 };
 
 // A document to generate: its pages (each page's paragraphs) and its orientation.
-struct DocSpec {
+struct DocLayout {
     QString name;  // file name with ".docx" or ".doc"
     QList<QStringList> pages;
     bool landscape = false;
@@ -57,7 +57,7 @@ public:
     QStringList PageTexts(const QString& path);
 
     // Writes the documents into folder (one soffice run per format); returns their paths.
-    QStringList Make(const QString& folder, const QList<DocSpec>& specs);
+    QStringList Make(const QString& folder, const QList<DocLayout>& layouts);
 
     // path -> converted file (empty when the conversion gave nothing), one soffice run for all.
     // format is soffice's --convert-to argument, ext the converted files' suffix (".pdf").

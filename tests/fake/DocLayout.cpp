@@ -1,4 +1,4 @@
-#include "DocSpec.h"
+#include "DocLayout.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -7,7 +7,7 @@
 
 namespace tobrane::fake {
 
-QString DocSpec::Text() const {
+QString DocLayout::Text() const {
     QString text;
     for (const QString& page : pages) {
         text += page;
@@ -15,9 +15,9 @@ QString DocSpec::Text() const {
     return text;
 }
 
-int DocSpec::OrientationOfPage(int page) const {
+int DocLayout::OrientationOfPage(int page) const {
     int orientation = this->orientation;
-    for (const SectionSpec& section : sections) {
+    for (const SectionLayout& section : sections) {
         if (section.firstPage <= page) {
             orientation = section.orientation;
         }
@@ -25,11 +25,11 @@ int DocSpec::OrientationOfPage(int page) const {
     return orientation;
 }
 
-Content ToContent(const DocSpec& spec) {
+Content ToContent(const DocLayout& layout) {
     Content content;
     content.chars.clear();
     std::vector<int> pageStarts;
-    for (const QString& page : spec.pages) {
+    for (const QString& page : layout.pages) {
         if (page.isEmpty()) {
             throw std::invalid_argument("a page needs at least one character");
         }
@@ -51,8 +51,8 @@ Content ToContent(const DocSpec& spec) {
     }
 
     // Sections: each break holds the orientation of the section it ends.
-    int orientation = spec.orientation;
-    for (const SectionSpec& section : spec.sections) {
+    int orientation = layout.orientation;
+    for (const SectionLayout& section : layout.sections) {
         const int page = section.firstPage;
         if (page < 2 || page > static_cast<int>(pageStarts.size())) {
             throw std::invalid_argument("a section starts on a page after the first");
@@ -73,29 +73,29 @@ Content ToContent(const DocSpec& spec) {
         }
     }
     int list = 0;
-    for (const ListSpec& spec : spec.lists) {
+    for (const ListLayout& layout : layout.lists) {
         ++list;
-        for (const int paragraph : spec.paragraphs) {
+        for (const int paragraph : layout.paragraphs) {
             if (paragraph < 1 || paragraph > static_cast<int>(marks.size())) {
                 throw std::invalid_argument("a list paragraph past the end of the document");
             }
             content.chars[marks[paragraph - 1]].list = list;
         }
     }
-    content.trackChanges = spec.trackChanges;
-    content.passwordProtected = spec.passwordProtected;
-    content.format = spec.format;
+    content.trackChanges = layout.trackChanges;
+    content.passwordProtected = layout.passwordProtected;
+    content.format = layout.format;
     return content;
 }
 
-DocSpec ToSpec(const Content& content) {
-    DocSpec spec;
+DocLayout ToLayout(const Content& content) {
+    DocLayout layout;
     const std::vector<int> starts = content.PageStarts();
     for (std::size_t p = 0; p < starts.size(); ++p) {
         const int end = p + 1 < starts.size() ? starts[p + 1] : content.Count();
-        spec.pages.push_back(content.Text(starts[p], end));
+        layout.pages.push_back(content.Text(starts[p], end));
     }
-    spec.orientation = content.SectionOrientation(0);
+    layout.orientation = content.SectionOrientation(0);
     int section = 0;
     for (int i = 0; i < content.Count(); ++i) {
         if (content.chars[i].sectionEnd < 0) {
@@ -103,11 +103,11 @@ DocSpec ToSpec(const Content& content) {
         }
         ++section;
         const auto page = std::upper_bound(starts.begin(), starts.end(), i) - starts.begin();
-        spec.sections.push_back(
-            SectionSpec{static_cast<int>(page) + 1, content.SectionOrientation(section)});
+        layout.sections.push_back(
+            SectionLayout{static_cast<int>(page) + 1, content.SectionOrientation(section)});
     }
     std::vector<int> lists = content.Lists();
-    spec.lists.resize(lists.size());
+    layout.lists.resize(lists.size());
     int paragraph = 0;
     for (const Char& ch : content.chars) {
         if (ch.c != kParagraphMark) {
@@ -116,24 +116,24 @@ DocSpec ToSpec(const Content& content) {
         ++paragraph;
         if (ch.list != 0) {
             const auto index = std::find(lists.begin(), lists.end(), ch.list) - lists.begin();
-            spec.lists[index].paragraphs.push_back(paragraph);
+            layout.lists[index].paragraphs.push_back(paragraph);
         }
     }
-    spec.trackChanges = content.trackChanges;
-    spec.passwordProtected = content.passwordProtected;
-    spec.format = content.format;
-    return spec;
+    layout.trackChanges = content.trackChanges;
+    layout.passwordProtected = content.passwordProtected;
+    layout.format = content.format;
+    return layout;
 }
 
-void WriteDocument(const QString& path, const DocSpec& spec) {
+void WriteDocument(const QString& path, const DocLayout& layout) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(ToContent(spec).Serialize()) < 0 ||
+    if (!file.open(QIODevice::WriteOnly) || file.write(ToContent(layout).Serialize()) < 0 ||
         !file.commit()) {
         throw std::runtime_error("cannot write " + path.toStdString());
     }
 }
 
-DocSpec ReadDocument(const QString& path) {
+DocLayout ReadDocument(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw std::runtime_error("cannot read " + path.toStdString());
@@ -142,7 +142,7 @@ DocSpec ReadDocument(const QString& path) {
     if (!content) {
         throw std::runtime_error("not a fake document: " + path.toStdString());
     }
-    return ToSpec(*content);
+    return ToLayout(*content);
 }
 
 void WriteJunk(const QString& path, const QByteArray& bytes) {
