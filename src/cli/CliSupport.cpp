@@ -1,11 +1,11 @@
 #include "CliSupport.h"
 
-#include "common/MdlPublic.h"
+#include "filelist/FolderScan.h"
+#include "filelist/StringBatchList.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace tobrane::cli {
@@ -29,56 +29,15 @@ platform::MsgAnswer StderrMessages::Show(const QString& text, platform::MsgIcon,
     return yes ? platform::MsgAnswer::Yes : platform::MsgAnswer::No;
 }
 
-namespace {
-
-bool IsDocumentName(const QString& name) {
-    const QString ext = MdlPublic::GetFileExt(name);
-    return !name.startsWith(QStringLiteral("~$")) &&
-           (ext.compare(QStringLiteral(".doc"), Qt::CaseInsensitive) == 0 ||
-            ext.compare(QStringLiteral(".docx"), Qt::CaseInsensitive) == 0);
-}
-
-// Entry names in the order the window's folder import lists them: by upper-cased name, equal
-// ones by their exact text.
-QStringList SortedNames(const QDir& dir) {
-    QStringList names =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int upper = a.toUpper().compare(b.toUpper());
-        return upper != 0 ? upper < 0 : a < b;
-    });
-    return names;
-}
-
-void AddFolder(const QString& folder, bool recursive, QStringList& out) {
-    QString prefix = folder;
-    if (!prefix.endsWith(MdlPublic::PathSeparator())) {
-        prefix += MdlPublic::PathSeparator();
-    }
-    QStringList subfolders;
-    for (const QString& name : SortedNames(QDir(prefix))) {
-        const QFileInfo info(prefix + name);
-        if (info.isDir()) {
-            // A link to a folder is neither added nor descended: no loops.
-            if (!info.isSymLink()) {
-                subfolders << prefix + name;
-            }
-        } else if (info.isFile() && IsDocumentName(name)) {
-            // isFile(): devices, sockets and pipes are no documents (a pipe would block).
-            out << prefix + name;
-        }
-    }
-    if (recursive) {
-        for (const QString& sub : subfolders) {
-            AddFolder(sub, true, out);
-        }
-    }
-}
-
-}  // namespace
-
 void AddFolderDocuments(const QString& folder, bool recursive, QStringList& out) {
-    AddFolder(folder, recursive, out);
+    filelist::StringBatchList list;
+    QString text = folder;
+    if (recursive) {
+        MdlPublic::AddFolderDocs(list, text);
+    } else {
+        filelist::AddDocsOfFolder(list, text);
+    }
+    out << list.entries;
 }
 
 QStringList CollectBatch(const QStringList& paths, bool recursive) {

@@ -27,13 +27,14 @@ EntryKind KindOf(const QString& path) {
     if (S_ISDIR(st.st_mode)) {
         return EntryKind::Folder;
     }
-    if (!S_ISLNK(st.st_mode)) {
-        return EntryKind::File;
-    }
-    if (::stat(native.constData(), &st) != 0) {
+    if (S_ISLNK(st.st_mode) && ::stat(native.constData(), &st) != 0) {
         return EntryKind::Unknown;  // a dangling link: its attributes cannot be read
     }
-    return S_ISDIR(st.st_mode) ? EntryKind::FolderLink : EntryKind::File;
+    if (S_ISDIR(st.st_mode)) {
+        return EntryKind::FolderLink;
+    }
+    // Devices, sockets and pipes are no documents (opening a pipe would block).
+    return S_ISREG(st.st_mode) ? EntryKind::File : EntryKind::Unknown;
 }
 
 bool IsBlank(const QString& text) {

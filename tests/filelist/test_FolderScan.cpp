@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tobrane::filelist {
@@ -87,6 +88,13 @@ TEST_F(FolderScanTest, BlankMissingAndFileTextsAddNothing) {
         EXPECT_THAT(Flat(folder), IsEmpty()) << folder;
         EXPECT_THAT(Recursive(folder), IsEmpty()) << folder;
     }
+}
+
+TEST_F(FolderScanTest, APipeNamedLikeADocumentIsNoDocument) {
+    // Handing a pipe to the word processor would block it.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tree.file("sub/pipe.doc")).constData(), 0600), 0);
+    EXPECT_THAT(Flat(root + "sub"), ElementsAre(root + "sub/z.docx"));
+    EXPECT_FALSE(Recursive(root).contains(root + "sub/pipe.doc"));
 }
 
 TEST_F(FolderScanTest, BlankTextIsLeftAlone) {
