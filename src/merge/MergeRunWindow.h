@@ -17,7 +17,7 @@ public:
 
     virtual QString UnitedFileText() = 0;  // txtUnitedFile
     virtual void SetUnitedFileText(const QString& text) = 0;
-    virtual void ChooseUnitedFile() = 0;  // CmdUnitedFile_Click
+    virtual void ChooseUnitedFile() = 0;   // CmdUnitedFile_Click
     virtual bool PageBreakNextPage() = 0;  // ChkPageBreakNextPage checked
 
     virtual void SetStep(const QString& caption) = 0;  // lblStep, repainted at once

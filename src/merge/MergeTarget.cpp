@@ -30,6 +30,20 @@ bool TargetExists(const QString& text) {
     return IsFileAt(text.trimmed()) || IsFileAt(text);
 }
 
+bool TargetIsSource(const QString& text, const QString& sourcePath) {
+    for (const QString& target : {text, text.trimmed()}) {
+        if (!IsFileAt(target) || !IsFileAt(sourcePath)) {
+            continue;
+        }
+        const QFileInfo a(target);
+        const QFileInfo b(sourcePath);
+        if (a.canonicalFilePath() == b.canonicalFilePath()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::optional<int> TargetFormat(const QString& targetExt) {
     if (IsExt(targetExt, ".docx")) {
         return automation::wdFormatXMLDocument;

@@ -13,6 +13,10 @@ bool IsBadTargetName(const QString& text);
 // A file (not a folder) already stands at the target, as typed or trimmed.
 bool TargetExists(const QString& text);
 
+// The file at the target is the file a source path names (through links and "." or ".."):
+// overwriting it would destroy that source before it is read.
+bool TargetIsSource(const QString& text, const QString& sourcePath);
+
 // The SaveAs format for a target extension: ".docx" 12, ".doc" 0 (any case), else omitted.
 std::optional<int> TargetFormat(const QString& targetExt);
 

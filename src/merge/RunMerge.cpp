@@ -27,6 +27,7 @@ namespace {
 const QString kNoFiles = QStringLiteral("请添加需要合并到同一个文档的多个文件！");
 const QString kBadTarget = QStringLiteral("请输入正确的要合成的目标文档名！");
 const QString kOverwrite = QStringLiteral("输出的文件已经存在，是否覆盖？");
+const QString kTargetIsSource = QStringLiteral("目标文档不能是要合并的文件之一：");
 const QString kDone = QStringLiteral("文档合并完成！");
 const QString kFailed = QStringLiteral("合并失败：");
 const QString kKept = QStringLiteral("已合并的内容保存在：");
@@ -45,6 +46,15 @@ bool RunChecks(MergeRunWindow& window) {
         messages.Information(kBadTarget);
         window.ChooseUnitedFile();
         return false;
+    }
+    // Overwriting a source would lose it: the target is written before the later sources
+    // are read.
+    for (int i = 0; i < window.FileCount(); ++i) {
+        if (TargetIsSource(target, SourcePath(window.FileAt(i)))) {
+            messages.Show(kTargetIsSource + window.FileAt(i), MsgIcon::Exclamation, MsgButtons::Ok,
+                          MsgAnswer::Ok);
+            return false;
+        }
     }
     if (TargetExists(target) && messages.Show(kOverwrite, MsgIcon::Question, MsgButtons::YesNo,
                                               MsgAnswer::No) != MsgAnswer::Yes) {

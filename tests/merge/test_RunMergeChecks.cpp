@@ -123,6 +123,57 @@ TEST(RunMergeChecks, ExistingTargetIsOverwrittenOnlyAfterYes) {
     EXPECT_EQ(kept.readAll(), before);
 }
 
+// A target that is one of the sources would be overwritten by the first source before it is
+// read: the run refuses it before asking about overwriting, however the path is written.
+TEST(RunMergeChecks, TargetThatIsASourceIsRefused) {
+    test::TempTree tree;
+    const QByteArray before("a source");
+    tree.write(QStringLiteral("a.docx"), before);
+    tree.write(QStringLiteral("b.docx"), before);
+    tree.write(QStringLiteral("other.docx"), before);
+    tree.mkdir(QStringLiteral("sub"));
+    ASSERT_TRUE(
+        QFile::link(tree.file(QStringLiteral("b.docx")), tree.file(QStringLiteral("link.docx"))));
+    const struct {
+        const char* label;
+        QString entry;  // the second entry of the list
+        QString target;
+        bool refused;
+    } cases[] = {
+        {"the same path", tree.file("b.docx"), tree.file("b.docx"), true},
+        {"through \"..\"", tree.file("b.docx"), tree.file("sub/../b.docx"), true},
+        {"through a link", tree.file("b.docx"), tree.file("link.docx"), true},
+        {"a \"?\" entry that names it", tree.file("b.doc?"), tree.file("b.docx"), true},
+        {"with spaces around", tree.file("b.docx"), "  " + tree.file("b.docx") + " ", true},
+        {"another existing file is only a question", tree.file("b.docx"), tree.file("other.docx"),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        MergeWindowDouble window;
+        window.files = {tree.file(QStringLiteral("a.docx")), c.entry};
+        window.unitedFile = c.target;
+        window.messages.answers = {MsgAnswer::No};
+        NoServer factory;
+        const RunResult result = merge::RunMerge(window, factory);
+        EXPECT_FALSE(result.started);
+        EXPECT_EQ(factory.asked, 0);
+        ASSERT_EQ(window.messages.shown.size(), 1);
+        if (c.refused) {
+            EXPECT_EQ(window.messages.shown[0].text,
+                      QStringLiteral("目标文档不能是要合并的文件之一：") + c.entry);
+            EXPECT_EQ(window.messages.shown[0].icon, MsgIcon::Exclamation);
+        } else {
+            EXPECT_EQ(window.messages.shown[0].text, kOverwrite);
+        }
+    }
+    for (const char* name : {"a.docx", "b.docx"}) {
+        QFile kept(tree.file(QString::fromLatin1(name)));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), before);
+    }
+}
+
 TEST(RunMergeChecks, NoServerIsReportedAndNothingStaysLocked) {
     MergeWindowDouble window;
     window.files = {QStringLiteral("/tmp/a.docx"), QStringLiteral("/tmp/b.docx")};
