@@ -5,17 +5,22 @@
 #include "automation/AutomationError.h"
 #include "automation/libreoffice/LibreOfficeFactory.h"
 #include "automation/libreoffice/LoApplication.h"
+#include "automation/libreoffice/LoBodyScan.h"
 #include "automation/libreoffice/LoErrors.h"
 #include "support/TempTree.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/document/XDocumentProperties.hpp>
+#include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/style/BreakType.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
+#include <com/sun/star/text/XPageCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
+#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 
 #include <QDir>
@@ -471,6 +476,81 @@ TEST(LoDocument, PageWalkCountsThePdfPages) {
     }
 }
 
+// The readers that run inside the server must see the body exactly as the call-by-call read
+// does, and walk to the pages the view cursor walks to one by one: tables across pages, nested
+// tables, lists, sections of both orientations, .doc and .docx.
+TEST(LoDocument, ServerReadersAgreeWithTheCallByCallRead) {
+    TempTree tmp;
+    const QStringList files = {TableAcrossPages(tmp),
+                               LandscapeSecond(tmp, "l.docx"),
+                               CorpusFile("poi__bug57031.docx"),
+                               CorpusFile("poi__60329.docx"),
+                               CorpusFile("docx4j__rFonts.docx"),
+                               CorpusFile("poi__Bug49933.doc"),
+                               CorpusFile("pythondocx__sct-section-props.docx"),
+                               CorpusFile("wordextractor__test07.doc")};
+    ServerScript script(App().Server());
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        Reference<css::lang::XComponent> component = App().Server().Desktop()->loadComponentFromURL(
+            Url(file), "_blank", 0, Args({Prop("Hidden", Any(true)), Prop("ReadOnly", Any(true))}));
+        ASSERT_TRUE(component.is());
+        Reference<css::frame::XModel> model(component, UNO_QUERY_THROW);
+        const auto body = Reference<css::text::XTextDocument>(model, UNO_QUERY_THROW)->getText();
+
+        const Positions bridge = Positions::Build(body);
+        auto scanned = ScanBody(script, body);
+        ASSERT_TRUE(scanned.has_value());
+        const Positions server = Positions::FromScan(body, std::move(*scanned));
+        ASSERT_EQ(server.Elements().size(), bridge.Elements().size());
+        EXPECT_EQ(server.End(), bridge.End());
+        for (size_t i = 0; i < bridge.Elements().size(); ++i) {
+            const BodyElement& a = bridge.Elements()[i];
+            const BodyElement& b = server.Elements()[i];
+            EXPECT_EQ(b.isTable, a.isTable) << i;
+            EXPECT_EQ(b.start, a.start) << i;
+            EXPECT_EQ(b.text, a.text) << i;
+            EXPECT_EQ(b.pageStyle, a.pageStyle) << i;
+            EXPECT_EQ(b.pageDescName, a.pageDescName) << i;
+            EXPECT_EQ(b.listId, a.listId) << i;
+            EXPECT_EQ(b.listLabel, a.listLabel) << i;
+            EXPECT_EQ(b.rowStarts, a.rowStarts) << i;
+            EXPECT_EQ(b.rowCells, a.rowCells) << i;
+        }
+
+        // The view cursor, page by page, as the bridge sees it.
+        Reference<css::text::XTextViewCursor> view =
+            Reference<css::text::XTextViewCursorSupplier>(model->getCurrentController(),
+                                                          UNO_QUERY_THROW)
+                ->getViewCursor();
+        Reference<css::text::XPageCursor> pages(view, UNO_QUERY_THROW);
+        std::vector<int> walked;
+        pages->jumpToFirstPage();
+        pages->jumpToStartOfPage();
+        for (;;) {
+            walked.push_back(bridge.PositionOf(Reference<css::text::XTextRange>(view.get())));
+            const sal_Int16 page = pages->getPage();
+            if (!pages->jumpToNextPage() || pages->getPage() <= page) {
+                break;
+            }
+            pages->jumpToStartOfPage();
+        }
+        const auto starts = ScanPageStarts(script, model, int(bridge.Elements().size()));
+        ASSERT_TRUE(starts.has_value());
+        EXPECT_EQ(PagePositions(bridge, *starts), walked);
+        EXPECT_EQ(int(walked.size()), Pdf(file).pages);
+        Reference<css::util::XCloseable>(component, UNO_QUERY_THROW)->close(true);
+    }
+    // A function the module does not have answers nothing, and the module keeps working.
+    EXPECT_FALSE(script.Call("NoSuchFunction", {}).has_value());
+    Writer w;
+    w.Para("one").PageBreakPara("two");
+    auto scanned = ScanBody(script, w.Doc()->getText());
+    ASSERT_TRUE(scanned.has_value());
+    ASSERT_EQ(scanned->size(), 2u);
+    EXPECT_EQ(scanned->at(1).text, "two");
+}
+
 // Every part of an every-page split, in order, gives the source's text: nothing lost,
 // nothing twice, also where a page begins inside a table.
 TEST(LoDocument, SplitPartsTogetherGiveTheSourceText) {
@@ -603,6 +683,12 @@ TEST(LoDocument, OrientationIsReadPerRangeAndWrittenToParts) {
     auto part = App().Documents().Open(parts[1], true);
     EXPECT_EQ(part->PageSetup()->Orientation(), wdOrientLandscape);
     part->Close(false);
+
+    // Word sections that give a wide page size without the word "landscape" (the server's
+    // own flag then says portrait) are landscape to the reader.
+    auto wide = App().Documents().Open(CorpusFile("poi__60329.docx"), true);
+    EXPECT_EQ(wide->PageSetup()->Orientation(), wdOrientLandscape);
+    wide->Close(false);
 }
 
 // The merge run's steps: a next-page break with the source's orientation, then the file.
@@ -641,6 +727,44 @@ TEST(LoDocument, MergeStepsAppendAFileInANewLandscapeSection) {
     again->Save();
     again->Close();
     EXPECT_EQ(BodyText(target), BodyText(first) + BodyText(second) + BodyText(first));
+}
+
+// The target keeps its own author and title whatever the inserted files say.
+TEST(LoDocument, InsertFileKeepsTheDocumentProperties) {
+    TempTree tmp;
+    auto titled = [&](const QString& name, const char* title, const char* author) {
+        Writer w;
+        w.Para(QStringLiteral("text of ") + name);
+        Reference<css::document::XDocumentProperties> props =
+            Reference<css::document::XDocumentPropertiesSupplier>(w.Doc(), UNO_QUERY_THROW)
+                ->getDocumentProperties();
+        props->setTitle(OUString::createFromAscii(title));
+        props->setAuthor(OUString::createFromAscii(author));
+        return w.Save(tmp.file(name));
+    };
+    const QString target = titled("target.docx", "Target title", "Target author");
+    const QString docx = titled("source.docx", "Source title", "Source author");
+    const QString doc = titled("source.doc", "Old title", "Old author");
+
+    auto merged = App().Documents().Open(target);
+    for (const QString& source : {docx, doc}) {
+        App().Selection().EndKey(wdStory);
+        merged->Range(App().Selection().Start(), merged->Content()->End())->InsertFile(source);
+    }
+    merged->Save();
+    merged->Close();
+
+    Reference<css::lang::XComponent> reread = App().Server().Desktop()->loadComponentFromURL(
+        Url(target), "_blank", 0, Args({Prop("Hidden", Any(true)), Prop("ReadOnly", Any(true))}));
+    ASSERT_TRUE(reread.is());
+    Reference<css::document::XDocumentProperties> props =
+        Reference<css::document::XDocumentPropertiesSupplier>(reread, UNO_QUERY_THROW)
+            ->getDocumentProperties();
+    EXPECT_EQ(ToQString(props->getTitle()), "Target title");
+    EXPECT_EQ(ToQString(props->getAuthor()), "Target author");
+    Reference<css::util::XCloseable>(reread, UNO_QUERY_THROW)->close(true);
+    EXPECT_EQ(BodyText(target),
+              QStringLiteral("textoftarget.docxtextofsource.docxtextofsource.doc"));
 }
 
 TEST(LoDocument, SavesInEachFormatAndReopens) {

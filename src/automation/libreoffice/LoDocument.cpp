@@ -1,5 +1,7 @@
 #include "LoDocument.h"
 
+#include "LoBodyScan.h"
+#include "LoDocumentProperties.h"
 #include "LoErrors.h"
 #include "LoPageSetup.h"
 
@@ -132,9 +134,28 @@ void DocCore::RequireOpen(const char* what) const {
 
 const Positions& DocCore::Pos() {
     if (!positions_) {
-        positions_ = Positions::Build(body);
+        if (auto scanned = ScanBody(state.script, body)) {
+            positions_ = Positions::FromScan(body, std::move(*scanned));
+        } else {
+            positions_ = Positions::Build(body);
+        }
     }
     return *positions_;
+}
+
+const std::vector<int>* DocCore::PageStarts() {
+    if (pageStartsVersion_ == version) {
+        return pageStarts_ ? &*pageStarts_ : nullptr;
+    }
+    const Positions& p = Pos();
+    pageStarts_.reset();
+    pageStartsVersion_ = version;
+    const auto starts = ScanPageStarts(state.script, model, int(p.Elements().size()));
+    if (!starts) {
+        return nullptr;
+    }
+    pageStarts_ = PagePositions(p, *starts);
+    return &*pageStarts_;
 }
 
 void DocCore::Edited() {
@@ -157,7 +178,16 @@ bool DocCore::IsLandscape(const QString& pageStyle) {
     const OUString name = ToOUString(pageStyle);
     if (styles->hasByName(name)) {
         Reference<css::beans::XPropertySet> style(styles->getByName(name), UNO_QUERY_THROW);
+        // The page's shape decides: a Word section may give a wide page size without saying
+        // "landscape", and the server then reports it as portrait.
+        sal_Int32 width = 0;
+        sal_Int32 height = 0;
+        style->getPropertyValue("Width") >>= width;
+        style->getPropertyValue("Height") >>= height;
         style->getPropertyValue("IsLandscape") >>= landscape;
+        if (width != height) {
+            landscape = width > height;
+        }
     }
     landscape_[pageStyle] = landscape;
     return landscape;
@@ -182,6 +212,7 @@ void DocCore::SetStyleOrientation(const QString& styleName, bool landscape) {
         style->setPropertyValue("Height", Any(width));
     }
     landscape_.erase(styleName);
+    pageStartsVersion_ = -1;
 }
 
 QString DocCore::StyleWithOrientation(const QString& styleName, bool landscape) {
@@ -351,7 +382,7 @@ void DocCore::DeleteRange(int start, int end) {
         const BodyElement& el = els[i];
         if (!el.isTable && el.breakBefore && el.start >= start && el.start < end &&
             (start >= el.start || fromElement < 0 || fromElement == i)) {
-            breakToClear = el.paragraph;
+            breakToClear = el.Paragraph();
             breakIndex = i;
         }
     }
@@ -490,7 +521,7 @@ void CopyRange(DocCore& doc, int start, int end) {
         const BodyElement& next = els[p.ElementAt(end)];
         if (!next.isTable && next.breakBefore && end == next.textStart()) {
             css::style::BreakType type = css::style::BreakType_NONE;
-            Reference<css::beans::XPropertySet>(next.paragraph, UNO_QUERY_THROW)
+            Reference<css::beans::XPropertySet>(next.Paragraph(), UNO_QUERY_THROW)
                 ->getPropertyValue("BreakType") >>= type;
             clip.endsWithBreak = true;
             clip.breakType =
@@ -623,7 +654,7 @@ int PasteInto(DocCore& doc, int start, int end) {
                         ->setPropertyValue("PageDescName", Any(ToOUString(para.pageDescName)));
                 }
                 if (firstKept >= 0) {
-                    Dispose(para.paragraph);
+                    Dispose(para.Paragraph());
                 }
             }
         }
@@ -635,7 +666,7 @@ int PasteInto(DocCore& doc, int start, int end) {
         const int index = now.ElementAt(pasteEnd);
         const BodyElement& next = now.Elements()[index];
         if (index > 0 && !next.isTable && !next.breakBefore && pasteEnd == next.textStart()) {
-            Reference<css::beans::XPropertySet> props(next.paragraph, UNO_QUERY_THROW);
+            Reference<css::beans::XPropertySet> props(next.Paragraph(), UNO_QUERY_THROW);
             if (!clip.breakPageDesc.isEmpty()) {
                 props->setPropertyValue("PageDescName", Any(ToOUString(clip.breakPageDesc)));
             } else {
@@ -739,6 +770,7 @@ public:
             const QString tail =
                 holder.text.mid(holder.breakBefore ? 1 : 0, holder.textLength()).mid(offset);
             doc_->state.viewPos = -1;
+            KeptDocumentProperties properties(doc_->model);
             auto insert = [&](const QString& file) {
                 try {
                     Reference<css::document::XDocumentInsertable>(cursor, UNO_QUERY_THROW)
@@ -767,6 +799,7 @@ public:
                     failure = QStringLiteral("nothing could be inserted from the file");
                 }
             }
+            properties.Restore();
             if (failure.isNull()) {
                 SplitInsertedEnd(elementsAfter, tail, countBefore);
                 JoinInsertedStart(index, offset, wasEmpty, holderDesc, countBefore);
@@ -844,13 +877,13 @@ private:
             return;
         }
         if (wasEmpty) {
-            Reference<css::beans::XPropertySet> next(els[index + 1].paragraph, UNO_QUERY_THROW);
+            Reference<css::beans::XPropertySet> next(els[index + 1].Paragraph(), UNO_QUERY_THROW);
             if (!holderDesc.isEmpty()) {
                 next->setPropertyValue("PageDescName", Any(ToOUString(holderDesc)));
             } else if (els[index].breakBefore) {
                 next->setPropertyValue("BreakType", Any(css::style::BreakType_PAGE_BEFORE));
             }
-            Dispose(els[index].paragraph);
+            Dispose(els[index].Paragraph());
         } else {
             Reference<css::text::XTextCursor> mark =
                 doc_->body->createTextCursorByRange(ParagraphTextEnd(p, index));
@@ -1134,10 +1167,10 @@ public:
                 QString label = el.listLabel;
                 if (label.isEmpty() && !el.listId.isEmpty()) {
                     label = ToQString(LabelOf(
-                        Reference<css::beans::XPropertySet>(el.paragraph, UNO_QUERY_THROW)));
+                        Reference<css::beans::XPropertySet>(el.Paragraph(), UNO_QUERY_THROW)));
                 }
                 if (!label.isEmpty()) {
-                    add(el.listId, el.paragraph, int(i));
+                    add(el.listId, el.Paragraph(), int(i));
                 }
             }
         });

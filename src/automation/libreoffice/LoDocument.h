@@ -3,6 +3,7 @@
 // to, where the selection is, and the application's own clipboard.
 
 #include "LoPositions.h"
+#include "LoServerScript.h"
 #include "LoSession.h"
 #include "automation/Word.h"
 
@@ -48,8 +49,9 @@ struct Clipboard {
 };
 
 struct LoState {
-    explicit LoState(LoSession& s) : session(s) {}
+    explicit LoState(LoSession& s) : session(s), script(s) {}
     LoSession& session;
+    ServerScript script;
     std::vector<std::shared_ptr<DocCore>> open;
     std::shared_ptr<DocCore> current;  // the selection's document
     int selStart = 0;
@@ -86,9 +88,16 @@ struct DocCore {
     void Edited();
     css::uno::Reference<css::frame::XController> Controller() const;
 
+    // Where every page starts, as positions (-1: outside the body), from one walk inside the
+    // server; null when the server cannot walk that way. Inside a guarded call.
+    const std::vector<int>* PageStarts();
+
     // Page styles: landscape or not (cached per style until an edit of page styles).
     bool IsLandscape(const QString& pageStyle);
-    void PageStylesEdited() { landscape_.clear(); }
+    void PageStylesEdited() {
+        landscape_.clear();
+        pageStartsVersion_ = -1;
+    }
 
     // Content edits on [start, end), inside a guarded call.
     void DeleteRange(int start, int end);
@@ -114,6 +123,8 @@ struct DocCore {
 private:
     std::optional<Positions> positions_;
     std::map<QString, bool> landscape_;
+    std::optional<std::vector<int>> pageStarts_;
+    int pageStartsVersion_ = -1;  // the version they were walked at
 };
 
 std::shared_ptr<Document> MakeDocument(std::shared_ptr<DocCore> core);

@@ -94,7 +94,7 @@ public:
                 Reference<css::beans::XPropertySet> props(
                     els[section].isTable
                         ? Reference<css::uno::XInterface>(els[section].table, UNO_QUERY)
-                        : Reference<css::uno::XInterface>(els[section].paragraph, UNO_QUERY),
+                        : Reference<css::uno::XInterface>(els[section].Paragraph(), UNO_QUERY),
                     UNO_QUERY_THROW);
                 props->setPropertyValue("PageDescName", Any(ToOUString(target)));
                 doc_->Edited();

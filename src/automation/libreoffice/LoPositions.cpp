@@ -103,9 +103,14 @@ int BodyElement::RowAt(int pos) const {
     return it == rowStarts.begin() ? 0 : int(it - rowStarts.begin()) - 1;
 }
 
+const Reference<css::text::XTextRange>& BodyElement::Paragraph() const {
+    if (!paragraph_.is() && !isTable) {
+        paragraph_.set(object, UNO_QUERY_THROW);
+    }
+    return paragraph_;
+}
+
 Positions Positions::Build(const Reference<css::text::XText>& body) {
-    Positions p;
-    p.body_ = body;
     Reference<css::container::XEnumerationAccess> access(body, UNO_QUERY_THROW);
     auto items = access->createEnumeration();
     css::uno::Sequence<OUString> paragraphProperties(5);
@@ -114,8 +119,8 @@ Positions Positions::Build(const Reference<css::text::XText>& body) {
     paragraphProperties.getArray()[2] = "PageStyleName";
     paragraphProperties.getArray()[3] = "ListId";
     paragraphProperties.getArray()[4] = "ListLabelString";
-    int pos = 0;
-    bool breakPending = false;
+    std::vector<ScannedElement> scanned;
+    std::vector<Reference<css::text::XTextRange>> ranges;
     // Every call crosses to the server: ask as little per paragraph as possible (the end of
     // the enumeration is its exception; only paragraphs have multi-property access).
     for (;;) {
@@ -125,19 +130,15 @@ Positions Positions::Build(const Reference<css::text::XText>& body) {
         } catch (const css::container::NoSuchElementException&) {
             break;
         }
-        BodyElement el;
-        el.start = pos;
+        ScannedElement el;
         Reference<css::beans::XMultiPropertySet> multi(item, UNO_QUERY);
-        Reference<css::text::XTextTable> table;
         if (!multi.is()) {
-            table.set(item, UNO_QUERY);
+            Reference<css::text::XTextTable> table(item, UNO_QUERY);
             if (!table.is()) {
                 continue;
             }
-        }
-        if (table.is()) {
             el.isTable = true;
-            el.table = table;
+            el.object = table;
             Reference<css::beans::XPropertySet> props(table, UNO_QUERY);
             OUString desc;
             if (props.is()) {
@@ -151,47 +152,93 @@ Positions Positions::Build(const Reference<css::text::XText>& body) {
             }
             const std::vector<std::vector<QString>> texts = TableTexts(table, rows);
             size_t r = 0;
-            for (auto& [number, cells] : rows) {
+            for (const auto& [number, cells] : rows) {
+                for (int c = 0; c < int(cells.size()); ++c) {
+                    el.cells.emplace_back(cells[c], texts[r][c]);
+                }
+                ++r;
+            }
+            scanned.push_back(std::move(el));
+            ranges.emplace_back();
+            continue;
+        }
+        Reference<css::text::XTextRange> paragraph(item, UNO_QUERY);
+        if (!paragraph.is()) {
+            continue;
+        }
+        el.object = paragraph;
+        const auto values = multi->getPropertyValues(paragraphProperties);
+        css::style::BreakType breakType = css::style::BreakType_NONE;
+        OUString desc;
+        OUString style;
+        OUString listId;
+        OUString label;
+        values[0] >>= breakType;
+        values[1] >>= desc;
+        values[2] >>= style;
+        values[3] >>= listId;
+        values[4] >>= label;
+        el.breakType = int(breakType);
+        el.pageDescName = ToQString(desc);
+        el.pageStyle = ToQString(style);
+        el.listId = ToQString(listId);
+        el.listLabel = ToQString(label);
+        el.text = ToQString(paragraph->getString());
+        scanned.push_back(std::move(el));
+        ranges.push_back(paragraph);
+    }
+    Positions p = FromScan(body, std::move(scanned));
+    for (size_t i = 0; i < p.elements_.size(); ++i) {
+        p.elements_[i].paragraph_ = ranges[i];
+    }
+    return p;
+}
+
+Positions Positions::FromScan(const Reference<css::text::XText>& body,
+                              std::vector<ScannedElement> scanned) {
+    Positions p;
+    p.body_ = body;
+    int pos = 0;
+    bool breakPending = false;
+    for (ScannedElement& item : scanned) {
+        BodyElement el;
+        el.start = pos;
+        el.pageDescName = item.pageDescName;
+        if (item.isTable) {
+            el.isTable = true;
+            el.table.set(item.object, UNO_QUERY_THROW);
+            // Cells by row ("B12" and "B12.1.2" lie in row 12), in the server's order.
+            std::map<int, std::vector<const std::pair<QString, QString>*>> rows;
+            for (const auto& cell : item.cells) {
+                rows[RowNumberOfCell(cell.first)].push_back(&cell);
+            }
+            for (const auto& [number, cells] : rows) {
                 el.rowStarts.push_back(pos + int(el.text.size()));
-                for (const QString& cell : texts[r]) {
-                    el.text += cell;
+                QStringList names;
+                for (const auto* cell : cells) {
+                    QString text = cell->second;
+                    text.replace(QChar('\n'), QChar('\r'));
+                    el.text += text;
                     el.text += kCellEnd;
+                    names.append(cell->first);
                 }
                 el.text += kCellEnd;
-                el.rowCells.push_back(cells);
-                ++r;
+                el.rowCells.push_back(names);
             }
             breakPending = false;
         } else {
-            el.paragraph.set(item, UNO_QUERY);
-            if (!el.paragraph.is()) {
-                continue;
-            }
-            const Reference<css::beans::XMultiPropertySet>& props = multi;
-            css::style::BreakType breakType = css::style::BreakType_NONE;
-            OUString desc;
-            OUString style;
-            if (props.is()) {
-                const auto values = props->getPropertyValues(paragraphProperties);
-                values[0] >>= breakType;
-                values[1] >>= desc;
-                values[2] >>= style;
-                OUString listId;
-                OUString label;
-                values[3] >>= listId;
-                values[4] >>= label;
-                el.listId = ToQString(listId);
-                el.listLabel = ToQString(label);
-            }
-            el.pageDescName = ToQString(desc);
-            el.pageStyle = ToQString(style);
+            el.object = std::move(item.object);
+            el.pageStyle = item.pageStyle;
+            el.listId = item.listId;
+            el.listLabel = item.listLabel;
+            const auto breakType = css::style::BreakType(item.breakType);
             const bool first = p.elements_.empty();
             el.breakBefore = !first && (breakPending || !el.pageDescName.isEmpty() ||
                                         breakType == css::style::BreakType_PAGE_BEFORE ||
                                         breakType == css::style::BreakType_PAGE_BOTH);
             breakPending = breakType == css::style::BreakType_PAGE_AFTER ||
                            breakType == css::style::BreakType_PAGE_BOTH;
-            QString text = ToQString(el.paragraph->getString());
+            QString text = item.text;
             text.replace(QChar('\n'), QChar(11));
             if (el.breakBefore) {
                 el.text = QStringLiteral("\f");
@@ -282,13 +329,13 @@ Reference<css::text::XTextRange> Positions::ParagraphRangeAt(int pos) const {
     const BodyElement& el = elements_[index];
     const int offset = std::clamp(pos - el.textStart(), 0, el.textLength());
     Reference<css::text::XTextCursor> cursor =
-        body_->createTextCursorByRange(el.paragraph->getStart());
+        body_->createTextCursorByRange(el.Paragraph()->getStart());
     if (offset == 0) {
         return Reference<css::text::XTextRange>(cursor.get());
     }
     // Fields and anchored objects are one step for the cursor but may be longer in the
     // paragraph's text: walk the portions so that the text offset lands where it belongs.
-    Reference<css::container::XEnumerationAccess> portions(el.paragraph, UNO_QUERY);
+    Reference<css::container::XEnumerationAccess> portions(el.Paragraph(), UNO_QUERY);
     if (!portions.is()) {
         cursor->goRight(sal_Int16(std::min(offset, 32767)), false);
         return Reference<css::text::XTextRange>(cursor.get());
@@ -330,7 +377,7 @@ int Positions::ParagraphHolding(const Reference<css::text::XTextRange>& point) c
     int found = 0;
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;
-        const auto& para = elements_[paragraphIndex_[mid]].paragraph;
+        const auto& para = elements_[paragraphIndex_[mid]].Paragraph();
         // 1: the paragraph starts before the point, 0: at it, -1: after it.
         if (compare->compareRegionStarts(para, point) >= 0) {
             found = mid;
@@ -369,7 +416,7 @@ int Positions::PositionOf(const Reference<css::text::XTextRange>& point) const {
         }
         const BodyElement& el = elements_[index];
         Reference<css::text::XTextCursor> cursor =
-            body_->createTextCursorByRange(el.paragraph->getStart());
+            body_->createTextCursorByRange(el.Paragraph()->getStart());
         cursor->gotoRange(point->getStart(), true);
         const int offset = cursor->getString().getLength();
         return el.textStart() + std::clamp(offset, 0, el.textLength());

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 namespace tobrane::automation::libreoffice {
@@ -22,12 +23,26 @@ namespace tobrane::automation::libreoffice {
 // Stands for the cell-end and row-end characters inside Element::text.
 inline constexpr QChar kCellEnd = QChar(7);
 
+// One element of the body as read from the server, before positions are counted.
+struct ScannedElement {
+    bool isTable = false;
+    css::uno::Reference<css::uno::XInterface> object;
+    QString text;       // paragraphs, as the server gives it ("\n" for a line break)
+    int breakType = 0;  // css::style::BreakType
+    QString pageDescName;
+    QString pageStyle;
+    QString listId;
+    QString listLabel;
+    // Tables: every cell's name and text ("\n" between its paragraphs), in the server's order.
+    std::vector<std::pair<QString, QString>> cells;
+};
+
 struct BodyElement {
     bool isTable = false;
-    css::uno::Reference<css::text::XTextRange> paragraph;  // when !isTable
-    css::uno::Reference<css::text::XTextTable> table;      // when isTable
-    int start = 0;                                         // position of its first character
-    int length = 0;                                        // characters, "\f" and "\r" included
+    css::uno::Reference<css::uno::XInterface> object;  // the paragraph, when !isTable
+    css::uno::Reference<css::text::XTextTable> table;  // when isTable
+    int start = 0;                                     // position of its first character
+    int length = 0;                                    // characters, "\f" and "\r" included
     bool breakBefore = false;
     QString text;          // one QChar per position; kCellEnd for cell and row ends
     QString pageStyle;     // paragraphs: the page style in effect
@@ -38,18 +53,29 @@ struct BodyElement {
     std::vector<int> rowStarts;
     std::vector<QStringList> rowCells;
 
+    // The paragraph as a text range, asked for on first use: most paragraphs never are, and
+    // every question crosses to the server.
+    const css::uno::Reference<css::text::XTextRange>& Paragraph() const;
+
     int end() const { return start + length; }
     // The row holding position pos (clamped into the table).
     int RowAt(int pos) const;
     // Paragraphs: where the text starts (after the "\f").
     int textStart() const { return start + (breakBefore ? 1 : 0); }
     int textLength() const { return length - (breakBefore ? 1 : 0) - 1; }
+
+private:
+    friend class Positions;
+    mutable css::uno::Reference<css::text::XTextRange> paragraph_;
 };
 
 class Positions {
 public:
-    // Reads the body. Throws css::uno::Exception.
+    // Reads the body through the bridge, call by call. Throws css::uno::Exception.
     static Positions Build(const css::uno::Reference<css::text::XText>& body);
+    // Counts the positions of a body read in one go.
+    static Positions FromScan(const css::uno::Reference<css::text::XText>& body,
+                              std::vector<ScannedElement> scanned);
 
     int End() const { return end_; }
     const std::vector<BodyElement>& Elements() const { return elements_; }

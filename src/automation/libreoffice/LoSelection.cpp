@@ -141,6 +141,20 @@ void LoBrowser::Next() {
     DocCore& doc = *state_.current;
     doc.RequireOpen("Browser.Next");
     state_.session.Guarded(QStringLiteral("Browser.Next"), [&] {
+        // The next page is the first that starts after the selection; a page that begins
+        // inside a table row that began on an earlier page gives that row's start, and the
+        // next page start comes later.
+        if (const std::vector<int>* starts = doc.PageStarts()) {
+            const int from = state_.selStart;
+            for (const int start : *starts) {
+                if (start > from) {
+                    state_.selStart = state_.selEnd = start;
+                    break;
+                }
+            }
+            state_.viewPos = -1;
+            return;
+        }
         const Positions& p = doc.Pos();
         auto controller = doc.Controller();
         Reference<css::text::XTextViewCursor> view =

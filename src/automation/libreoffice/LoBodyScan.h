@@ -1,0 +1,35 @@
+#pragma once
+// Reads of a document's body that run inside the server (scripts/Body.bas), in one call each.
+// Empty when the server could not run them: the caller reads the slow way.
+
+#include "LoPositions.h"
+#include "LoServerScript.h"
+
+#include <com/sun/star/frame/XModel.hpp>
+
+#include <optional>
+#include <vector>
+
+namespace tobrane::automation::libreoffice {
+
+std::optional<std::vector<ScannedElement>> ScanBody(
+    ServerScript& script, const css::uno::Reference<css::text::XText>& body);
+
+// Where a page starts: the body element holding it (-1: outside the body) and, in a
+// paragraph, the offset into its text, in a table the cell.
+struct PageStart {
+    int element = -1;
+    int offset = 0;
+    QString cell;
+};
+
+// Every page's start, walked with the view cursor. `elements` is the number of body elements
+// the positions hold; a walk that counted another number is not used.
+std::optional<std::vector<PageStart>> ScanPageStarts(
+    ServerScript& script, const css::uno::Reference<css::frame::XModel>& model, int elements);
+
+// The page starts as positions (-1 for a page outside the body). A page that starts in a
+// table starts at its row.
+std::vector<int> PagePositions(const Positions& positions, const std::vector<PageStart>& starts);
+
+}  // namespace tobrane::automation::libreoffice

@@ -1,0 +1,36 @@
+#pragma once
+// Our own Basic module, installed in the server on first use and run there: one round trip
+// for reads that would cost thousands of calls across the bridge. A server that cannot run it
+// (no Basic, a script error) answers nothing, and callers read the slow way.
+
+#include "LoSession.h"
+
+#include <com/sun/star/script/provider/XScript.hpp>
+#include <com/sun/star/script/provider/XScriptProvider.hpp>
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace tobrane::automation::libreoffice {
+
+class ServerScript {
+public:
+    explicit ServerScript(LoSession& session) : session_(session) {}
+
+    // The function's result; empty when the module is not available or the function failed.
+    // Inside a guarded call; a lost server still throws.
+    std::optional<css::uno::Any> Call(const char* function,
+                                      const css::uno::Sequence<css::uno::Any>& args);
+
+private:
+    css::uno::Reference<css::script::provider::XScript> Script(const char* function);
+    bool Install();
+
+    LoSession& session_;
+    enum class State { Unknown, Ready, Unavailable } state_ = State::Unknown;
+    css::uno::Reference<css::script::provider::XScriptProvider> provider_;
+    std::map<std::string, css::uno::Reference<css::script::provider::XScript>> scripts_;
+};
+
+}  // namespace tobrane::automation::libreoffice

@@ -1,0 +1,193 @@
+REM Readers that run inside the server. Across the bridge every call costs a round trip,
+REM and a body of a few thousand paragraphs costs seconds to read that way; here it costs
+REM a fraction of one. Both functions number the body's elements alike (paragraphs and
+REM tables, in order, anything else skipped). On any error they return Empty and the caller
+REM reads the slow way.
+Option Explicit
+
+REM Array(count, kinds, objects, texts, breakTypes, pageDescNames, pageStyleNames, listIds,
+REM       listLabels, cellCounts, cellTotal, cellNames, cellTexts): the first `count` entries of
+REM each per-element array are filled; kinds 0 paragraph, 1 table; a table's cells follow the
+REM cells of the tables before it in cellNames/cellTexts.
+Function ReadBody(oText As Object) As Variant
+    On Error GoTo Failed
+    Dim kinds() As Long, objs() As Object, texts() As String, breaks() As Long
+    Dim descs() As String, styles() As String, listIds() As String, labels() As String
+    Dim cellCounts() As Long, cellNames() As String, cellTexts() As String
+    Dim n As Long, c As Long, cap As Long, cellCap As Long, i As Long
+    Dim oEnum As Object, oItem As Object, names As Variant, values As Variant, props(4) As String
+    REM One call per paragraph for its properties: every call from Basic has its price too.
+    props(0) = "BreakType"
+    props(1) = "PageDescName"
+    props(2) = "PageStyleName"
+    props(3) = "ListId"
+    props(4) = "ListLabelString"
+    cap = 16
+    cellCap = 16
+    ReDim kinds(cap - 1) As Long, objs(cap - 1) As Object, texts(cap - 1) As String
+    ReDim breaks(cap - 1) As Long, descs(cap - 1) As String, styles(cap - 1) As String
+    ReDim listIds(cap - 1) As String, labels(cap - 1) As String, cellCounts(cap - 1) As Long
+    ReDim cellNames(cellCap - 1) As String, cellTexts(cellCap - 1) As String
+    oEnum = oText.createEnumeration()
+    Do While oEnum.hasMoreElements()
+        oItem = oEnum.nextElement()
+        If n >= cap Then
+            cap = cap * 2
+            ReDim Preserve kinds(cap - 1) As Long, objs(cap - 1) As Object
+            ReDim Preserve texts(cap - 1) As String, breaks(cap - 1) As Long
+            ReDim Preserve descs(cap - 1) As String, styles(cap - 1) As String
+            ReDim Preserve listIds(cap - 1) As String, labels(cap - 1) As String
+            ReDim Preserve cellCounts(cap - 1) As Long
+        End If
+        If oItem.supportsService("com.sun.star.text.Paragraph") Then
+            kinds(n) = 0
+            objs(n) = oItem
+            texts(n) = oItem.getString()
+            values = oItem.getPropertyValues(props)
+            breaks(n) = values(0)
+            descs(n) = values(1)
+            styles(n) = values(2)
+            listIds(n) = values(3)
+            labels(n) = values(4)
+            n = n + 1
+        ElseIf oItem.supportsService("com.sun.star.text.TextTable") Then
+            kinds(n) = 1
+            objs(n) = oItem
+            descs(n) = oItem.PageDescName
+            names = oItem.getCellNames()
+            cellCounts(n) = UBound(names) + 1
+            Do While c + cellCounts(n) > cellCap
+                cellCap = cellCap * 2
+                ReDim Preserve cellNames(cellCap - 1) As String, cellTexts(cellCap - 1) As String
+            Loop
+            For i = 0 To UBound(names)
+                cellNames(c) = names(i)
+                cellTexts(c) = oItem.getCellByName(names(i)).getString()
+                c = c + 1
+            Next i
+            n = n + 1
+        End If
+    Loop
+    REM Unused entries would cross the bridge too.
+    If n > 0 Then
+        ReDim Preserve kinds(n - 1) As Long, objs(n - 1) As Object
+        ReDim Preserve texts(n - 1) As String, breaks(n - 1) As Long
+        ReDim Preserve descs(n - 1) As String, styles(n - 1) As String
+        ReDim Preserve listIds(n - 1) As String, labels(n - 1) As String
+        ReDim Preserve cellCounts(n - 1) As Long
+    End If
+    If c > 0 Then
+        ReDim Preserve cellNames(c - 1) As String, cellTexts(c - 1) As String
+    End If
+    ReadBody = Array(n, kinds, objs, texts, breaks, descs, styles, listIds, labels, _
+                     cellCounts, c, cellNames, cellTexts)
+    Exit Function
+Failed:
+    ReadBody = Empty
+End Function
+
+REM Walks the pages with the view cursor. Array(count, elements, offsets, cells, elementCount):
+REM where each page starts, as the element holding it and, for a paragraph, the offset into
+REM its text, for a table the name of the cell (of the body's own table when tables nest).
+REM Element -1: a page that starts outside the body.
+Function PageStarts(oDoc As Object) As Variant
+    On Error GoTo Failed
+    Dim oText As Object, oEnum As Object, oItem As Object
+    Dim paras() As Object, paraElems() As Long, np As Long
+    Dim tableNames() As String, tableElems() As Long, nt As Long, n As Long
+    Dim cap As Long
+    oText = oDoc.getText()
+    cap = 256
+    ReDim paras(cap - 1) As Object, paraElems(cap - 1) As Long
+    ReDim tableNames(15) As String, tableElems(15) As Long
+    oEnum = oText.createEnumeration()
+    Do While oEnum.hasMoreElements()
+        oItem = oEnum.nextElement()
+        If oItem.supportsService("com.sun.star.text.Paragraph") Then
+            If np >= cap Then
+                cap = cap * 2
+                ReDim Preserve paras(cap - 1) As Object, paraElems(cap - 1) As Long
+            End If
+            paras(np) = oItem
+            paraElems(np) = n
+            np = np + 1
+            n = n + 1
+        ElseIf oItem.supportsService("com.sun.star.text.TextTable") Then
+            If nt > UBound(tableNames) Then
+                ReDim Preserve tableNames(2 * nt) As String, tableElems(2 * nt) As Long
+            End If
+            tableNames(nt) = oItem.getName()
+            tableElems(nt) = n
+            nt = nt + 1
+            n = n + 1
+        End If
+    Loop
+
+    Dim elems() As Long, offsets() As Long, cells() As String, count As Long, pageCap As Long
+    Dim oView As Object, oPoint As Object, oCursor As Object, oTable As Object, oCell As Object
+    Dim oAnchor As Object, lo As Long, hi As Long, mid As Long, found As Long
+    Dim page As Long, depth As Long, k As Long, elem As Long, cellName As String
+    pageCap = 64
+    ReDim elems(pageCap - 1) As Long, offsets(pageCap - 1) As Long, cells(pageCap - 1) As String
+    oView = oDoc.getCurrentController().getViewCursor()
+    oView.jumpToFirstPage()
+    oView.jumpToStartOfPage()
+    Do
+        If count >= pageCap Then
+            pageCap = pageCap * 2
+            ReDim Preserve elems(pageCap - 1) As Long, offsets(pageCap - 1) As Long
+            ReDim Preserve cells(pageCap - 1) As String
+        End If
+        elems(count) = -1
+        offsets(count) = 0
+        cells(count) = ""
+        oPoint = oView.getStart()
+        If EqualUnoObjects(oView.getText(), oText) And np > 0 Then
+            lo = 0
+            hi = np - 1
+            found = 0
+            Do While lo <= hi
+                mid = (lo + hi) \ 2
+                If oText.compareRegionStarts(paras(mid), oPoint) >= 0 Then
+                    found = mid
+                    lo = mid + 1
+                Else
+                    hi = mid - 1
+                End If
+            Loop
+            oCursor = oText.createTextCursorByRange(paras(found).getStart())
+            oCursor.gotoRange(oPoint, True)
+            elems(count) = paraElems(found)
+            offsets(count) = Len(oCursor.getString())
+        Else
+            oTable = oView.TextTable
+            oCell = oView.Cell
+            For depth = 0 To 15
+                If IsNull(oTable) Or IsEmpty(oTable) Then Exit For
+                elem = -1
+                For k = 0 To nt - 1
+                    If tableNames(k) = oTable.getName() Then elem = tableElems(k)
+                Next k
+                If elem >= 0 Then
+                    cellName = ""
+                    If Not (IsNull(oCell) Or IsEmpty(oCell)) Then cellName = oCell.CellName
+                    elems(count) = elem
+                    cells(count) = cellName
+                    Exit For
+                End If
+                oAnchor = oTable.getAnchor()
+                oTable = oAnchor.TextTable
+                oCell = oAnchor.Cell
+            Next depth
+        End If
+        count = count + 1
+        page = oView.getPage()
+        If Not oView.jumpToNextPage() Then Exit Do
+        If oView.getPage() <= page Then Exit Do
+        oView.jumpToStartOfPage()
+    Loop
+    PageStarts = Array(count, elems, offsets, cells, n)
+    Exit Function
+Failed:
+    PageStarts = Empty
+End Function
