@@ -499,23 +499,42 @@ TEST(LoDocument, ServerReadersAgreeWithTheCallByCallRead) {
         const auto body = Reference<css::text::XTextDocument>(model, UNO_QUERY_THROW)->getText();
 
         const Positions bridge = Positions::Build(body);
+        auto expectSame = [&](const Positions& server, const char* how) {
+            SCOPED_TRACE(how);
+            ASSERT_EQ(server.Elements().size(), bridge.Elements().size());
+            EXPECT_EQ(server.End(), bridge.End());
+            for (size_t i = 0; i < bridge.Elements().size(); ++i) {
+                const BodyElement& a = bridge.Elements()[i];
+                const BodyElement& b = server.Elements()[i];
+                EXPECT_EQ(b.isTable, a.isTable) << i;
+                EXPECT_EQ(b.start, a.start) << i;
+                EXPECT_EQ(b.breakBefore, a.breakBefore) << i;
+                EXPECT_EQ(b.text, a.text) << i;
+                EXPECT_EQ(b.pageStyle, a.pageStyle) << i;
+                EXPECT_EQ(b.pageDescName, a.pageDescName) << i;
+                EXPECT_EQ(b.listId, a.listId) << i;
+                EXPECT_EQ(b.listLabel, a.listLabel) << i;
+                EXPECT_EQ(b.rowStarts, a.rowStarts) << i;
+                EXPECT_EQ(b.rowCells, a.rowCells) << i;
+            }
+        };
         auto scanned = ScanBody(script, body);
         ASSERT_TRUE(scanned.has_value());
-        const Positions server = Positions::FromScan(body, std::move(*scanned));
-        ASSERT_EQ(server.Elements().size(), bridge.Elements().size());
-        EXPECT_EQ(server.End(), bridge.End());
-        for (size_t i = 0; i < bridge.Elements().size(); ++i) {
-            const BodyElement& a = bridge.Elements()[i];
-            const BodyElement& b = server.Elements()[i];
-            EXPECT_EQ(b.isTable, a.isTable) << i;
-            EXPECT_EQ(b.start, a.start) << i;
-            EXPECT_EQ(b.text, a.text) << i;
-            EXPECT_EQ(b.pageStyle, a.pageStyle) << i;
-            EXPECT_EQ(b.pageDescName, a.pageDescName) << i;
-            EXPECT_EQ(b.listId, a.listId) << i;
-            EXPECT_EQ(b.listLabel, a.listLabel) << i;
-            EXPECT_EQ(b.rowStarts, a.rowStarts) << i;
-            EXPECT_EQ(b.rowCells, a.rowCells) << i;
+        expectSame(Positions::FromScan(body, std::move(*scanned)), "whole body");
+        // Read again from an element on (after a page break, after a table, the last one).
+        std::vector<int> from;
+        for (int i = 1; i < int(bridge.Elements().size()); ++i) {
+            const auto& els = bridge.Elements();
+            if (!els[i].isTable &&
+                (els[i].breakBefore || els[i - 1].isTable || i + 1 == int(els.size()) || i == 1)) {
+                from.push_back(i);
+            }
+        }
+        for (const int i : from) {
+            auto tail = ScanBodyFrom(script, body, i);
+            ASSERT_TRUE(tail.has_value()) << i;
+            expectSame(Positions::Continue(bridge, i, std::move(*tail)),
+                       QStringLiteral("from element %1").arg(i).toStdString().c_str());
         }
 
         // The view cursor, page by page, as the bridge sees it.

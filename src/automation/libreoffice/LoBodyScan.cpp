@@ -76,11 +76,7 @@ QString String(const Any& value) {
     return ToQString(s);
 }
 
-}  // namespace
-
-std::optional<std::vector<ScannedElement>> ScanBody(ServerScript& script,
-                                                    const Reference<css::text::XText>& body) {
-    const auto result = script.Call("ReadBody", One(Any(body)));
+std::optional<std::vector<ScannedElement>> Elements(const std::optional<Any>& result) {
     if (!result) {
         return std::nullopt;
     }
@@ -137,6 +133,22 @@ std::optional<std::vector<ScannedElement>> ScanBody(ServerScript& script,
         el.listLabel = String(labels[i]);
     }
     return scanned;
+}
+
+}  // namespace
+
+std::optional<std::vector<ScannedElement>> ScanBody(ServerScript& script,
+                                                    const Reference<css::text::XText>& body) {
+    return Elements(script.Call("ReadBody", One(Any(body))));
+}
+
+std::optional<std::vector<ScannedElement>> ScanBodyFrom(ServerScript& script,
+                                                        const Reference<css::text::XText>& body,
+                                                        int skip) {
+    Sequence<Any> args(2);
+    args.getArray()[0] <<= body;
+    args.getArray()[1] <<= sal_Int32(skip);
+    return Elements(script.Call("ReadBodyFrom", args));
 }
 
 std::optional<std::vector<PageStart>> ScanPageStarts(ServerScript& script,

@@ -14,6 +14,9 @@ namespace tobrane::automation::libreoffice {
 
 std::optional<std::vector<ScannedElement>> ScanBody(
     ServerScript& script, const css::uno::Reference<css::text::XText>& body);
+// The elements after the first `skip` ones.
+std::optional<std::vector<ScannedElement>> ScanBodyFrom(
+    ServerScript& script, const css::uno::Reference<css::text::XText>& body, int skip);
 
 // Where a page starts: the body element holding it (-1: outside the body) and, in a
 // paragraph, the offset into its text, in a table the cell.

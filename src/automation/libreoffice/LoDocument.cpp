@@ -1,9 +1,12 @@
 #include "LoDocument.h"
 
+#include "InteractionHandler.h"
 #include "LoBodyScan.h"
 #include "LoDocumentProperties.h"
 #include "LoErrors.h"
 #include "LoPageSetup.h"
+
+#include <rtl/ref.hxx>
 
 #include <com/sun/star/awt/FontDescriptor.hpp>
 #include <com/sun/star/beans/PropertyAttribute.hpp>
@@ -133,6 +136,16 @@ void DocCore::RequireOpen(const char* what) const {
 }
 
 const Positions& DocCore::Pos() {
+    if (!positions_ && before_) {
+        // Read again from the last element before the edit on.
+        const int from = std::min(unchanged_, int(before_->Elements().size())) - 1;
+        if (from >= 0) {
+            if (auto tail = ScanBodyFrom(state.script, body, from)) {
+                positions_ = Positions::Continue(*before_, from, std::move(*tail));
+            }
+        }
+        before_.reset();
+    }
     if (!positions_) {
         if (auto scanned = ScanBody(state.script, body)) {
             positions_ = Positions::FromScan(body, std::move(*scanned));
@@ -158,7 +171,20 @@ const std::vector<int>* DocCore::PageStarts() {
     return &*pageStarts_;
 }
 
+void DocCore::EditedFrom(int element) {
+    if (positions_ && !before_) {
+        before_ = std::move(positions_);
+        unchanged_ = element;
+    } else {
+        before_.reset();
+    }
+    positions_.reset();
+    ++version;
+    ++structure;
+}
+
 void DocCore::Edited() {
+    before_.reset();
     positions_.reset();
     ++version;
     ++structure;
@@ -323,6 +349,7 @@ void DocCore::DeleteWholeStory() {
 }
 
 void DocCore::Patched(int first, int last, const QString& text) {
+    before_.reset();
     if (positions_) {
         positions_->Replace(first, last, text);
     }
@@ -699,7 +726,7 @@ int InsertNextPageBreak(DocCore& doc, int pos) {
     props->setPropertyValue("BreakType", Any(css::style::BreakType_NONE));
     props->setPropertyValue("PageDescName",
                             Any(ToOUString(style.isEmpty() ? QStringLiteral("Standard") : style)));
-    doc.Edited();
+    doc.EditedFrom(index);
     const Positions& now = doc.Pos();
     return now.Elements()[index + 1].textStart();
 }
@@ -781,23 +808,21 @@ public:
                 } catch (const css::lang::IllegalArgumentException& e) {
                     failure = ToQString(e.Message);
                 }
-                doc_->Edited();
+                // The file goes in at the holder: what lies before it stays.
+                doc_->EditedFrom(index);
             };
-            insert(info.absoluteFilePath());
+            // Inserting, the server's Word filters drop the file's own sections (their page
+            // styles, breaks and headers), and the strict OOXML one inserts nothing at all.
+            // The server's own format keeps all of it: the file goes in through such a copy.
+            QTemporaryDir dir;
+            const QString copy = dir.filePath(QStringLiteral("insert.odt"));
+            if (!dir.isValid() || !ConvertForInsert(info.absoluteFilePath(), copy)) {
+                failure = QStringLiteral("the file could not be read");
+                return;
+            }
+            insert(copy);
             if (failure.isNull() && doc_->Pos().End() == countBefore && info.size() > 0) {
-                // Some files (the strict OOXML filter's) are inserted as nothing, silently:
-                // insert them through a copy in the usual .docx format.
-                QTemporaryDir dir;
-                const QString copy = dir.filePath(QStringLiteral("insert.docx"));
-                if (!dir.isValid() || !ConvertForInsert(info.absoluteFilePath(), copy)) {
-                    failure = QStringLiteral("the file could not be read");
-                    return;
-                }
-                cursor = doc_->body->createTextCursorByRange(doc_->Pos().ParagraphRangeAt(at));
-                insert(copy);
-                if (failure.isNull() && doc_->Pos().End() == countBefore) {
-                    failure = QStringLiteral("nothing could be inserted from the file");
-                }
+                failure = QStringLiteral("nothing could be inserted from the file");
             }
             properties.Restore();
             if (failure.isNull()) {
@@ -806,7 +831,9 @@ public:
             }
         });
         if (!failure.isNull()) {
-            throw AutomationError(ErrorKind::Unreadable, what + QStringLiteral(": ") + failure);
+            throw AutomationError(
+                passwordAsked_ ? ErrorKind::PasswordProtected : ErrorKind::Unreadable,
+                what + QStringLiteral(": ") + failure);
         }
     }
 
@@ -815,13 +842,17 @@ private:
     // paragraph; Word inserts it at the point, the file's first paragraph joining the text
     // before it. An empty paragraph there (a new section's) gives the file's first paragraph
     // its page style and goes.
-    // Loads the file on its own and stores it as .docx at `copy`; false when it cannot.
+    // Loads the file on its own (every question it raises refused) and stores it in the
+    // server's own format at `copy`; false when it cannot.
     bool ConvertForInsert(const QString& file, const QString& copy) {
-        css::uno::Sequence<css::beans::PropertyValue> args(4);
+        rtl::Reference<InteractionHandler> handler(new InteractionHandler);
+        css::uno::Sequence<css::beans::PropertyValue> args(5);
         args.getArray()[0] = Prop("Hidden", Any(true));
         args.getArray()[1] = Prop("ReadOnly", Any(true));
         args.getArray()[2] = Prop("MacroExecutionMode", Any(sal_Int16(0)));
         args.getArray()[3] = Prop("UpdateDocMode", Any(sal_Int16(0)));
+        args.getArray()[4] = Prop("InteractionHandler",
+                                  Any(Reference<css::task::XInteractionHandler>(handler.get())));
         Reference<css::lang::XComponent> loaded;
         try {
             loaded = doc_->state.session.Desktop()->loadComponentFromURL(FileUrl(file), "_blank", 0,
@@ -831,13 +862,14 @@ private:
         } catch (const css::lang::IllegalArgumentException&) {
             return false;
         }
+        passwordAsked_ = handler->PasswordAsked();
         if (!loaded.is()) {
             return false;
         }
         bool stored = true;
         try {
             css::uno::Sequence<css::beans::PropertyValue> store(1);
-            store.getArray()[0] = Prop("FilterName", Any(OUString("MS Word 2007 XML")));
+            store.getArray()[0] = Prop("FilterName", Any(OUString("writer8")));
             Reference<css::frame::XStorable>(loaded, UNO_QUERY_THROW)
                 ->storeToURL(FileUrl(copy), store);
         } catch (const css::io::IOException&) {
@@ -901,6 +933,7 @@ private:
     std::shared_ptr<DocCore> doc_;
     int start_;
     int end_;
+    bool passwordAsked_ = false;  // by the last file InsertFile loaded
 };
 
 class LoCharacters : public Characters {

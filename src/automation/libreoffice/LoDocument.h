@@ -86,6 +86,9 @@ struct DocCore {
     const Positions& Pos();
     bool HasPositions() const { return positions_.has_value(); }
     void Edited();
+    // An edit that left the body's first `element` elements as they were (an insertion at
+    // the end): the next read starts there.
+    void EditedFrom(int element);
     css::uno::Reference<css::frame::XController> Controller() const;
 
     // Where every page starts, as positions (-1: outside the body), from one walk inside the
@@ -105,6 +108,7 @@ struct DocCore {
     // An edit inside paragraphs whose effect on the positions is known (Positions::Replace).
     void Patched(int first, int last, const QString& text);
     void BreakChanged(int element, bool on) {
+        before_.reset();
         if (positions_) {
             positions_->SetBreak(element, on);
         }
@@ -112,6 +116,7 @@ struct DocCore {
         ++structure;
     }
     void LeftList(int element) {
+        before_.reset();
         if (positions_) {
             positions_->LeaveList(element);
         }
@@ -122,6 +127,8 @@ struct DocCore {
 
 private:
     std::optional<Positions> positions_;
+    std::optional<Positions> before_;  // the positions before an EditedFrom edit
+    int unchanged_ = 0;                // how many of their elements still hold
     std::map<QString, bool> landscape_;
     std::optional<std::vector<int>> pageStarts_;
     int pageStartsVersion_ = -1;  // the version they were walked at

@@ -198,61 +198,89 @@ Positions Positions::FromScan(const Reference<css::text::XText>& body,
                               std::vector<ScannedElement> scanned) {
     Positions p;
     p.body_ = body;
-    int pos = 0;
     bool breakPending = false;
     for (ScannedElement& item : scanned) {
-        BodyElement el;
-        el.start = pos;
-        el.pageDescName = item.pageDescName;
-        if (item.isTable) {
-            el.isTable = true;
-            el.table.set(item.object, UNO_QUERY_THROW);
-            // Cells by row ("B12" and "B12.1.2" lie in row 12), in the server's order.
-            std::map<int, std::vector<const std::pair<QString, QString>*>> rows;
-            for (const auto& cell : item.cells) {
-                rows[RowNumberOfCell(cell.first)].push_back(&cell);
-            }
-            for (const auto& [number, cells] : rows) {
-                el.rowStarts.push_back(pos + int(el.text.size()));
-                QStringList names;
-                for (const auto* cell : cells) {
-                    QString text = cell->second;
-                    text.replace(QChar('\n'), QChar('\r'));
-                    el.text += text;
-                    el.text += kCellEnd;
-                    names.append(cell->first);
-                }
-                el.text += kCellEnd;
-                el.rowCells.push_back(names);
-            }
-            breakPending = false;
-        } else {
-            el.object = std::move(item.object);
-            el.pageStyle = item.pageStyle;
-            el.listId = item.listId;
-            el.listLabel = item.listLabel;
-            const auto breakType = css::style::BreakType(item.breakType);
-            const bool first = p.elements_.empty();
-            el.breakBefore = !first && (breakPending || !el.pageDescName.isEmpty() ||
-                                        breakType == css::style::BreakType_PAGE_BEFORE ||
-                                        breakType == css::style::BreakType_PAGE_BOTH);
-            breakPending = breakType == css::style::BreakType_PAGE_AFTER ||
-                           breakType == css::style::BreakType_PAGE_BOTH;
-            QString text = item.text;
-            text.replace(QChar('\n'), QChar(11));
-            if (el.breakBefore) {
-                el.text = QStringLiteral("\f");
-            }
-            el.text += text;
-            el.text += QChar('\r');
-            p.paragraphIndex_.push_back(int(p.elements_.size()));
-        }
-        el.length = int(el.text.size());
-        pos += el.length;
-        p.elements_.push_back(std::move(el));
+        p.Append(std::move(item), breakPending);
     }
-    p.end_ = pos;
     return p;
+}
+
+Positions Positions::Continue(const Positions& before, int keep, std::vector<ScannedElement> tail) {
+    Positions p;
+    p.body_ = before.body_;
+    keep = std::clamp(keep, 0, int(before.elements_.size()));
+    p.elements_.assign(before.elements_.begin(), before.elements_.begin() + keep);
+    bool breakPending = false;
+    for (int i = 0; i < keep; ++i) {
+        if (!p.elements_[i].isTable) {
+            p.paragraphIndex_.push_back(i);
+        }
+    }
+    if (keep > 0) {
+        const BodyElement& last = p.elements_.back();
+        p.end_ = last.end();
+        const auto type = css::style::BreakType(last.breakType);
+        breakPending = !last.isTable && (type == css::style::BreakType_PAGE_AFTER ||
+                                         type == css::style::BreakType_PAGE_BOTH);
+    }
+    for (ScannedElement& item : tail) {
+        p.Append(std::move(item), breakPending);
+    }
+    return p;
+}
+
+void Positions::Append(ScannedElement item, bool& breakPending) {
+    BodyElement el;
+    const int pos = end_;
+    el.start = pos;
+    el.pageDescName = item.pageDescName;
+    if (item.isTable) {
+        el.isTable = true;
+        el.table.set(item.object, UNO_QUERY_THROW);
+        // Cells by row ("B12" and "B12.1.2" lie in row 12), in the server's order.
+        std::map<int, std::vector<const std::pair<QString, QString>*>> rows;
+        for (const auto& cell : item.cells) {
+            rows[RowNumberOfCell(cell.first)].push_back(&cell);
+        }
+        for (const auto& [number, cells] : rows) {
+            el.rowStarts.push_back(pos + int(el.text.size()));
+            QStringList names;
+            for (const auto* cell : cells) {
+                QString text = cell->second;
+                text.replace(QChar('\n'), QChar('\r'));
+                el.text += text;
+                el.text += kCellEnd;
+                names.append(cell->first);
+            }
+            el.text += kCellEnd;
+            el.rowCells.push_back(names);
+        }
+        breakPending = false;
+    } else {
+        el.object = std::move(item.object);
+        el.pageStyle = item.pageStyle;
+        el.listId = item.listId;
+        el.listLabel = item.listLabel;
+        el.breakType = item.breakType;
+        const auto breakType = css::style::BreakType(item.breakType);
+        const bool first = elements_.empty();
+        el.breakBefore = !first && (breakPending || !el.pageDescName.isEmpty() ||
+                                    breakType == css::style::BreakType_PAGE_BEFORE ||
+                                    breakType == css::style::BreakType_PAGE_BOTH);
+        breakPending = breakType == css::style::BreakType_PAGE_AFTER ||
+                       breakType == css::style::BreakType_PAGE_BOTH;
+        QString text = item.text;
+        text.replace(QChar('\n'), QChar(11));
+        if (el.breakBefore) {
+            el.text = QStringLiteral("\f");
+        }
+        el.text += text;
+        el.text += QChar('\r');
+        paragraphIndex_.push_back(int(elements_.size()));
+    }
+    el.length = int(el.text.size());
+    end_ = pos + el.length;
+    elements_.push_back(std::move(el));
 }
 
 void Positions::Replace(int first, int last, const QString& text) {

@@ -44,6 +44,7 @@ struct BodyElement {
     int start = 0;                                     // position of its first character
     int length = 0;                                    // characters, "\f" and "\r" included
     bool breakBefore = false;
+    int breakType = 0;     // paragraphs: css::style::BreakType as the server gives it
     QString text;          // one QChar per position; kCellEnd for cell and row ends
     QString pageStyle;     // paragraphs: the page style in effect
     QString pageDescName;  // paragraphs and tables: the page style it starts, if any
@@ -76,6 +77,9 @@ public:
     // Counts the positions of a body read in one go.
     static Positions FromScan(const css::uno::Reference<css::text::XText>& body,
                               std::vector<ScannedElement> scanned);
+    // The first `keep` elements of `before`, which an edit further on left as they were,
+    // followed by `tail`, read from there to the end.
+    static Positions Continue(const Positions& before, int keep, std::vector<ScannedElement> tail);
 
     int End() const { return end_; }
     const std::vector<BodyElement>& Elements() const { return elements_; }
@@ -103,6 +107,7 @@ public:
     int PositionOf(const css::uno::Reference<css::text::XTextRange>& point) const;
 
 private:
+    void Append(ScannedElement item, bool& breakPending);
     int ParagraphHolding(const css::uno::Reference<css::text::XTextRange>& point) const;
     int TableIndex(const css::uno::Reference<css::text::XTextTable>& table) const;
 

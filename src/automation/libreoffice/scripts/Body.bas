@@ -1,8 +1,8 @@
 REM Readers that run inside the server. Across the bridge every call costs a round trip,
 REM and a body of a few thousand paragraphs costs seconds to read that way; here it costs
-REM a fraction of one. Both functions number the body's elements alike (paragraphs and
-REM tables, in order, anything else skipped). On any error they return Empty and the caller
-REM reads the slow way.
+REM a fraction of one. They number the body's elements alike (paragraphs and tables, in
+REM order, anything else skipped). On any error they return Empty and the caller reads the
+REM slow way.
 Option Explicit
 
 REM Array(count, kinds, objects, texts, breakTypes, pageDescNames, pageStyleNames, listIds,
@@ -11,11 +11,35 @@ REM each per-element array are filled; kinds 0 paragraph, 1 table; a table's cel
 REM cells of the tables before it in cellNames/cellTexts.
 Function ReadBody(oText As Object) As Variant
     On Error GoTo Failed
+    ReadBody = ReadElements(oText.createEnumeration())
+    Exit Function
+Failed:
+    ReadBody = Empty
+End Function
+
+REM The same without the first nSkip elements, which an edit further on left as they were:
+REM they are passed over, not read.
+Function ReadBodyFrom(oText As Object, nSkip As Long) As Variant
+    Dim oEnum As Object, i As Long
+    On Error GoTo Failed
+    oEnum = oText.createEnumeration()
+    For i = 1 To nSkip
+        If Not oEnum.hasMoreElements() Then GoTo Failed
+        oEnum.nextElement()
+    Next i
+    ReadBodyFrom = ReadElements(oEnum)
+    Exit Function
+Failed:
+    ReadBodyFrom = Empty
+End Function
+
+Function ReadElements(oEnum As Object) As Variant
+    On Error GoTo Failed
     Dim kinds() As Long, objs() As Object, texts() As String, breaks() As Long
     Dim descs() As String, styles() As String, listIds() As String, labels() As String
     Dim cellCounts() As Long, cellNames() As String, cellTexts() As String
     Dim n As Long, c As Long, cap As Long, cellCap As Long, i As Long
-    Dim oEnum As Object, oItem As Object, names As Variant, values As Variant, props(4) As String
+    Dim oItem As Object, names As Variant, values As Variant, props(4) As String
     REM One call per paragraph for its properties: every call from Basic has its price too.
     props(0) = "BreakType"
     props(1) = "PageDescName"
@@ -28,7 +52,6 @@ Function ReadBody(oText As Object) As Variant
     ReDim breaks(cap - 1) As Long, descs(cap - 1) As String, styles(cap - 1) As String
     ReDim listIds(cap - 1) As String, labels(cap - 1) As String, cellCounts(cap - 1) As Long
     ReDim cellNames(cellCap - 1) As String, cellTexts(cellCap - 1) As String
-    oEnum = oText.createEnumeration()
     Do While oEnum.hasMoreElements()
         oItem = oEnum.nextElement()
         If n >= cap Then
@@ -79,11 +102,11 @@ Function ReadBody(oText As Object) As Variant
     If c > 0 Then
         ReDim Preserve cellNames(c - 1) As String, cellTexts(c - 1) As String
     End If
-    ReadBody = Array(n, kinds, objs, texts, breaks, descs, styles, listIds, labels, _
-                     cellCounts, c, cellNames, cellTexts)
+    ReadElements = Array(n, kinds, objs, texts, breaks, descs, styles, listIds, labels, _
+                         cellCounts, c, cellNames, cellTexts)
     Exit Function
 Failed:
-    ReadBody = Empty
+    ReadElements = Empty
 End Function
 
 REM Walks the pages with the view cursor. Array(count, elements, offsets, cells, elementCount):
