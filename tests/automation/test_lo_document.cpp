@@ -748,6 +748,23 @@ TEST(LoDocument, MergeStepsAppendAFileInANewLandscapeSection) {
     EXPECT_EQ(BodyText(target), BodyText(first) + BodyText(second) + BodyText(first));
 }
 
+// A file's own sections come along: each of its section breaks still starts a new page with
+// that section's page style (the server's Word filters drop them when they insert).
+TEST(LoDocument, InsertFileKeepsTheFileSections) {
+    TempTree tmp;
+    const QString first = tmp.copyIn(CorpusFile("wordextractor__test15.doc"), "first.doc");
+    const QString sections = CorpusFile("docx4j__Headers.docx");
+    const QString target = tmp.file("merged.docx");
+    auto doc = App().Documents().Open(first);
+    doc->SaveAs(target, wdFormatXMLDocument);
+    App().Selection().EndKey(wdStory);
+    doc->Range(App().Selection().Start(), doc->Content()->End())->InsertFile(sections);
+    doc->Save();
+    doc->Close();
+    EXPECT_EQ(BodyText(target), BodyText(first) + BodyText(sections));
+    EXPECT_EQ(Pdf(target).pages, Pdf(first).pages + Pdf(sections).pages);
+}
+
 // The target keeps its own author and title whatever the inserted files say.
 TEST(LoDocument, InsertFileKeepsTheDocumentProperties) {
     TempTree tmp;
