@@ -4,7 +4,9 @@
 //   merge_bench [SOURCES]      (default 30)
 // Prints both times and their ratio; the goal is a ratio of at most 2.
 
+#include "TimingAutomation.h"
 #include "automation/Word.h"
+#include "automation/libreoffice/LibreOfficeFactory.h"
 #include "merge/MergeWindowDouble.h"
 #include "merge/RunMerge.h"
 #include "support/DocumentOracle.h"
@@ -110,17 +112,30 @@ int main(int argc, char** argv) {
         }
     }
 
-    SharedLibreOffice server;
+    automation::libreoffice::LibreOfficeFactory lo;
+    // TOBRANE_BENCH_PROFILE=1: where the time goes, call by call.
+    const bool profile = qEnvironmentVariableIntValue("TOBRANE_BENCH_PROFILE") != 0;
+    bench::CallTimes times;
+    bench::TimingFactory timed(lo, times);
+    SharedLibreOffice server(profile ? static_cast<automation::ApplicationFactory&>(timed) : lo);
     try {
         // Warm the server up, then each merge once: the target grows to hundreds of pages, so a
         // round takes minutes.
         RunFloor(server, files.mid(0, 2), dir.filePath(QStringLiteral("warm.docx")), layouts);
+        times.Clear();
         const double floor =
             RunFloor(server, files, dir.filePath(QStringLiteral("floor.docx")), layouts);
         std::fprintf(stderr, "keep-open-store-once: %.2f s\n", floor);
+        if (profile) {
+            times.Print("keep-open-store-once:");
+            times.Clear();
+        }
         const double ours = RunOurs(server, files, dir.filePath(QStringLiteral("ours.docx")));
         if (ours < 0) {
             return 1;
+        }
+        if (profile) {
+            times.Print("merge run:");
         }
         std::printf(
             "merge of %d ten-page documents: merge run %.2f s, keep-open-store-once %.2f s, "

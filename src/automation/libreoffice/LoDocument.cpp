@@ -897,7 +897,7 @@ private:
             p.ParagraphRangeAt(last.textStart() + int(text.size() - tail.size())));
         doc_->body->insertControlCharacter(Reference<css::text::XTextRange>(cursor.get()),
                                            css::text::ControlCharacter::PARAGRAPH_BREAK, false);
-        doc_->Edited();
+        doc_->EditedFrom(at);
     }
 
     void JoinInsertedStart(int index, int offset, bool wasEmpty, const QString& holderDesc,
@@ -922,7 +922,7 @@ private:
             mark->goRight(1, true);
             mark->setString(OUString());
         }
-        doc_->Edited();
+        doc_->EditedFrom(index);
     }
 
     void Guarded(const char* what, const std::function<void()>& call) {

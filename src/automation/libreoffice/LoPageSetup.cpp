@@ -97,7 +97,8 @@ public:
                         : Reference<css::uno::XInterface>(els[section].Paragraph(), UNO_QUERY),
                     UNO_QUERY_THROW);
                 props->setPropertyValue("PageDescName", Any(ToOUString(target)));
-                doc_->Edited();
+                // The section's elements change page style; those before it do not.
+                doc_->EditedFrom(section);
             }
             doc_->PageStylesEdited();
         });
