@@ -35,10 +35,19 @@ bool ServerScript::Install() {
     Reference<css::container::XNameContainer> modules(libraries->getByName(library),
                                                       UNO_QUERY_THROW);
     const OUString module = OUString::createFromAscii(kModule);
+    const OUString source = OUString::createFromAscii(kBodyScript);
+    OUString installed;
     if (modules->hasByName(module)) {
-        modules->removeByName(module);
+        modules->getByName(module) >>= installed;
     }
-    modules->insertByName(module, Any(OUString::createFromAscii(kBodyScript)));
+    // Replacing a module that is already there would pull its functions from under the
+    // scripts another reader of this server holds: the server crashes when they run.
+    if (installed != source) {
+        if (modules->hasByName(module)) {
+            modules->removeByName(module);
+        }
+        modules->insertByName(module, Any(source));
+    }
     libraries->loadLibrary(library);
     provider_ =
         css::script::provider::theMasterScriptProviderFactory::get(context)->createScriptProvider(
