@@ -56,10 +56,18 @@ QString FlatOdt(const DocLayout& layout) {
         .arg(size, body);
 }
 
-// The program's standard output; nullopt when it did not start, hung or crashed.
-std::optional<QString> Run(const QString& program, const QStringList& args) {
+// The program's standard output; nullopt when it did not start, hung or crashed. With
+// tempDir, the program's temporary files go there (soffice leaves its own behind when killed).
+std::optional<QString> Run(const QString& program, const QStringList& args,
+                           const QString& tempDir = QString()) {
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
+    if (!tempDir.isEmpty()) {
+        QDir().mkpath(tempDir);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), tempDir);
+        process.setProcessEnvironment(env);
+    }
     process.start(program, args);
     if (!process.waitForStarted()) {
         return std::nullopt;
@@ -176,7 +184,7 @@ QHash<QString, QString> DocumentOracle::Convert(const QStringList& paths, const 
     args += inputs;
     // A new profile can make the first start end early; a second run converts what is missing.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        Run(QStringLiteral("soffice"), args);
+        Run(QStringLiteral("soffice"), args, work_.filePath(QStringLiteral("tmp")));
         bool all = true;
         for (int i = 0; i < paths.size(); ++i) {
             all = all && QFile::exists(out + QLatin1Char('/') + QString::number(i) + ext);
