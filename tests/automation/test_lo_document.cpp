@@ -11,11 +11,13 @@
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XNameContainer.hpp>
 #include <com/sun/star/document/XDocumentProperties.hpp>
 #include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/style/BreakType.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
 #include <com/sun/star/text/XPageCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
@@ -763,6 +765,48 @@ TEST(LoDocument, InsertFileKeepsTheFileSections) {
     doc->Close();
     EXPECT_EQ(BodyText(target), BodyText(first) + BodyText(sections));
     EXPECT_EQ(Pdf(target).pages, Pdf(first).pages + Pdf(sections).pages);
+}
+
+// Every .docx names its sections' page styles alike: a file's section keeps its own style
+// even where the document has one of the same name.
+TEST(LoDocument, InsertFileKeepsStylesThatShareADocumentsName) {
+    TempTree tmp;
+    // A document whose second section uses the page style "Section", portrait or landscape.
+    auto withSection = [&](const QString& name, bool landscape) {
+        Writer w;
+        Reference<css::lang::XMultiServiceFactory> factory(w.Doc(), UNO_QUERY_THROW);
+        Reference<css::beans::XPropertySet> style(
+            factory->createInstance("com.sun.star.style.PageStyle"), UNO_QUERY_THROW);
+        Reference<css::style::XStyleFamiliesSupplier>(w.Doc(), UNO_QUERY_THROW)
+            ->getStyleFamilies()
+            ->getByName("PageStyles")
+            .get<Reference<css::container::XNameContainer>>()
+            ->insertByName("Section", Any(style));
+        style->setPropertyValue("IsLandscape", Any(landscape));
+        style->setPropertyValue("Width", Any(sal_Int32(landscape ? 29700 : 21000)));
+        style->setPropertyValue("Height", Any(sal_Int32(landscape ? 21000 : 29700)));
+        w.Para(QStringLiteral("first section of ") + name);
+        w.Para(QStringLiteral("second section of ") + name, "PageDescName",
+               Any(OUString("Section")));
+        return w.Save(tmp.file(name));
+    };
+    const QString first = withSection("first.docx", false);
+    const QString second = withSection("second.docx", true);
+    const QString target = tmp.file("merged.docx");
+    auto doc = App().Documents().Open(first);
+    doc->SaveAs(target, wdFormatXMLDocument);
+    App().Selection().EndKey(wdStory);
+    App().Selection().InsertBreak(wdSectionBreakNextPage);
+    App().Selection().SetStart(App().Selection().End() + 1);
+    doc->Range(App().Selection().Start(), doc->Content()->End())->InsertFile(second);
+    doc->Save();
+    doc->Close();
+
+    EXPECT_EQ(BodyText(target), BodyText(first) + BodyText(second));
+    const PdfInfo pdf = Pdf(target);
+    EXPECT_EQ(pdf.pages, 4);
+    EXPECT_FALSE(pdf.firstLandscape);
+    EXPECT_TRUE(pdf.lastLandscape);  // the file's own "Section", not the document's
 }
 
 // The target keeps its own author and title whatever the inserted files say.

@@ -23,6 +23,7 @@
 #include <com/sun/star/document/XDocumentInsertable.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/io/IOException.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/style/BreakType.hpp>
 #include <com/sun/star/style/NumberingType.hpp>
@@ -866,6 +867,13 @@ private:
         if (!loaded.is()) {
             return false;
         }
+        try {
+            GiveStylesOwnNames(Reference<css::frame::XModel>(loaded, UNO_QUERY_THROW));
+        } catch (const css::lang::DisposedException&) {
+            throw;
+        } catch (const css::uno::Exception&) {
+            // Not a text document, or no styles to speak of: inserted as it is.
+        }
         bool stored = true;
         try {
             css::uno::Sequence<css::beans::PropertyValue> store(1);
@@ -877,6 +885,34 @@ private:
         }
         Reference<css::util::XCloseable>(loaded, UNO_QUERY_THROW)->close(true);
         return stored && QFileInfo(copy).isFile();
+    }
+
+    // A page style of the file with the name of one of the document's would take the
+    // document's on insertion (every .docx names its sections' styles alike). The file's own
+    // styles get names of their own; built-in ones cannot be renamed and stay.
+    void GiveStylesOwnNames(const Reference<css::frame::XModel>& file) {
+        const auto ours = PageStyles(doc_->model);
+        const auto theirs = PageStyles(file);
+        const auto names = theirs->getElementNames();
+        for (const OUString& name : names) {
+            Reference<css::style::XStyle> style(theirs->getByName(name), UNO_QUERY);
+            if (!style.is() || !style->isUserDefined() || !ours->hasByName(name)) {
+                continue;
+            }
+            OUString free;
+            for (int k = 2;; ++k) {
+                free = name + " (" + OUString::number(k) + ")";
+                if (!ours->hasByName(free) && !theirs->hasByName(free)) {
+                    break;
+                }
+            }
+            // Renaming carries the paragraphs and follow-on styles that name it along.
+            try {
+                style->setName(free);
+            } catch (const css::uno::RuntimeException&) {
+                // A style the server will not rename is inserted as it is.
+            }
+        }
     }
 
     // Some filters (Word 97) join the file's last paragraph to the text after the insertion
