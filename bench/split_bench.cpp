@@ -24,62 +24,25 @@ using namespace tobrane;
 
 namespace {
 
-QString Escape(const QString& s) {
-    return s.toHtmlEscaped();
-}
-
-// A flat ODT of `pages` pages, each beginning with a page break and holding a few paragraphs.
-QByteArray FlatOdt(int pages) {
-    QByteArray body;
-    for (int p = 1; p <= pages; ++p) {
-        body += QStringLiteral("<text:p text:style-name=\"%1\">第%2页 Page %2</text:p>\n")
-                    .arg(p > 1 ? "PB" : "P")
-                    .arg(p)
-                    .toUtf8();
-        for (int k = 1; k <= 8; ++k) {
-            body += QStringLiteral("<text:p text:style-name=\"P\">%1</text:p>\n")
-                        .arg(Escape(
-                            QStringLiteral("Paragraph %1 of page %2: the quick brown fox jumps "
-                                           "over the lazy dog; 敏捷的棕色狐狸跳过了懒狗。 Lorem "
-                                           "ipsum dolor sit amet, consectetur adipiscing elit.")
-                                .arg(k)
-                                .arg(p)))
-                        .toUtf8();
-        }
-    }
-    return QByteArray(
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-               "<office:document "
-               "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-               "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-               "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-               "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
-               "office:version=\"1.2\" "
-               "office:mimetype=\"application/vnd.oasis.opendocument.text\">\n"
-               "<office:automatic-styles>\n"
-               "<style:style style:name=\"P\" style:family=\"paragraph\">"
-               "<style:paragraph-properties fo:margin-bottom=\"0.2cm\"/></style:style>\n"
-               "<style:style style:name=\"PB\" style:family=\"paragraph\">"
-               "<style:paragraph-properties fo:break-before=\"page\" "
-               "fo:margin-bottom=\"0.2cm\"/></style:style>\n"
-               "</office:automatic-styles>\n"
-               "<office:body><office:text>\n") +
-           body + QByteArray("</office:text></office:body></office:document>\n");
-}
-
-// The .docx made from the flat ODT by the oracle's soffice (a private profile).
+// A .docx of `pages` pages, each beginning with a page break and holding a few paragraphs,
+// written by the oracle's soffice (a private profile).
 QString MakeDocx(const QString& dir, int pages) {
-    const QString fodt = dir + "/bench.fodt";
-    QFile f(fodt);
-    if (!f.open(QIODevice::WriteOnly)) {
-        return {};
+    test::DocLayout layout;
+    layout.name = QStringLiteral("bench.docx");
+    for (int p = 1; p <= pages; ++p) {
+        QStringList paragraphs{QStringLiteral("第%1页 Page %1").arg(p)};
+        for (int k = 1; k <= 8; ++k) {
+            paragraphs << QStringLiteral(
+                              "Paragraph %1 of page %2: the quick brown fox jumps over the lazy "
+                              "dog; 敏捷的棕色狐狸跳过了懒狗。 Lorem ipsum dolor sit amet, "
+                              "consectetur adipiscing elit.")
+                              .arg(k)
+                              .arg(p);
+        }
+        layout.pages << paragraphs;
     }
-    f.write(FlatOdt(pages));
-    f.close();
-    const QString converted =
-        test::Oracle().Convert({fodt}, "docx:MS Word 2007 XML", ".docx").value(fodt);
-    const QString docx = dir + "/bench.docx";
-    return !converted.isEmpty() && QFile::copy(converted, docx) ? docx : QString();
+    const QStringList made = test::Oracle().Make(dir, {layout});
+    return made.isEmpty() || !QFile::exists(made.first()) ? QString() : made.first();
 }
 
 double SplitSeconds(automation::ApplicationFactory& factory, const QString& source,
