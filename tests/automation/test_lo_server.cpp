@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -31,8 +32,6 @@ using test::ListTree;
 using test::TempTree;
 
 const QString kGoodDocx = QStringLiteral("docx4j__sample-docx.docx");
-// Loading it hidden makes LibreOffice 7.4 crash.
-const QString kCrashesServer = QStringLiteral("poi__test-fields.doc");
 
 LibreOfficeOptions TestOptions() {
     auto o = LibreOfficeOptions::FromEnvironment();
@@ -351,8 +350,7 @@ TEST(LoServerOpen, EveryReadableCorpusDocumentOpens) {
     bool readOnly = false;
     for (const auto& line : lines.mid(1)) {
         const QStringList fields = line.split('\t');
-        if (fields.size() < 6 || fields[5] == QLatin1String("FAIL") ||
-            fields[0] == kCrashesServer) {
+        if (fields.size() < 6 || fields[5] == QLatin1String("FAIL")) {
             continue;
         }
         any = true;
@@ -488,18 +486,70 @@ TEST(LoServerLost, KilledServerMakesEveryCallServerGoneAndQuitCleansUp) {
     }
 }
 
-TEST(LoServerLost, DocumentThatCrashesTheServerFailsAsServerGone) {
-    OwnServer server(TestOptions());
+// A file that kills the server as it loads (a fault of our own, in the middle of the load) and
+// that the converter cannot open either fails as ServerGone, and the server stays lost.
+TEST(LoServerLost, FileThatCrashesTheServerAndCannotBeConvertedFailsAsServerGone) {
+    auto options = TestOptions();
+    options.crashOnLoad = QStringLiteral("crashes");
+    OwnServer server(options);
     ASSERT_NE(server.app, nullptr);
     TempTree tree;
-    const QString path = tree.copyIn(CorpusFile(kCrashesServer), "fields.doc");
+    const QString path = tree.file("crashes.docx");
+    {
+        // A zip that breaks off after its first header (plain text would open as text).
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10) + "broken off");
+    }
     EXPECT_EQ(KindOf([&] { server.app->Documents().Open(path, false); }), ErrorKind::ServerGone);
     EXPECT_TRUE(Reaped(server.pid));
     EXPECT_EQ(KindOf([&] { server.app->Documents().Open(CorpusFile(kGoodDocx), true); }),
               ErrorKind::ServerGone);
     server.owned->Quit();
     EXPECT_FALSE(QFileInfo::exists(server.profile));
-    EXPECT_EQ(ListTree(tree.path()), QStringList{"fields.doc"});
+    EXPECT_EQ(ListTree(tree.path()), QStringList{"crashes.docx"});
+}
+
+// A document that kills the server as it loads opens all the same: the converter's copy of it
+// is loaded on a new server, and opening it again takes the copy straight away. The source is
+// only read; Quit leaves neither server, profile nor copy.
+TEST(LoServerLost, DocumentThatCrashesTheServerOpensThroughAConvertedCopy) {
+    TempTree tree;
+    const QString path = tree.copyIn(CorpusFile(kGoodDocx), "crashes.docx");
+    QTemporaryDir serverTemp(QDir::tempPath() + QStringLiteral("/tobrane-rescuetest-XXXXXX"));
+    const QByteArray savedTmpDir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", serverTemp.path().toLocal8Bit());
+    auto options = TestOptions();
+    options.crashOnLoad = QStringLiteral("crashes");
+    OwnServer server(options);
+    ASSERT_NE(server.app, nullptr);
+    const QByteArray before = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QString text;
+    for (int time = 1; time <= 2; ++time) {
+        SCOPED_TRACE(time);
+        auto doc = server.app->Documents().Open(path, true);
+        const QString now = doc->Content()->Text();
+        EXPECT_TRUE(now.contains("Level 1")) << now.toStdString();
+        EXPECT_TRUE(text.isEmpty() || text == now);
+        text = now;
+        doc->Close(false);
+    }
+    EXPECT_TRUE(Reaped(server.pid));
+    const pid_t replacement = server.app->Server().Pid();
+    EXPECT_NE(replacement, server.pid);
+    const QString profile = server.app->StartupPath();
+    server.owned->Quit();
+    qputenv("TMPDIR", savedTmpDir);
+    EXPECT_TRUE(Reaped(replacement));
+    EXPECT_FALSE(QFileInfo::exists(profile));
+    EXPECT_EQ(ListTree(serverTemp.path()), QStringList());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(ListTree(tree.path()), QStringList{"crashes.docx"});
 }
 
 TEST(LoServerLost, HungServerTimesOutAndIsKilled) {

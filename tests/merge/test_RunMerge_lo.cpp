@@ -2,6 +2,7 @@
 // separate soffice rendering of the results.
 
 #include "MergeWindowDouble.h"
+#include "automation/libreoffice/LibreOfficeFactory.h"
 #include "merge/RunMerge.h"
 #include "support/DocumentOracle.h"
 #include "support/SharedLibreOffice.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +161,27 @@ TEST_F(RunMergeLo, CorpusDocumentsAreJoinedInListOrder) {
     EXPECT_EQ(window_.messages.texts(), QStringList{QStringLiteral("文档合并完成！")});
     EXPECT_TRUE(IsDocx(target));
     ExpectTextOf(target, sources);
+}
+
+// A source that crashes the server as the run's first look at it loads it (a fault of our own:
+// the server is killed in the middle of the load) is merged all the same, through the
+// converter's copy of it. No server, profile or copy is left.
+TEST_F(RunMergeLo, SourceThatCrashesTheServerIsMergedThroughAConvertedCopy) {
+    QTemporaryDir serverTemp(QDir::tempPath() + QStringLiteral("/tobrane-rescuetest-XXXXXX"));
+    const QByteArray savedTmpDir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", serverTemp.path().toLocal8Bit());
+    auto options = automation::libreoffice::LibreOfficeOptions::FromEnvironment();
+    options.crashOnLoad = QStringLiteral("bravo");
+    automation::libreoffice::LibreOfficeFactory factory(options);
+    const QStringList sources = {Gen(kPortraitA), Gen(kLandscapeB), Gen(kPortraitC)};
+    window_.files = sources;
+    window_.unitedFile = out_.file(QStringLiteral("merged.docx"));
+    window_.pageBreakNextPage = true;
+    const RunResult result = merge::RunMerge(window_, factory);
+    qputenv("TMPDIR", savedTmpDir);
+    EXPECT_TRUE(result.complete()) << result.failures.join("\n");
+    ExpectTextOf(window_.unitedFile, sources);
+    EXPECT_EQ(test::ListTree(serverTemp.path()), QStringList());
 }
 
 TEST_F(RunMergeLo, NewPageSectionsTakeTheSourceOrientation) {

@@ -21,6 +21,7 @@ const char* kHead = R"(<?xml version="1.0" encoding="UTF-8"?>
  xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
  xmlns:xlink="http://www.w3.org/1999/xlink"
  xmlns:config="urn:oasis:names:tc:opendocument:xmlns:config:1.0"
+ xmlns:dc="http://purl.org/dc/elements/1.1/"
  office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.text">
 )";
 
@@ -43,6 +44,12 @@ const char* kStyles = R"(<office:automatic-styles>
  fo:border="0.5pt solid #000000"/></style:style>
 <text:list-style style:name="Numbers"><text:list-level-style-number text:level="1"
  style:num-suffix="." style:num-format="1"/></text:list-style>
+<text:list-style style:name="Bullets"><text:list-level-style-bullet text:level="1"
+ text:bullet-char="&#xF0B7;"><style:list-level-properties
+ text:list-level-position-and-space-mode="label-alignment"><style:list-level-label-alignment
+ text:label-followed-by="listtab" fo:text-indent="-0.635cm" fo:margin-left="1.27cm"/>
+ </style:list-level-properties><style:text-properties style:font-name="Symbol"/>
+ </text:list-level-style-bullet></text:list-style>
 </office:automatic-styles>
 )";
 
@@ -92,6 +99,28 @@ QString Document(const QString& body, bool furniture = false, const QString& set
            QStringLiteral("</office:text></office:body></office:document>\n");
 }
 
+QString Table(const QString& name, int rows) {
+    QString out = QStringLiteral(
+                      "<table:table table:name=\"%1\"><table:table-column "
+                      "table:number-columns-repeated=\"2\"/>")
+                      .arg(name);
+    for (int r = 0; r < rows; ++r) {
+        out += QStringLiteral("<table:table-row table:style-name=\"Row\">");
+        for (int c = 0; c < 2; ++c) {
+            out += QStringLiteral(
+                       "<table:table-cell table:style-name=\"Cell\" "
+                       "office:value-type=\"string\">") +
+                   Para("P", QStringLiteral("row%1 col%2 ")
+                                     .arg(QString(QChar('a' + r % 26)) + QChar('a' + r / 26))
+                                     .arg(QChar('a' + c)) +
+                                 Words(r % 7)) +
+                   QStringLiteral("</table:table-cell>");
+        }
+        out += QStringLiteral("</table:table-row>");
+    }
+    return out + QStringLiteral("</table:table>");
+}
+
 const char* kPng =
     "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+"
     "M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
@@ -138,24 +167,7 @@ QList<Fixture> Fixtures() {
     }
     {
         QString body = Page(1, "P");
-        body += QStringLiteral(
-            "<table:table table:name=\"T\"><table:table-column "
-            "table:number-columns-repeated=\"2\"/>");
-        for (int r = 0; r < 70; ++r) {
-            body += QStringLiteral("<table:table-row table:style-name=\"Row\">");
-            for (int c = 0; c < 2; ++c) {
-                body += QStringLiteral(
-                            "<table:table-cell table:style-name=\"Cell\" "
-                            "office:value-type=\"string\">") +
-                        Para("P", QStringLiteral("row%1 col%2 ")
-                                          .arg(QString(QChar('a' + r % 26)) + QChar('a' + r / 26))
-                                          .arg(QChar('a' + c)) +
-                                      Words(r % 7)) +
-                        QStringLiteral("</table:table-cell>");
-            }
-            body += QStringLiteral("</table:table-row>");
-        }
-        body += QStringLiteral("</table:table>");
+        body += Table(QStringLiteral("T"), 70);
         body += Para("P", QStringLiteral("After the table ") + Words(9));
         out.append({"table", 3, true, Document(body)});
     }
@@ -194,6 +206,43 @@ QList<Fixture> Fixtures() {
             body += Para("P", QStringLiteral("汉字文本") + Words(p + 1));
         }
         out.append({"中文", 3, true, Document(body)});
+    }
+    {
+        // A comment on each page: the view of such a document asks for the comment windows.
+        QString body;
+        for (int p = 1; p <= 2; ++p) {
+            body += Para(p == 1 ? "P" : "B",
+                         QStringLiteral("Remark <office:annotation><dc:creator>Reviewer"
+                                        "</dc:creator><text:p>Note %1</text:p>"
+                                        "</office:annotation>on page ")
+                                 .arg(Words(p + 4)) +
+                             Words(p));
+            body += Para("P", Words(p) + QStringLiteral(" more"));
+        }
+        out.append({"comment", 2, true, Document(body)});
+    }
+    {
+        QString body = Table(QStringLiteral("Opening"), 60);
+        body += Para("P", QStringLiteral("After the table ") + Words(8));
+        body += Page(3, "B");
+        out.append({"tablefirst", 3, false, Document(body)});
+    }
+    {
+        const QString fonts = QStringLiteral(
+            "<office:font-face-decls><style:font-face style:name=\"Symbol\" "
+            "svg:font-family=\"Symbol\" style:font-charset=\"x-symbol\"/>"
+            "</office:font-face-decls>\n");
+        QString body = Page(1, "P");
+        body += QStringLiteral("<text:list text:style-name=\"Bullets\">");
+        const QStringList items{"Quitte", "Mango", "Papaya", "Limette", "Olive"};
+        for (int i = 0; i < items.size(); ++i) {
+            body += QStringLiteral("<text:list-item>") +
+                    Para(i == 2 ? "B" : "P", items[i] + QStringLiteral(" item")) +
+                    QStringLiteral("</text:list-item>");
+        }
+        body += QStringLiteral("</text:list>");
+        body += Para("P", Words(2));
+        out.append({"bullets", 2, false, Document(body, false, fonts), true});
     }
     return out;
 }

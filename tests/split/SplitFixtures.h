@@ -13,13 +13,18 @@ struct Fixture {
     int pages;     // as LibreOffice lays it out
     bool strict;   // pages the oracle can compare one by one (see test_SplitLibreOffice)
     QString fodt;  // the flat ODT text
+    // Only the parts' body texts together are compared with the source's: its PDF gives
+    // other characters for what the parts hold (symbol-font bullets).
+    bool tilesOnly = false;
 };
 
 // landscape: pages 3-4 landscape; list: items 1.-5. across pages 1-2; onlylist: a list and
 // nothing else; table: a table running
 // across pages 1 to 3, its rows kept whole (so page 2 begins inside the table, between rows);
 // furniture: header and footer with page numbers and an image; tracked: change recording on; 中文:
-// Chinese text.
+// Chinese text; tablefirst: a table opens the document and runs across pages 1 and 2 (a copy
+// that starts in it once crashed the server at the next part); bullets: a list whose bullet is
+// a Symbol-font character, across pages 1-2; comment: a comment on each of its 2 pages.
 QList<Fixture> Fixtures();
 
 // Converts every fixture into folder as NAME.docx and NAME.doc; returns the paths made

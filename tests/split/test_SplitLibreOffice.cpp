@@ -192,6 +192,19 @@ TEST(SplitLibreOffice, FixturesAreWhatTheTestsAssume) {
     EXPECT_FALSE(wide.landscape(4));
 }
 
+// The parts' body texts in order give the source's, nothing more.
+void ExpectPartsTile(const QString& source, const QStringList& parts) {
+    const auto rendered = tobrane::test::Render(QStringList{source} + parts);
+    ASSERT_TRUE(rendered[source].ok) << source.toStdString();
+    QString tiled;
+    for (const QString& part : parts) {
+        ASSERT_TRUE(rendered[part].ok) << part.toStdString();
+        tiled += rendered[part].body;
+    }
+    EXPECT_EQ(tiled, rendered[source].body)
+        << "the parts do not add up to " << source.toStdString();
+}
+
 QString Part(const SplitCase& c, const QString& name) {
     return c.out() + name;
 }
@@ -204,12 +217,13 @@ TEST(SplitLibreOffice, FixturesSplitIntoTheirPages) {
         QStringList parts;
         QList<PageRange> ranges;
         bool strict;
+        bool tilesOnly;
     };
     std::vector<Done> done;
     QStringList everything;
     for (const test::Fixture& f : test::Fixtures()) {
         for (const QString& ext : {QStringLiteral(".docx"), QStringLiteral(".doc")}) {
-            Done d{f.name + ext, std::make_unique<SplitCase>(), {}, {}, f.strict};
+            Done d{f.name + ext, std::make_unique<SplitCase>(), {}, {}, f.strict, f.tilesOnly};
             SplitCase& c = *d.c;
             c.add(Fixture(f.name + ext));
             c.window.pages = "1";
@@ -231,7 +245,11 @@ TEST(SplitLibreOffice, FixturesSplitIntoTheirPages) {
     tobrane::test::Render(everything);  // one rendering run for all of them
     for (const Done& d : done) {
         SCOPED_TRACE(d.name.toStdString());
-        ExpectPartsMatchPages(d.c->sources[0], d.ranges, d.parts, d.strict);
+        if (d.tilesOnly) {
+            ExpectPartsTile(d.c->sources[0], d.parts);
+        } else {
+            ExpectPartsMatchPages(d.c->sources[0], d.ranges, d.parts, d.strict);
+        }
         ExpectNothingElseTouched(*d.c);
     }
 }
@@ -321,6 +339,60 @@ INSTANTIATE_TEST_SUITE_P(
         name.replace(QRegularExpression("[^A-Za-z0-9]"), "_");
         return name.toStdString();
     });
+
+// Real documents with comments (their hidden view builds the comment windows), where the
+// corpus is at hand.
+TEST(SplitLibreOffice, CorpusDocumentsWithComments) {
+    for (const char* name : {"mammoth__comments.docx", "poi__testComment.docx"}) {
+        SCOPED_TRACE(name);
+        const QString file = CorpusFile(name);
+        if (!QFileInfo::exists(file)) {
+            GTEST_SKIP() << "corpus file missing: " << name;
+        }
+        SplitCase c;
+        c.add(file);
+        c.window.pages = "1";
+        const RunResult result = c.run();
+        EXPECT_TRUE(result.complete()) << result.failures.join("\n").toStdString();
+        const QString base = QFileInfo(file).completeBaseName();
+        ExpectPartsMatchPages(c.sources[0], {{1, 1}}, {Part(c, base + "1.docx")}, false);
+        ExpectNothingElseTouched(c);
+    }
+}
+
+// A source that crashes the server as it loads (a fault of our own: the server is killed in
+// the middle of the load) is split all the same, through the converter's copy of it; a file
+// that the converter cannot open either is reported. No server, profile or copy is left.
+TEST(SplitLibreOffice, SourceThatCrashesTheServerIsSplitThroughAConvertedCopy) {
+    QTemporaryDir serverTemp(QDir::tempPath() + "/tobrane-rescuetest-XXXXXX");
+    const QByteArray savedTmpDir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", serverTemp.path().toLocal8Bit());
+    auto options = automation::libreoffice::LibreOfficeOptions::FromEnvironment();
+    options.crashOnLoad = QStringLiteral("crashes");
+    automation::libreoffice::LibreOfficeFactory factory(options);
+
+    SplitCase c;
+    c.add(Fixture("list.docx"), "crashes.docx");
+    const QString junk = c.tree.file("in/crashes-too.docx");
+    {
+        // A zip that breaks off after its first header: the converter cannot open it either.
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10) + "broken off");
+    }
+    c.window.files << junk;
+    c.window.pages = "1";
+    const RunResult result = c.run(factory);
+    qputenv("TMPDIR", savedTmpDir);
+
+    ASSERT_EQ(result.failures.size(), 1) << result.failures.join("\n").toStdString();
+    EXPECT_TRUE(result.failures[0].contains("crashes-too.docx"))
+        << result.failures[0].toStdString();
+    ExpectPartsMatchPages(c.sources[0], {{1, 1}, {2, 2}},
+                          {Part(c, "crashes1.docx"), Part(c, "crashes2.docx")}, true);
+    EXPECT_EQ(c.outputs(), (QStringList{"crashes1.docx", "crashes2.docx"}));
+    EXPECT_EQ(ListTree(serverTemp.path()), QStringList());
+}
 
 TEST(SplitLibreOffice, BadInputBesideGoodDocuments) {
     SplitCase c;

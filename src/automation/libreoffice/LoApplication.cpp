@@ -3,6 +3,7 @@
 #include "InteractionHandler.h"
 #include "LoDocuments.h"
 #include "LoErrors.h"
+#include "RescueConverter.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
@@ -17,6 +18,9 @@
 
 #include <rtl/ref.hxx>
 
+#include <csignal>
+
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -86,7 +90,11 @@ LoApplication::LoApplication(std::unique_ptr<LoServer> server)
       documents_(std::make_unique<LoDocuments>(*server_)),
       opener_(std::make_unique<Opener>(*this)),
       options_(std::make_unique<LoOptions>()),
-      profilePath_(server_->ProfilePath()) {}
+      profilePath_(server_->ProfilePath()),
+      rescue_(std::make_unique<RescueConverter>(
+          server_->Options().sofficeBinary.isEmpty()
+              ? QDir(server_->Options().programDir).filePath(QStringLiteral("soffice.bin"))
+              : server_->Options().sofficeBinary)) {}
 
 LoApplication::~LoApplication() {
     Quit();
@@ -137,6 +145,51 @@ std::shared_ptr<Document> LoApplication::Open(const QString& fileName, bool read
         throw AutomationError(ErrorKind::Unreadable, what + QStringLiteral(": empty file"));
     }
     const QString path = info.absoluteFilePath();
+    const QString copy = documents_->RescuedCopy(path);
+    if (!copy.isEmpty()) {
+        return Load(copy, readOnly, what, nullptr);
+    }
+    bool rescuable = false;
+    try {
+        return Load(path, readOnly, what, &rescuable);
+    } catch (const AutomationError& e) {
+        if (!rescuable) {
+            throw;
+        }
+        return Rescue(path, readOnly, what, e);
+    }
+}
+
+// The server crashed on the file, gave up on it or returned nothing, while nothing it asked
+// says the file is protected or damaged: the converter may still render it. Its copy is loaded
+// in place of the file, on a new server if the old one is gone (and held no other document).
+std::shared_ptr<Document> LoApplication::Rescue(const QString& path, bool readOnly,
+                                                const QString& what,
+                                                const AutomationError& failure) {
+    // A new server would lose the documents still open on the old one.
+    if (!server_->Usable() && documents_->AnyOpen()) {
+        throw failure;
+    }
+    QString why;
+    const std::optional<QString> copy = rescue_->Convert(path, server_->LoadDeadline(), &why);
+    if (!copy) {
+        throw AutomationError(failure.kind(), failure.detail() + QStringLiteral("; ") + why);
+    }
+    if (!server_->Usable()) {
+        documents_->Restarted();
+        QString error;
+        if (!server_->Restart(&error)) {
+            throw AutomationError(ErrorKind::ServerGone,
+                                  what + QStringLiteral(": no new server: ") + error);
+        }
+        profilePath_ = server_->ProfilePath();
+    }
+    documents_->AddRescuedCopy(path, *copy);
+    return Load(*copy, readOnly, what, nullptr);
+}
+
+std::shared_ptr<Document> LoApplication::Load(const QString& path, bool readOnly,
+                                              const QString& what, bool* rescuable) {
     const OUString url = ToOUString(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
 
     rtl::Reference<InteractionHandler> handler(new InteractionHandler);
@@ -152,21 +205,36 @@ std::shared_ptr<Document> LoApplication::Open(const QString& fileName, bool read
 
     css::uno::Reference<css::lang::XComponent> doc;
     QString loadError;
-    server_->Guarded(what, server_->LoadDeadline(), [&] {
-        try {
-            doc = server_->Desktop()->loadComponentFromURL(url, "_blank", 0, args);
-        } catch (const css::lang::DisposedException&) {
-            throw;
-        } catch (const css::io::IOException& e) {
-            loadError = ToQString(e.Message);
-        } catch (const css::lang::IllegalArgumentException& e) {
-            loadError = ToQString(e.Message);
-        } catch (const css::uno::RuntimeException& e) {
-            // The server decides below: a failed load, or a dead bridge.
-            loadError = ToQString(e.Message);
+    const bool fault = rescuable != nullptr && !server_->Options().crashOnLoad.isEmpty() &&
+                       QFileInfo(path).fileName().contains(server_->Options().crashOnLoad);
+    try {
+        server_->Guarded(what, server_->LoadDeadline(), [&] {
+            if (fault) {
+                ::kill(server_->Pid(), SIGKILL);
+            }
+            try {
+                doc = server_->Desktop()->loadComponentFromURL(url, "_blank", 0, args);
+            } catch (const css::lang::DisposedException&) {
+                throw;
+            } catch (const css::io::IOException& e) {
+                loadError = ToQString(e.Message);
+            } catch (const css::lang::IllegalArgumentException& e) {
+                loadError = ToQString(e.Message);
+            } catch (const css::uno::RuntimeException& e) {
+                // The server decides below: a failed load, or a dead bridge.
+                loadError = ToQString(e.Message);
+            }
+        });
+    } catch (const AutomationError& e) {
+        if (rescuable != nullptr && e.serverLost()) {
+            *rescuable = true;
         }
-    });
+        throw;
+    }
     if (!server_->Usable()) {
+        if (rescuable != nullptr) {
+            *rescuable = true;
+        }
         throw AutomationError(ErrorKind::ServerGone, what + QStringLiteral(": server died"));
     }
     // A document that is not handed on is closed again: nobody else would ever close it.
@@ -188,6 +256,11 @@ std::shared_ptr<Document> LoApplication::Open(const QString& fileName, bool read
         throw AutomationError(ErrorKind::PasswordProtected, detail);
     }
     if (!doc.is()) {
+        // Nothing back, no error, nothing asked: a file the server gave up on silently (a
+        // damaged or unknown one raises or asks instead).
+        if (rescuable != nullptr && handler->Requests().isEmpty() && loadError.isEmpty()) {
+            *rescuable = true;
+        }
         throw AutomationError(ErrorKind::Unreadable, detail);
     }
 
@@ -246,6 +319,7 @@ void LoApplication::Quit() {
         }
     }
     server_->Stop();
+    rescue_.reset();
 }
 
 }  // namespace tobrane::automation::libreoffice

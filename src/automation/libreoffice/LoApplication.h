@@ -3,6 +3,7 @@
 // LoDocuments, maps the Word switches that have no LibreOffice equivalent, and ends the server.
 
 #include "LoServer.h"
+#include "automation/AutomationError.h"
 #include "automation/Word.h"
 
 #include <memory>
@@ -11,6 +12,7 @@
 namespace tobrane::automation::libreoffice {
 
 class LoDocuments;
+class RescueConverter;
 
 class LoApplication : public Application {
 public:
@@ -44,11 +46,19 @@ private:
     class Opener;
     class LoOptions;
 
+    // rescuable: set when the failure is one the converter may get round (null: no fault, no
+    // rescue, for a converted copy).
+    std::shared_ptr<Document> Load(const QString& path, bool readOnly, const QString& what,
+                                   bool* rescuable);
+    std::shared_ptr<Document> Rescue(const QString& path, bool readOnly, const QString& what,
+                                     const AutomationError& failure);
+
     std::unique_ptr<LoServer> server_;
     std::unique_ptr<LoDocuments> documents_;
     std::unique_ptr<Opener> opener_;
     std::unique_ptr<LoOptions> options_;
     QString profilePath_;
+    std::unique_ptr<RescueConverter> rescue_;
     bool quit_ = false;
     std::optional<int> displayAlerts_;
     std::optional<bool> screenUpdating_;

@@ -26,6 +26,8 @@
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/style/BreakType.hpp>
+#include <com/sun/star/style/LineSpacing.hpp>
+#include <com/sun/star/style/LineSpacingMode.hpp>
 #include <com/sun/star/style/NumberingType.hpp>
 #include <com/sun/star/style/XStyle.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
@@ -141,7 +143,7 @@ const Positions& DocCore::Pos() {
         // Read again from the last element before the edit on.
         const int from = std::min(unchanged_, int(before_->Elements().size())) - 1;
         if (from >= 0) {
-            if (auto tail = ScanBodyFrom(state.script, body, from)) {
+            if (auto tail = ScanBodyFrom(state.script, body, from + leads)) {
                 positions_ = Positions::Continue(*before_, from, std::move(*tail));
             }
         }
@@ -149,9 +151,11 @@ const Positions& DocCore::Pos() {
     }
     if (!positions_) {
         if (auto scanned = ScanBody(state.script, body)) {
+            scanned->erase(scanned->begin(),
+                           scanned->begin() + std::min<size_t>(leads, scanned->size()));
             positions_ = Positions::FromScan(body, std::move(*scanned));
         } else {
-            positions_ = Positions::Build(body);
+            positions_ = Positions::Build(body, leads);
         }
     }
     return *positions_;
@@ -164,9 +168,17 @@ const std::vector<int>* DocCore::PageStarts() {
     const Positions& p = Pos();
     pageStarts_.reset();
     pageStartsVersion_ = version;
-    const auto starts = ScanPageStarts(state.script, model, int(p.Elements().size()));
+    auto starts = ScanPageStarts(state.script, model, int(p.Elements().size()) + leads);
     if (!starts) {
         return nullptr;
+    }
+    for (PageStart& start : *starts) {
+        if (start.element >= 0 && start.element < leads) {
+            start = PageStart{leads, 0, {}};  // the table the paragraph stands in front of
+        }
+        if (start.element >= 0) {
+            start.element -= leads;
+        }
     }
     pageStarts_ = PagePositions(p, *starts);
     return &*pageStarts_;
@@ -306,6 +318,9 @@ void DocCore::DeleteWholeStory() {
     Reference<css::container::XEnumerationAccess> access(body, UNO_QUERY_THROW);
     auto items = access->createEnumeration();
     OUString firstStyle;
+    for (int i = 0; i < leads && items->hasMoreElements(); ++i) {
+        items->nextElement();
+    }
     if (items->hasMoreElements()) {
         Reference<css::beans::XPropertySet> props(items->nextElement(), UNO_QUERY);
         if (props.is()) {
@@ -346,6 +361,7 @@ void DocCore::DeleteWholeStory() {
             }
         }
     }
+    leads = 0;  // cleared with the rest
     Edited();
 }
 
@@ -490,7 +506,6 @@ void CopyRange(DocCore& doc, int start, int end) {
     }
     Reference<css::text::XTextRange> from;
     Reference<css::text::XTextRange> to;
-    bool temporary = false;
     bool temporaryAtEnd = false;
     int firstElement = p.ElementAt(start);
     if (!els[firstElement].isTable) {
@@ -505,6 +520,8 @@ void CopyRange(DocCore& doc, int start, int end) {
         clip.startsWithTable = true;
         if (k >= 0) {
             from = ParagraphTextEnd(p, k);
+        } else if (doc.leads > 0) {
+            from = doc.body->getStart();  // the paragraph an earlier copy put there
         } else {
             Reference<css::lang::XMultiServiceFactory> factory(doc.model, UNO_QUERY_THROW);
             Reference<css::text::XTextContent> paragraph(
@@ -517,7 +534,7 @@ void CopyRange(DocCore& doc, int start, int end) {
                 ->insertTextContentBefore(
                     paragraph, Reference<css::text::XTextContent>(els[0].table, UNO_QUERY_THROW));
 #pragma GCC diagnostic pop
-            temporary = true;
+            ++doc.leads;
             from = doc.body->getStart();
         }
         firstElement = k + 1;
@@ -589,13 +606,35 @@ void CopyRange(DocCore& doc, int start, int end) {
         // which the positions hold, is gone.
         doc.Edited();
     }
-    if (temporary) {
-        Reference<css::container::XEnumerationAccess> access(doc.body, UNO_QUERY_THROW);
-        Dispose(Reference<css::uno::XInterface>(access->createEnumeration()->nextElement(),
-                                                UNO_QUERY_THROW));
-    }
     state.clipboard = std::move(clip);
 }
+
+namespace {
+
+// A paste that ends with a table leaves the document's last paragraph after it, empty (a
+// table cannot end a text). Where the table fills its last page, that paragraph alone would
+// make one page more: it is made as small as a paragraph can be.
+void ShrinkEmptyEndAfterTable(DocCore& doc, int pasteEnd) {
+    const Positions& p = doc.Pos();
+    const auto& els = p.Elements();
+    const int index = p.ElementAt(pasteEnd);
+    if (index <= 0 || index != int(els.size()) - 1 || !els[index - 1].isTable ||
+        els[index].isTable || els[index].textLength() != 0 || els[index].breakBefore) {
+        return;
+    }
+    Reference<css::beans::XPropertySet> props(els[index].Paragraph(), UNO_QUERY_THROW);
+    for (const char* name : {"CharHeight", "CharHeightAsian", "CharHeightComplex"}) {
+        props->setPropertyValue(OUString::createFromAscii(name), Any(1.0f));
+    }
+    props->setPropertyValue("ParaTopMargin", Any(sal_Int32(0)));
+    props->setPropertyValue("ParaBottomMargin", Any(sal_Int32(0)));
+    css::style::LineSpacing spacing;
+    spacing.Mode = css::style::LineSpacingMode::PROP;
+    spacing.Height = 100;
+    props->setPropertyValue("ParaLineSpacing", Any(spacing));
+}
+
+}  // namespace
 
 int PasteInto(DocCore& doc, int start, int end) {
     LoState& state = doc.state;
@@ -704,6 +743,7 @@ int PasteInto(DocCore& doc, int start, int end) {
             ++pasteEnd;
         }
     }
+    ShrinkEmptyEndAfterTable(doc, pasteEnd);
     return pasteEnd;
 }
 
@@ -817,7 +857,12 @@ public:
             // The server's own format keeps all of it: the file goes in through such a copy.
             QTemporaryDir dir;
             const QString copy = dir.filePath(QStringLiteral("insert.odt"));
-            if (!dir.isValid() || !ConvertForInsert(info.absoluteFilePath(), copy)) {
+            // A file the server could not open goes in through the converter's copy of it.
+            const auto rescued = doc_->state.rescuedCopies.find(info.absoluteFilePath());
+            const QString from = rescued == doc_->state.rescuedCopies.end()
+                                     ? info.absoluteFilePath()
+                                     : rescued->second;
+            if (!dir.isValid() || !ConvertForInsert(from, copy)) {
                 failure = QStringLiteral("the file could not be read");
                 return;
             }
@@ -1075,6 +1120,55 @@ OUString LabelOf(const Reference<css::beans::XPropertySet>& para) {
     return type == css::style::NumberingType::CHAR_SPECIAL ? bullet : label;
 }
 
+// The bullet character of a paragraph's list level, empty unless the level is a bullet.
+OUString BulletOf(const Reference<css::beans::XPropertySet>& para) {
+    bool counted = false;
+    para->getPropertyValue("NumberingIsNumber") >>= counted;
+    if (!counted) {
+        return {};  // a paragraph of the list without a label of its own
+    }
+    Reference<css::container::XIndexAccess> rules;
+    sal_Int16 level = 0;
+    para->getPropertyValue("NumberingRules") >>= rules;
+    para->getPropertyValue("NumberingLevel") >>= level;
+    if (!rules.is() || level < 0 || level >= rules->getCount()) {
+        return {};
+    }
+    css::uno::Sequence<css::beans::PropertyValue> properties;
+    rules->getByIndex(level) >>= properties;
+    sal_Int16 type = -1;
+    OUString bullet;
+    for (const auto& p : properties) {
+        if (p.Name == "NumberingType") {
+            p.Value >>= type;
+        } else if (p.Name == "BulletChar") {
+            p.Value >>= bullet;
+        }
+    }
+    return type == css::style::NumberingType::CHAR_SPECIAL ? bullet : OUString();
+}
+
+// Bullets of the symbol fonts are private characters of those fonts. As text in a part they
+// would export as something else than the source's bullet does (or as "?" in a .doc), so the
+// usual ones become the Unicode characters the server's own export gives them.
+OUString UnicodeBullet(const OUString& bullet) {
+    static const std::map<sal_Unicode, sal_Unicode> kBullets = {
+        {0xF0B7, 0x2022},  // Symbol: bullet
+        {0xF0A7, 0x25AA},  // Wingdings: small square
+        {0xF06C, 0x25CF},  // Wingdings: black circle
+        {0xF06E, 0x25A0},  // Wingdings: black square
+        {0xF071, 0x2751},  // Wingdings: shadowed square
+        {0xF076, 0x2756},  // Wingdings: diamond minus x
+        {0xF0D8, 0x27A2},  // Wingdings: arrowhead
+        {0xF0FC, 0x2714},  // Wingdings: check mark
+    };
+    if (bullet.getLength() != 1) {
+        return bullet;
+    }
+    const auto it = kBullets.find(bullet[0]);
+    return it == kBullets.end() ? bullet : OUString(it->second);
+}
+
 // The font of a bullet drawn from a symbol font's private characters, else empty.
 QString SymbolBulletFont(const Reference<css::beans::XPropertySet>& para, const OUString& label) {
     bool privateUse = false;
@@ -1117,8 +1211,10 @@ public:
             // Labels first: they are counted over the whole list, and change as it loses them.
             std::vector<OUString> labels;
             for (const auto& para : paragraphs_) {
-                labels.push_back(
-                    LabelOf(Reference<css::beans::XPropertySet>(para, UNO_QUERY_THROW)));
+                Reference<css::beans::XPropertySet> props(para, UNO_QUERY_THROW);
+                // A bullet as the layout draws it (the reported label may be another char).
+                const OUString bullet = BulletOf(props);
+                labels.push_back(bullet.isEmpty() ? LabelOf(props) : UnicodeBullet(bullet));
             }
             for (size_t i = 0; i < paragraphs_.size(); ++i) {
                 if (labels[i].isEmpty()) {

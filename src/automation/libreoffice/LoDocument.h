@@ -57,6 +57,8 @@ struct LoState {
     int selStart = 0;
     int selEnd = 0;
     Clipboard clipboard;
+    // Files the server could not load -> the converter's copies that stand in for them.
+    std::map<QString, QString> rescuedCopies;
     // Where the view cursor of the current document stands, as a position, while nothing
     // has moved it or edited the document since.
     int viewPos = -1;
@@ -79,6 +81,11 @@ struct DocCore {
     bool closed = false;
     int version = 0;    // increases with every edit
     int structure = 0;  // increases with every edit that renumbers the body's elements
+    // Empty paragraphs that a copy put in front of a table opening the body, so that its
+    // selection could start there. They stay while the document is open: removing one after a
+    // copy makes the server crash at its next edit (sfx2::SvLinkSource::HasDataLinks, seen
+    // with every document that opens with a table). The positions leave them out.
+    int leads = 0;
 
     // Throws CallFailed once the document is closed.
     void RequireOpen(const char* what) const;

@@ -66,6 +66,26 @@ void LoDocuments::CloseAll() {
     state.current.reset();
 }
 
+bool LoDocuments::AnyOpen() const {
+    return !d->state.open.empty();
+}
+
+void LoDocuments::Restarted() {
+    Abandon();
+    d->state.script.Reset();
+    d->state.selStart = d->state.selEnd = 0;
+    d->state.viewPos = -1;
+}
+
+void LoDocuments::AddRescuedCopy(const QString& path, const QString& copy) {
+    d->state.rescuedCopies[path] = copy;
+}
+
+QString LoDocuments::RescuedCopy(const QString& path) const {
+    const auto it = d->state.rescuedCopies.find(path);
+    return it == d->state.rescuedCopies.end() ? QString() : it->second;
+}
+
 void LoDocuments::Abandon() {
     LoState& state = d->state;
     for (const auto& doc : state.open) {

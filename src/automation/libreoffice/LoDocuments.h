@@ -7,6 +7,8 @@
 
 #include <com/sun/star/lang/XComponent.hpp>
 
+#include <QString>
+
 #include <memory>
 
 namespace tobrane::automation::libreoffice {
@@ -30,6 +32,13 @@ public:
     void CloseAll();
     // The server is gone: every document object is dead from now on; nothing is called.
     void Abandon();
+    bool AnyOpen() const;
+    // The server was started again: what was known about the old one goes too.
+    void Restarted();
+
+    // A copy that stands in for a file the server could not load (InsertFile uses it too).
+    void AddRescuedCopy(const QString& path, const QString& copy);
+    QString RescuedCopy(const QString& path) const;  // empty when there is none
 
 private:
     struct Impl;

@@ -110,9 +110,12 @@ const Reference<css::text::XTextRange>& BodyElement::Paragraph() const {
     return paragraph_;
 }
 
-Positions Positions::Build(const Reference<css::text::XText>& body) {
+Positions Positions::Build(const Reference<css::text::XText>& body, int skip) {
     Reference<css::container::XEnumerationAccess> access(body, UNO_QUERY_THROW);
     auto items = access->createEnumeration();
+    for (int i = 0; i < skip && items->hasMoreElements(); ++i) {
+        items->nextElement();
+    }
     css::uno::Sequence<OUString> paragraphProperties(5);
     paragraphProperties.getArray()[0] = "BreakType";
     paragraphProperties.getArray()[1] = "PageDescName";

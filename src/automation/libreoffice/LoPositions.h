@@ -72,8 +72,9 @@ private:
 
 class Positions {
 public:
-    // Reads the body through the bridge, call by call. Throws css::uno::Exception.
-    static Positions Build(const css::uno::Reference<css::text::XText>& body);
+    // Reads the body through the bridge, call by call, without its first `skip` elements.
+    // Throws css::uno::Exception.
+    static Positions Build(const css::uno::Reference<css::text::XText>& body, int skip = 0);
     // Counts the positions of a body read in one go.
     static Positions FromScan(const css::uno::Reference<css::text::XText>& body,
                               std::vector<ScannedElement> scanned);

@@ -134,6 +134,15 @@ void LoServer::Stop() {
     process_.RemoveProfile();
 }
 
+bool LoServer::Restart(QString* error) {
+    Stop();
+    stopped_ = false;
+    lost_ = false;
+    timedOut_ = false;
+    restarts_ = 0;
+    return Start(error);
+}
+
 css::uno::Reference<css::uno::XComponentContext> LoServer::Context() {
     RequireUsable(QStringLiteral("Context"));
     return bridge_.Context();

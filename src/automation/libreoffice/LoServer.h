@@ -28,6 +28,8 @@ public:
     bool Start(QString* error);
     // terminate(), wait, kill after the stop deadline, reap, remove the profile. Never throws.
     void Stop();
+    // Stop(), then Start() with a new profile: for a server that was lost.
+    bool Restart(QString* error);
 
     css::uno::Reference<css::uno::XComponentContext> Context() override;
     css::uno::Reference<css::frame::XDesktop2> Desktop() override;

@@ -22,6 +22,12 @@ public:
     // Inside a guarded call; a lost server still throws.
     std::optional<css::uno::Any> Call(const char* function,
                                       const css::uno::Sequence<css::uno::Any>& args);
+    // The server was started again: the module is installed anew on next use.
+    void Reset() {
+        state_ = State::Unknown;
+        provider_.clear();
+        scripts_.clear();
+    }
 
 private:
     css::uno::Reference<css::script::provider::XScript> Script(const char* function);

@@ -72,6 +72,8 @@ bool UnoBridge::TryConnect(const QString& programDir, const QString& pipeName) {
         css::uno::Reference<css::lang::XComponent>(bridge, css::uno::UNO_QUERY_THROW)->dispose();
         return false;
     }
+    // A state of its own: the bridge to a server started before may still report its end.
+    state_ = std::make_shared<State>();
     css::uno::Reference<css::lang::XComponent>(bridge, css::uno::UNO_QUERY_THROW)
         ->addEventListener(new DisposeListener(state_));
     bridge_ = bridge;
