@@ -3,22 +3,18 @@
 #include "InteractionHandler.h"
 #include "LoDocuments.h"
 #include "LoErrors.h"
+#include "UnoHelpers.h"
 
-#include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
-#include <com/sun/star/document/MacroExecMode.hpp>
-#include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/io/IOException.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
-#include <com/sun/star/util/XCloseable.hpp>
 
 #include <rtl/ref.hxx>
 
 #include <QFileInfo>
-#include <QUrl>
 
 // How the documents that LibreOffice cannot open fail here (LibreOffice 7.4, each in well under
 // a second, never waiting for an answer):
@@ -36,29 +32,6 @@
 // the handler's record first, then whether a document came back at all.
 
 namespace tobrane::automation::libreoffice {
-
-namespace {
-
-css::beans::PropertyValue Arg(const char* name, const css::uno::Any& value) {
-    css::beans::PropertyValue p;
-    p.Name = OUString::createFromAscii(name);
-    p.Value = value;
-    return p;
-}
-
-void CloseQuietly(const css::uno::Reference<css::lang::XComponent>& doc) {
-    try {
-        css::uno::Reference<css::util::XCloseable> closeable(doc, css::uno::UNO_QUERY);
-        if (closeable.is()) {
-            closeable->close(true);
-        } else if (doc.is()) {
-            doc->dispose();
-        }
-    } catch (const css::uno::Exception&) {
-    }
-}
-
-}  // namespace
 
 class LoApplication::Opener : public automation::Documents {
 public:
@@ -137,18 +110,9 @@ std::shared_ptr<Document> LoApplication::Open(const QString& fileName, bool read
         throw AutomationError(ErrorKind::Unreadable, what + QStringLiteral(": empty file"));
     }
     const QString path = info.absoluteFilePath();
-    const OUString url = ToOUString(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
-
+    const OUString url = FileUrl(path);
     rtl::Reference<InteractionHandler> handler(new InteractionHandler);
-    const css::beans::PropertyValue argList[] = {
-        Arg("Hidden", css::uno::Any(true)),
-        Arg("ReadOnly", css::uno::Any(readOnly)),
-        Arg("MacroExecutionMode", css::uno::Any(css::document::MacroExecMode::NEVER_EXECUTE)),
-        Arg("UpdateDocMode", css::uno::Any(css::document::UpdateDocMode::NO_UPDATE)),
-        Arg("InteractionHandler",
-            css::uno::Any(css::uno::Reference<css::task::XInteractionHandler>(handler.get()))),
-    };
-    const css::uno::Sequence<css::beans::PropertyValue> args(argList, std::size(argList));
+    const auto args = HiddenLoadArgs(readOnly, handler.get());
 
     css::uno::Reference<css::lang::XComponent> doc;
     QString loadError;

@@ -37,14 +37,12 @@
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextRangeCompare.hpp>
 #include <com/sun/star/text/XTextTablesSupplier.hpp>
-#include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
 
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
-#include <QUrl>
 
 #include <algorithm>
 #include <cerrno>
@@ -59,18 +57,6 @@ using css::uno::UNO_QUERY;
 using css::uno::UNO_QUERY_THROW;
 
 namespace {
-
-css::beans::PropertyValue Prop(const char* name, const Any& value) {
-    css::beans::PropertyValue p;
-    p.Name = OUString::createFromAscii(name);
-    p.Value = value;
-    return p;
-}
-
-OUString FileUrl(const QString& path) {
-    return ToOUString(
-        QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded));
-}
 
 Reference<css::container::XNameContainer> PageStyles(const Reference<css::frame::XModel>& model) {
     Reference<css::style::XStyleFamiliesSupplier> families(model, UNO_QUERY_THROW);
@@ -115,7 +101,7 @@ Reference<css::text::XTextRange> ParagraphTextEnd(const Positions& p, int index)
 
 }  // namespace
 
-void LoState::DropClipboardOf(const DocCore* doc) {
+void Workspace::DropClipboardOf(const OpenDocument* doc) {
     auto source = clipboard.source.lock();
     if (doc == nullptr || source.get() == doc) {
         // A transferable that outlives its source document crashes the server when it goes.
@@ -123,32 +109,37 @@ void LoState::DropClipboardOf(const DocCore* doc) {
     }
 }
 
-DocCore::DocCore(LoState& s, Reference<css::lang::XComponent> c, QString p, QString f, bool ro)
-    : state(s), component(std::move(c)), path(std::move(p)), filter(std::move(f)), readOnly(ro) {
+OpenDocument::OpenDocument(Workspace& s, Reference<css::lang::XComponent> c, QString p, QString f,
+                           bool ro)
+    : workspace(s),
+      component(std::move(c)),
+      path(std::move(p)),
+      filter(std::move(f)),
+      readOnly(ro) {
     model.set(component, UNO_QUERY_THROW);
     body = Reference<css::text::XTextDocument>(component, UNO_QUERY_THROW)->getText();
 }
 
-void DocCore::RequireOpen(const char* what) const {
+void OpenDocument::RequireOpen(const char* what) const {
     if (closed) {
         throw AutomationError(ErrorKind::CallFailed,
                               QStringLiteral("%1: the document is closed").arg(what));
     }
 }
 
-const Positions& DocCore::Pos() {
+const Positions& OpenDocument::BodyPositions() {
     if (!positions_ && before_) {
         // Read again from the last element before the edit on.
         const int from = std::min(unchanged_, int(before_->Elements().size())) - 1;
         if (from >= 0) {
-            if (auto tail = ScanBodyFrom(state.script, body, from)) {
+            if (auto tail = ScanBodyFrom(workspace.script, body, from)) {
                 positions_ = Positions::Continue(*before_, from, std::move(*tail));
             }
         }
         before_.reset();
     }
     if (!positions_) {
-        if (auto scanned = ScanBody(state.script, body)) {
+        if (auto scanned = ScanBody(workspace.script, body)) {
             positions_ = Positions::FromScan(body, std::move(*scanned));
         } else {
             positions_ = Positions::Build(body);
@@ -157,14 +148,14 @@ const Positions& DocCore::Pos() {
     return *positions_;
 }
 
-const std::vector<int>* DocCore::PageStarts() {
+const std::vector<int>* OpenDocument::PageStarts() {
     if (pageStartsVersion_ == version) {
         return pageStarts_ ? &*pageStarts_ : nullptr;
     }
-    const Positions& p = Pos();
+    const Positions& p = BodyPositions();
     pageStarts_.reset();
     pageStartsVersion_ = version;
-    const auto starts = ScanPageStarts(state.script, model, int(p.Elements().size()));
+    const auto starts = ScanPageStarts(workspace.script, model, int(p.Elements().size()));
     if (!starts) {
         return nullptr;
     }
@@ -172,7 +163,7 @@ const std::vector<int>* DocCore::PageStarts() {
     return &*pageStarts_;
 }
 
-void DocCore::EditedFrom(int element) {
+void OpenDocument::EditedFrom(int element) {
     if (positions_ && !before_) {
         before_ = std::move(positions_);
         unchanged_ = element;
@@ -184,18 +175,18 @@ void DocCore::EditedFrom(int element) {
     ++structure;
 }
 
-void DocCore::Edited() {
+void OpenDocument::Edited() {
     before_.reset();
     positions_.reset();
     ++version;
     ++structure;
 }
 
-Reference<css::frame::XController> DocCore::Controller() const {
+Reference<css::frame::XController> OpenDocument::Controller() const {
     return model->getCurrentController();
 }
 
-bool DocCore::IsLandscape(const QString& pageStyle) {
+bool OpenDocument::IsLandscape(const QString& pageStyle) {
     auto it = landscape_.find(pageStyle);
     if (it != landscape_.end()) {
         return it->second;
@@ -220,7 +211,7 @@ bool DocCore::IsLandscape(const QString& pageStyle) {
     return landscape;
 }
 
-void DocCore::SetStyleOrientation(const QString& styleName, bool landscape) {
+void OpenDocument::SetStyleOrientation(const QString& styleName, bool landscape) {
     auto styles = PageStyles(model);
     Reference<css::beans::XPropertySet> style(styles->getByName(ToOUString(styleName)),
                                               UNO_QUERY_THROW);
@@ -242,7 +233,7 @@ void DocCore::SetStyleOrientation(const QString& styleName, bool landscape) {
     pageStartsVersion_ = -1;
 }
 
-QString DocCore::StyleWithOrientation(const QString& styleName, bool landscape) {
+QString OpenDocument::StyleWithOrientation(const QString& styleName, bool landscape) {
     if (IsLandscape(styleName) == landscape) {
         return styleName;
     }
@@ -300,7 +291,7 @@ QString DocCore::StyleWithOrientation(const QString& styleName, bool landscape) 
     return name;
 }
 
-void DocCore::DeleteWholeStory() {
+void OpenDocument::DeleteWholeStory() {
     // Only the body's tables (those of headers and frames stay), found without reading the
     // whole text; the first page style stays, as the document's formatting.
     Reference<css::container::XEnumerationAccess> access(body, UNO_QUERY_THROW);
@@ -349,7 +340,7 @@ void DocCore::DeleteWholeStory() {
     Edited();
 }
 
-void DocCore::Patched(int first, int last, const QString& text) {
+void OpenDocument::Patched(int first, int last, const QString& text) {
     before_.reset();
     if (positions_) {
         positions_->Replace(first, last, text);
@@ -360,8 +351,8 @@ void DocCore::Patched(int first, int last, const QString& text) {
     }
 }
 
-void DocCore::DeleteRange(int start, int end) {
-    const Positions& p = Pos();
+void OpenDocument::DeleteRange(int start, int end) {
+    const Positions& p = BodyPositions();
     start = std::clamp(start, 0, p.End());
     end = std::clamp(end, start, p.End());
     if (start >= end) {
@@ -474,16 +465,16 @@ void DocCore::DeleteRange(int start, int end) {
     }
 }
 
-void CopyRange(DocCore& doc, int start, int end) {
-    LoState& state = doc.state;
-    state.clipboard = Clipboard{};
-    state.viewPos = -1;
-    const Positions& p = doc.Pos();
+void CopyRange(OpenDocument& doc, int start, int end) {
+    Workspace& workspace = doc.workspace;
+    workspace.clipboard = Clipboard{};
+    workspace.viewPos = -1;
+    const Positions& p = doc.BodyPositions();
     start = std::clamp(start, 0, p.End());
     end = std::clamp(end, start, p.End());
     const auto& els = p.Elements();
     Clipboard clip;
-    for (const auto& open : state.open) {
+    for (const auto& open : workspace.open) {
         if (open.get() == &doc) {
             clip.source = open;
         }
@@ -594,20 +585,20 @@ void CopyRange(DocCore& doc, int start, int end) {
         Dispose(Reference<css::uno::XInterface>(access->createEnumeration()->nextElement(),
                                                 UNO_QUERY_THROW));
     }
-    state.clipboard = std::move(clip);
+    workspace.clipboard = std::move(clip);
 }
 
-int PasteInto(DocCore& doc, int start, int end) {
-    LoState& state = doc.state;
-    const Clipboard clip = state.clipboard;
+int PasteInto(OpenDocument& doc, int start, int end) {
+    Workspace& workspace = doc.workspace;
+    const Clipboard clip = workspace.clipboard;
     if (!clip.data.is()) {
         throw AutomationError(ErrorKind::CallFailed, QStringLiteral("Paste: nothing copied"));
     }
     if (end > start) {
         doc.DeleteRange(start, end);
     }
-    state.viewPos = -1;
-    const Positions& before = doc.Pos();
+    workspace.viewPos = -1;
+    const Positions& before = doc.BodyPositions();
     start = std::clamp(start, 0, before.End());
     const int countBefore = before.End();
     const int holder = before.ElementAt(start);
@@ -635,7 +626,7 @@ int PasteInto(DocCore& doc, int start, int end) {
         ->insertTransferable(clip.data);
     doc.Edited();
     if (clip.trimsNeeded || clip.startsWithTable) {
-        const Positions& after = doc.Pos();
+        const Positions& after = doc.BodyPositions();
         std::vector<int> pasted;
         for (size_t i = 0; i < after.Elements().size(); ++i) {
             const auto& el = after.Elements()[i];
@@ -688,9 +679,9 @@ int PasteInto(DocCore& doc, int start, int end) {
         }
         doc.Edited();
     }
-    int pasteEnd = start + (doc.Pos().End() - countBefore);
+    int pasteEnd = start + (doc.BodyPositions().End() - countBefore);
     if (clip.endsWithBreak) {
-        const Positions& now = doc.Pos();
+        const Positions& now = doc.BodyPositions();
         const int index = now.ElementAt(pasteEnd);
         const BodyElement& next = now.Elements()[index];
         if (index > 0 && !next.isTable && !next.breakBefore && pasteEnd == next.textStart()) {
@@ -707,8 +698,8 @@ int PasteInto(DocCore& doc, int start, int end) {
     return pasteEnd;
 }
 
-int InsertNextPageBreak(DocCore& doc, int pos) {
-    const Positions& p = doc.Pos();
+int InsertNextPageBreak(OpenDocument& doc, int pos) {
+    const Positions& p = doc.BodyPositions();
     pos = std::clamp(pos, 0, p.End());
     int index = p.ElementAt(pos);
     while (index < int(p.Elements().size()) && p.Elements()[index].isTable) {
@@ -728,7 +719,7 @@ int InsertNextPageBreak(DocCore& doc, int pos) {
     props->setPropertyValue("PageDescName",
                             Any(ToOUString(style.isEmpty() ? QStringLiteral("Standard") : style)));
     doc.EditedFrom(index);
-    const Positions& now = doc.Pos();
+    const Positions& now = doc.BodyPositions();
     return now.Elements()[index + 1].textStart();
 }
 
@@ -738,7 +729,7 @@ namespace {
 
 class LoRange : public Range {
 public:
-    LoRange(std::shared_ptr<DocCore> doc, int start, int end)
+    LoRange(std::shared_ptr<OpenDocument> doc, int start, int end)
         : doc_(std::move(doc)), start_(start), end_(end) {}
 
     int Start() override {
@@ -751,7 +742,7 @@ public:
     }
     QString Text() override {
         QString text;
-        Guarded("Range.Text", [&] { text = doc_->Pos().Text(start_, end_); });
+        Guarded("Range.Text", [&] { text = doc_->BodyPositions().Text(start_, end_); });
         return text;
     }
     std::unique_ptr<automation::PageSetup> PageSetup() override {
@@ -764,7 +755,7 @@ public:
     void Delete() override {
         Guarded("Range.Delete", [&] {
             doc_->DeleteRange(start_, end_);
-            end_ = start_ = std::min(start_, doc_->Pos().End());
+            end_ = start_ = std::min(start_, doc_->BodyPositions().End());
         });
     }
     void InsertFile(const QString& fileName) override {
@@ -776,11 +767,11 @@ public:
         }
         const QString what = QStringLiteral("InsertFile %1").arg(fileName);
         QString failure;
-        doc_->state.session.Guarded(what, doc_->state.session.LoadDeadline(), [&] {
+        doc_->workspace.link.Guarded(what, doc_->workspace.link.LoadDeadline(), [&] {
             if (end_ > start_) {
                 doc_->DeleteRange(start_, end_);
             }
-            const Positions& p = doc_->Pos();
+            const Positions& p = doc_->BodyPositions();
             int at = std::clamp(start_, 0, p.End());
             int index = p.ElementAt(at);
             while (index + 1 < int(p.Elements().size()) && p.Elements()[index].isTable) {
@@ -797,7 +788,7 @@ public:
             const int elementsAfter = int(p.Elements().size()) - index - 1;
             const QString tail =
                 holder.text.mid(holder.breakBefore ? 1 : 0, holder.textLength()).mid(offset);
-            doc_->state.viewPos = -1;
+            doc_->workspace.viewPos = -1;
             KeptDocumentProperties properties(doc_->model);
             auto insert = [&](const QString& file) {
                 try {
@@ -822,7 +813,7 @@ public:
                 return;
             }
             insert(copy);
-            if (failure.isNull() && doc_->Pos().End() == countBefore && info.size() > 0) {
+            if (failure.isNull() && doc_->BodyPositions().End() == countBefore && info.size() > 0) {
                 failure = QStringLiteral("nothing could be inserted from the file");
             }
             properties.Restore();
@@ -847,17 +838,11 @@ private:
     // server's own format at `copy`; false when it cannot.
     bool ConvertForInsert(const QString& file, const QString& copy) {
         rtl::Reference<InteractionHandler> handler(new InteractionHandler);
-        css::uno::Sequence<css::beans::PropertyValue> args(5);
-        args.getArray()[0] = Prop("Hidden", Any(true));
-        args.getArray()[1] = Prop("ReadOnly", Any(true));
-        args.getArray()[2] = Prop("MacroExecutionMode", Any(sal_Int16(0)));
-        args.getArray()[3] = Prop("UpdateDocMode", Any(sal_Int16(0)));
-        args.getArray()[4] = Prop("InteractionHandler",
-                                  Any(Reference<css::task::XInteractionHandler>(handler.get())));
+        const auto args = HiddenLoadArgs(true, handler.get());
         Reference<css::lang::XComponent> loaded;
         try {
-            loaded = doc_->state.session.Desktop()->loadComponentFromURL(FileUrl(file), "_blank", 0,
-                                                                         args);
+            loaded = doc_->workspace.link.Desktop()->loadComponentFromURL(FileUrl(file), "_blank",
+                                                                          0, args);
         } catch (const css::io::IOException&) {
             return false;
         } catch (const css::lang::IllegalArgumentException&) {
@@ -876,14 +861,13 @@ private:
         }
         bool stored = true;
         try {
-            css::uno::Sequence<css::beans::PropertyValue> store(1);
-            store.getArray()[0] = Prop("FilterName", Any(OUString("writer8")));
             Reference<css::frame::XStorable>(loaded, UNO_QUERY_THROW)
-                ->storeToURL(FileUrl(copy), store);
+                ->storeToURL(FileUrl(copy),
+                             Props({Prop("FilterName", Any(OUString(kWriterFilter)))}));
         } catch (const css::io::IOException&) {
             stored = false;
         }
-        Reference<css::util::XCloseable>(loaded, UNO_QUERY_THROW)->close(true);
+        CloseOrDispose(loaded);
         return stored && QFileInfo(copy).isFile();
     }
 
@@ -918,7 +902,7 @@ private:
     // Some filters (Word 97) join the file's last paragraph to the text after the insertion
     // point; in Word the file ends with its own paragraph mark.
     void SplitInsertedEnd(int elementsAfter, const QString& tail, int countBefore) {
-        const Positions& p = doc_->Pos();
+        const Positions& p = doc_->BodyPositions();
         const auto& els = p.Elements();
         const int at = int(els.size()) - elementsAfter - 1;
         if (p.End() == countBefore || at < 0 || els[at].isTable) {
@@ -938,7 +922,7 @@ private:
 
     void JoinInsertedStart(int index, int offset, bool wasEmpty, const QString& holderDesc,
                            int countBefore) {
-        const Positions& p = doc_->Pos();
+        const Positions& p = doc_->BodyPositions();
         const auto& els = p.Elements();
         if (p.End() == countBefore || index + 1 >= int(els.size()) || els[index].isTable ||
             els[index + 1].isTable || els[index].textLength() != offset) {
@@ -963,10 +947,10 @@ private:
 
     void Guarded(const char* what, const std::function<void()>& call) {
         doc_->RequireOpen(what);
-        doc_->state.session.Guarded(QString::fromLatin1(what), call);
+        doc_->workspace.link.Guarded(QString::fromLatin1(what), call);
     }
 
-    std::shared_ptr<DocCore> doc_;
+    std::shared_ptr<OpenDocument> doc_;
     int start_;
     int end_;
     bool passwordAsked_ = false;  // by the last file InsertFile loaded
@@ -974,12 +958,12 @@ private:
 
 class LoCharacters : public Characters {
 public:
-    explicit LoCharacters(std::shared_ptr<DocCore> doc) : doc_(std::move(doc)) {}
+    explicit LoCharacters(std::shared_ptr<OpenDocument> doc) : doc_(std::move(doc)) {}
     int Count() override {
         doc_->RequireOpen("Characters.Count");
         int count = 0;
-        doc_->state.session.Guarded(QStringLiteral("Characters.Count"),
-                                    [&] { count = doc_->Pos().End(); });
+        doc_->workspace.link.Guarded(QStringLiteral("Characters.Count"),
+                                     [&] { count = doc_->BodyPositions().End(); });
         return count;
     }
     std::unique_ptr<automation::Range> Item(int index) override {
@@ -992,7 +976,7 @@ public:
     }
 
 private:
-    std::shared_ptr<DocCore> doc_;
+    std::shared_ptr<OpenDocument> doc_;
 };
 
 struct ListParagraph {
@@ -1105,15 +1089,16 @@ QString SymbolBulletFont(const Reference<css::beans::XPropertySet>& para, const 
 class LoList : public List {
 public:
     // elements: the body element of each paragraph, -1 for one inside a table.
-    LoList(std::shared_ptr<DocCore> doc, std::vector<Reference<css::text::XTextRange>> paragraphs,
-           std::vector<int> elements, int structure)
+    LoList(std::shared_ptr<OpenDocument> doc,
+           std::vector<Reference<css::text::XTextRange>> paragraphs, std::vector<int> elements,
+           int structure)
         : doc_(std::move(doc)),
           paragraphs_(std::move(paragraphs)),
           elements_(std::move(elements)),
           structure_(structure) {}
     void ConvertNumbersToText() override {
         doc_->RequireOpen("List.ConvertNumbersToText");
-        doc_->state.session.Guarded(QStringLiteral("List.ConvertNumbersToText"), [&] {
+        doc_->workspace.link.Guarded(QStringLiteral("List.ConvertNumbersToText"), [&] {
             // Labels first: they are counted over the whole list, and change as it loses them.
             std::vector<OUString> labels;
             for (const auto& para : paragraphs_) {
@@ -1159,7 +1144,7 @@ public:
                 if (labels[i].isEmpty()) {
                     continue;
                 }
-                const BodyElement& el = doc_->Pos().Elements()[elements_[i]];
+                const BodyElement& el = doc_->BodyPositions().Elements()[elements_[i]];
                 const QString text = el.text.mid(el.breakBefore ? 1 : 0, el.textLength());
                 doc_->Patched(elements_[i], elements_[i],
                               ToQString(labels[i]) + QChar('\t') + text);
@@ -1169,7 +1154,7 @@ public:
     }
 
 private:
-    std::shared_ptr<DocCore> doc_;
+    std::shared_ptr<OpenDocument> doc_;
     std::vector<Reference<css::text::XTextRange>> paragraphs_;
     std::vector<int> elements_;
     int structure_;
@@ -1193,10 +1178,10 @@ bool AnyListStyleInUse(const Reference<css::frame::XModel>& model) {
 
 class LoLists : public Lists {
 public:
-    explicit LoLists(std::shared_ptr<DocCore> doc) : doc_(std::move(doc)) {
-        doc_->state.session.Guarded(QStringLiteral("Lists"), [&] {
+    explicit LoLists(std::shared_ptr<OpenDocument> doc) : doc_(std::move(doc)) {
+        doc_->workspace.link.Guarded(QStringLiteral("Lists"), [&] {
             // Body paragraphs come with the positions; only table cells are read here.
-            const Positions& p = doc_->Pos();
+            const Positions& p = doc_->BodyPositions();
             structure_ = doc_->structure;
             std::map<QString, size_t> index;
             auto add = [&](const QString& id, const Reference<css::text::XTextRange>& para,
@@ -1258,7 +1243,7 @@ public:
     }
 
 private:
-    std::shared_ptr<DocCore> doc_;
+    std::shared_ptr<OpenDocument> doc_;
     std::vector<std::vector<Reference<css::text::XTextRange>>> lists_;
     std::vector<std::vector<int>> elements_;
     int structure_ = 0;
@@ -1266,7 +1251,7 @@ private:
 
 class LoDocument : public Document {
 public:
-    explicit LoDocument(std::shared_ptr<DocCore> core) : core_(std::move(core)) {}
+    explicit LoDocument(std::shared_ptr<OpenDocument> core) : core_(std::move(core)) {}
 
     void SaveAs(const QString& fileName, std::optional<int> fileFormat) override {
         core_->RequireOpen("SaveAs");
@@ -1274,13 +1259,13 @@ public:
         // Word 6 and Word 95 files are read but not written: their own format is Word 97's.
         if (filter.startsWith(QStringLiteral("MS WinWord")) ||
             filter.startsWith(QStringLiteral("MS Word 95"))) {
-            filter = QStringLiteral("MS Word 97");
+            filter = QString::fromLatin1(kWord97Filter);
         }
         if (fileFormat) {
             if (*fileFormat == wdFormatDocument) {
-                filter = QStringLiteral("MS Word 97");
+                filter = QString::fromLatin1(kWord97Filter);
             } else if (*fileFormat == wdFormatXMLDocument) {
-                filter = QStringLiteral("MS Word 2007 XML");
+                filter = QString::fromLatin1(kWord2007Filter);
             } else {
                 throw AutomationError(ErrorKind::CallFailed,
                                       QStringLiteral("SaveAs: file format %1").arg(*fileFormat));
@@ -1337,42 +1322,38 @@ public:
         if (saveChanges.value_or(false)) {
             Save();
         }
-        LoState& state = core_->state;
-        state.DropClipboardOf(core_.get());
+        Workspace& workspace = core_->workspace;
+        workspace.DropClipboardOf(core_.get());
         core_->closed = true;
-        std::erase(state.open, core_);
-        const bool wasCurrent = state.current == core_;
+        std::erase(workspace.open, core_);
+        const bool wasCurrent = workspace.current == core_;
         if (wasCurrent) {
-            state.current.reset();
-            state.viewPos = -1;
+            workspace.current.reset();
+            workspace.viewPos = -1;
         }
-        state.session.Guarded(QStringLiteral("Close %1").arg(core_->path), [&] {
-            Reference<css::util::XCloseable> closeable(core_->component, UNO_QUERY);
-            if (closeable.is()) {
-                closeable->close(true);
-            } else {
-                core_->component->dispose();
-            }
-        });
+        workspace.link.Guarded(QStringLiteral("Close %1").arg(core_->path),
+                               [&] { CloseOrDispose(core_->component); });
     }
 
     void Select() override {
         core_->RequireOpen("Select");
-        LoState& state = core_->state;
+        Workspace& workspace = core_->workspace;
         int end = 0;
-        state.session.Guarded(QStringLiteral("Select"), [&] { end = core_->Pos().End(); });
-        if (state.current != core_) {
-            state.viewPos = -1;
+        workspace.link.Guarded(QStringLiteral("Select"),
+                               [&] { end = core_->BodyPositions().End(); });
+        if (workspace.current != core_) {
+            workspace.viewPos = -1;
         }
-        state.current = core_;
-        state.selStart = 0;
-        state.selEnd = end;
+        workspace.current = core_;
+        workspace.selStart = 0;
+        workspace.selEnd = end;
     }
 
     std::unique_ptr<automation::Range> Range(int start, int end) override {
         core_->RequireOpen("Range");
         int count = 0;
-        core_->state.session.Guarded(QStringLiteral("Range"), [&] { count = core_->Pos().End(); });
+        core_->workspace.link.Guarded(QStringLiteral("Range"),
+                                      [&] { count = core_->BodyPositions().End(); });
         start = std::clamp(start, 0, count);
         end = std::clamp(end, start, count);
         return MakeRange(core_, start, end);
@@ -1402,12 +1383,11 @@ public:
 
 private:
     void Store(const QString& what, const QString& path, const QString& filter, bool saveAs) {
-        auto& session = core_->state.session;
-        session.Guarded(what, session.StoreDeadline(), [&] {
+        auto& link = core_->workspace.link;
+        link.Guarded(what, link.StoreDeadline(), [&] {
             Reference<css::frame::XStorable> storable(core_->component, UNO_QUERY_THROW);
-            css::uno::Sequence<css::beans::PropertyValue> args(2);
-            args.getArray()[0] = Prop("FilterName", Any(ToOUString(filter)));
-            args.getArray()[1] = Prop("Overwrite", Any(true));
+            const auto args =
+                Props({Prop("FilterName", Any(ToOUString(filter))), Prop("Overwrite", Any(true))});
             if (saveAs) {
                 storable->storeAsURL(FileUrl(path), args);
             } else {
@@ -1416,16 +1396,16 @@ private:
         });
     }
 
-    std::shared_ptr<DocCore> core_;
+    std::shared_ptr<OpenDocument> core_;
 };
 
 }  // namespace
 
-std::unique_ptr<Range> MakeRange(std::shared_ptr<DocCore> doc, int start, int end) {
+std::unique_ptr<Range> MakeRange(std::shared_ptr<OpenDocument> doc, int start, int end) {
     return std::make_unique<LoRange>(std::move(doc), start, end);
 }
 
-std::shared_ptr<Document> MakeDocument(std::shared_ptr<DocCore> core) {
+std::shared_ptr<Document> MakeDocument(std::shared_ptr<OpenDocument> core) {
     return std::make_shared<LoDocument>(std::move(core));
 }
 

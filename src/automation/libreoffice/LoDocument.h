@@ -1,10 +1,10 @@
 #pragma once
-// One open Writer document and the state its documents share: which one the selection belongs
+// One open Writer document and the workspace its documents share: which one the selection belongs
 // to, where the selection is, and the application's own clipboard.
 
 #include "LoPositions.h"
 #include "LoServerScript.h"
-#include "LoSession.h"
+#include "UnoLink.h"
 #include "automation/Word.h"
 
 #include <com/sun/star/datatransfer/XTransferable.hpp>
@@ -21,7 +21,7 @@
 
 namespace tobrane::automation::libreoffice {
 
-struct DocCore;
+struct OpenDocument;
 
 // What a copy of a range must lose again once pasted: a range that begins or ends inside a
 // table is copied with the whole table (the view cannot select part of one together with the
@@ -34,7 +34,7 @@ struct TableTrim {
 
 struct Clipboard {
     css::uno::Reference<css::datatransfer::XTransferable> data;
-    std::weak_ptr<DocCore> source;
+    std::weak_ptr<OpenDocument> source;
     // One entry for every body-level table inside the copied selection, in order.
     std::vector<TableTrim> tables;
     bool trimsNeeded = false;
@@ -48,12 +48,12 @@ struct Clipboard {
     QString breakPageDesc;
 };
 
-struct LoState {
-    explicit LoState(LoSession& s) : session(s), script(s) {}
-    LoSession& session;
+struct Workspace {
+    explicit Workspace(UnoLink& s) : link(s), script(s) {}
+    UnoLink& link;
     ServerScript script;
-    std::vector<std::shared_ptr<DocCore>> open;
-    std::shared_ptr<DocCore> current;  // the selection's document
+    std::vector<std::shared_ptr<OpenDocument>> open;
+    std::shared_ptr<OpenDocument> current;  // the selection's document
     int selStart = 0;
     int selEnd = 0;
     Clipboard clipboard;
@@ -62,14 +62,14 @@ struct LoState {
     int viewPos = -1;
     int viewVersion = -1;
 
-    void DropClipboardOf(const DocCore* doc);
+    void DropClipboardOf(const OpenDocument* doc);
 };
 
-struct DocCore {
-    DocCore(LoState& s, css::uno::Reference<css::lang::XComponent> c, QString p, QString f,
-            bool ro);
+struct OpenDocument {
+    OpenDocument(Workspace& s, css::uno::Reference<css::lang::XComponent> c, QString p, QString f,
+                 bool ro);
 
-    LoState& state;
+    Workspace& workspace;
     css::uno::Reference<css::lang::XComponent> component;
     css::uno::Reference<css::frame::XModel> model;
     css::uno::Reference<css::text::XText> body;
@@ -83,7 +83,7 @@ struct DocCore {
     // Throws CallFailed once the document is closed.
     void RequireOpen(const char* what) const;
     // The body's positions, built on first use after an edit. Inside a guarded call.
-    const Positions& Pos();
+    const Positions& BodyPositions();
     bool HasPositions() const { return positions_.has_value(); }
     void Edited();
     // An edit that left the body's first `element` elements as they were (an insertion at
@@ -134,16 +134,16 @@ private:
     int pageStartsVersion_ = -1;  // the version they were walked at
 };
 
-std::shared_ptr<Document> MakeDocument(std::shared_ptr<DocCore> core);
+std::shared_ptr<Document> MakeDocument(std::shared_ptr<OpenDocument> core);
 
 // Used by the selection: paste the clipboard at [start, end) of doc; returns where it ends.
-int PasteInto(DocCore& doc, int start, int end);
+int PasteInto(OpenDocument& doc, int start, int end);
 // Copy [start, end) of doc to the clipboard.
-void CopyRange(DocCore& doc, int start, int end);
+void CopyRange(OpenDocument& doc, int start, int end);
 // Inserts a new paragraph at the end of the paragraph holding pos that starts a new page;
 // returns the position at the start of its text.
-int InsertNextPageBreak(DocCore& doc, int pos);
+int InsertNextPageBreak(OpenDocument& doc, int pos);
 // Range(start, end) of doc.
-std::unique_ptr<Range> MakeRange(std::shared_ptr<DocCore> doc, int start, int end);
+std::unique_ptr<Range> MakeRange(std::shared_ptr<OpenDocument> doc, int start, int end);
 
 }  // namespace tobrane::automation::libreoffice

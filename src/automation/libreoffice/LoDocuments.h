@@ -2,7 +2,7 @@
 // The open documents of one server: the Document objects, the selection of the document opened
 // or selected last, browsing, and the application's own clipboard.
 
-#include "LoSession.h"
+#include "UnoLink.h"
 #include "automation/Word.h"
 
 #include <com/sun/star/lang/XComponent.hpp>
@@ -13,7 +13,7 @@ namespace tobrane::automation::libreoffice {
 
 class LoDocuments {
 public:
-    explicit LoDocuments(LoSession& session);
+    explicit LoDocuments(UnoLink& link);
     ~LoDocuments();
     LoDocuments(const LoDocuments&) = delete;
     LoDocuments& operator=(const LoDocuments&) = delete;

@@ -11,7 +11,8 @@ namespace tobrane::automation::libreoffice {
 // Word's answer for a range whose sections differ.
 inline constexpr int kMixedOrientation = 9999999;
 
-std::unique_ptr<PageSetup> MakeRangePageSetup(std::shared_ptr<DocCore> doc, int start, int end);
-std::unique_ptr<PageSetup> MakeDocumentPageSetup(std::shared_ptr<DocCore> doc);
+std::unique_ptr<PageSetup> MakeRangePageSetup(std::shared_ptr<OpenDocument> doc, int start,
+                                              int end);
+std::unique_ptr<PageSetup> MakeDocumentPageSetup(std::shared_ptr<OpenDocument> doc);
 
 }  // namespace tobrane::automation::libreoffice

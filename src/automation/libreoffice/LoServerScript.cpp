@@ -23,7 +23,7 @@ constexpr char kModule[] = "Body";
 }  // namespace
 
 bool ServerScript::Install() {
-    const auto context = session_.Context();
+    const auto context = link_.Context();
     Reference<css::script::XLibraryContainer> libraries(
         context->getServiceManager()->createInstanceWithContext(
             "com.sun.star.script.ApplicationScriptLibraryContainer", context),

@@ -3,7 +3,7 @@
 // for reads that would cost thousands of calls across the bridge. A server that cannot run it
 // (no Basic, a script error) answers nothing, and callers read the slow way.
 
-#include "LoSession.h"
+#include "UnoLink.h"
 
 #include <com/sun/star/script/provider/XScript.hpp>
 #include <com/sun/star/script/provider/XScriptProvider.hpp>
@@ -16,7 +16,7 @@ namespace tobrane::automation::libreoffice {
 
 class ServerScript {
 public:
-    explicit ServerScript(LoSession& session) : session_(session) {}
+    explicit ServerScript(UnoLink& link) : link_(link) {}
 
     // The function's result; empty when the module is not available or the function failed.
     // Inside a guarded call; a lost server still throws.
@@ -27,7 +27,7 @@ private:
     css::uno::Reference<css::script::provider::XScript> Script(const char* function);
     bool Install();
 
-    LoSession& session_;
+    UnoLink& link_;
     enum class State { Unknown, Ready, Unavailable } state_ = State::Unknown;
     css::uno::Reference<css::script::provider::XScriptProvider> provider_;
     std::map<std::string, css::uno::Reference<css::script::provider::XScript>> scripts_;

@@ -7,6 +7,7 @@
 #include "automation/libreoffice/LoApplication.h"
 #include "automation/libreoffice/LoBodyScan.h"
 #include "automation/libreoffice/LoErrors.h"
+#include "automation/libreoffice/UnoHelpers.h"
 #include "support/TempTree.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
@@ -23,14 +24,12 @@
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
-#include <com/sun/star/util/XCloseable.hpp>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -80,40 +79,19 @@ LoApplication& App() {
     return *SharedServer::app;
 }
 
-css::beans::PropertyValue Prop(const char* name, const Any& value) {
-    css::beans::PropertyValue p;
-    p.Name = OUString::createFromAscii(name);
-    p.Value = value;
-    return p;
-}
-
-OUString Url(const QString& path) {
-    return ToOUString(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString());
-}
-
-css::uno::Sequence<css::beans::PropertyValue> Args(
-    std::initializer_list<css::beans::PropertyValue> list) {
-    css::uno::Sequence<css::beans::PropertyValue> s(int(list.size()));
-    int i = 0;
-    for (const auto& p : list) {
-        s.getArray()[i++] = p;
-    }
-    return s;
-}
-
 // Builds a fixture through the server's own API, independent of the code under test.
 class Writer {
 public:
     Writer() {
         doc_.set(App().Server().Desktop()->loadComponentFromURL(
-                     "private:factory/swriter", "_blank", 0, Args({Prop("Hidden", Any(true))})),
+                     "private:factory/swriter", "_blank", 0, Props({Prop("Hidden", Any(true))})),
                  UNO_QUERY_THROW);
         text_ = doc_->getText();
         cursorImpl_ = text_->createTextCursor();
         cursorImpl_->gotoEnd(false);
         cursor_.set(cursorImpl_.get());
     }
-    ~Writer() { Reference<css::util::XCloseable>(doc_, UNO_QUERY_THROW)->close(true); }
+    ~Writer() { CloseOrDispose(doc_); }
     // Appends a paragraph (the first call fills the empty first paragraph).
     Writer& Para(const QString& content, const char* property = nullptr, const Any& value = Any()) {
         if (!first_) {
@@ -155,9 +133,9 @@ public:
     QString Save(const QString& path) {
         const bool doc = path.endsWith(".doc");
         Reference<css::frame::XStorable>(doc_, UNO_QUERY_THROW)
-            ->storeToURL(Url(path),
-                         Args({Prop("FilterName", Any(OUString::createFromAscii(
-                                                      doc ? "MS Word 97" : "MS Word 2007 XML")))}));
+            ->storeToURL(FileUrl(path),
+                         Props({Prop("FilterName", Any(OUString::createFromAscii(
+                                                       doc ? kWord97Filter : kWord2007Filter)))}));
         return path;
     }
 
@@ -186,11 +164,12 @@ QString BodyText(const QString& path, bool raw = false) {
     const QString out = tmp.file("body.txt");
     auto desktop = App().Server().Desktop();
     Reference<css::lang::XComponent> doc = desktop->loadComponentFromURL(
-        Url(path), "_blank", 0, Args({Prop("Hidden", Any(true)), Prop("ReadOnly", Any(true))}));
+        FileUrl(path), "_blank", 0,
+        Props({Prop("Hidden", Any(true)), Prop("ReadOnly", Any(true))}));
     Reference<css::frame::XStorable>(doc, UNO_QUERY_THROW)
-        ->storeToURL(Url(out), Args({Prop("FilterName", Any(OUString("Text (encoded)"))),
-                                     Prop("FilterOptions", Any(OUString("UTF8")))}));
-    Reference<css::util::XCloseable>(doc, UNO_QUERY_THROW)->close(true);
+        ->storeToURL(FileUrl(out), Props({Prop("FilterName", Any(OUString("Text (encoded)"))),
+                                          Prop("FilterOptions", Any(OUString("UTF8")))}));
+    CloseOrDispose(doc);
     QFile f(out);
     f.open(QIODevice::ReadOnly);
     QString text = QString::fromUtf8(f.readAll());
@@ -215,10 +194,11 @@ PdfInfo Pdf(const QString& path) {
     TempTree tmp;
     const QString out = tmp.file("doc.pdf");
     Reference<css::lang::XComponent> doc = App().Server().Desktop()->loadComponentFromURL(
-        Url(path), "_blank", 0, Args({Prop("Hidden", Any(true)), Prop("ReadOnly", Any(true))}));
+        FileUrl(path), "_blank", 0,
+        Props({Prop("Hidden", Any(true)), Prop("ReadOnly", Any(true))}));
     Reference<css::frame::XStorable>(doc, UNO_QUERY_THROW)
-        ->storeToURL(Url(out), Args({Prop("FilterName", Any(OUString("writer_pdf_Export")))}));
-    Reference<css::util::XCloseable>(doc, UNO_QUERY_THROW)->close(true);
+        ->storeToURL(FileUrl(out), Props({Prop("FilterName", Any(OUString("writer_pdf_Export")))}));
+    CloseOrDispose(doc);
     PdfInfo info;
     QProcess p;
     p.start(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
@@ -495,7 +475,8 @@ TEST(LoDocument, ServerReadersAgreeWithTheCallByCallRead) {
     for (const QString& file : files) {
         SCOPED_TRACE(file.toStdString());
         Reference<css::lang::XComponent> component = App().Server().Desktop()->loadComponentFromURL(
-            Url(file), "_blank", 0, Args({Prop("Hidden", Any(true)), Prop("ReadOnly", Any(true))}));
+            FileUrl(file), "_blank", 0,
+            Props({Prop("Hidden", Any(true)), Prop("ReadOnly", Any(true))}));
         ASSERT_TRUE(component.is());
         Reference<css::frame::XModel> model(component, UNO_QUERY_THROW);
         const auto body = Reference<css::text::XTextDocument>(model, UNO_QUERY_THROW)->getText();
@@ -560,7 +541,7 @@ TEST(LoDocument, ServerReadersAgreeWithTheCallByCallRead) {
         ASSERT_TRUE(starts.has_value());
         EXPECT_EQ(PagePositions(bridge, *starts), walked);
         EXPECT_EQ(int(walked.size()), Pdf(file).pages);
-        Reference<css::util::XCloseable>(component, UNO_QUERY_THROW)->close(true);
+        CloseOrDispose(component);
     }
     // A function the module does not have answers nothing, and the module keeps working.
     EXPECT_FALSE(script.Call("NoSuchFunction", {}).has_value());
@@ -835,14 +816,15 @@ TEST(LoDocument, InsertFileKeepsTheDocumentProperties) {
     merged->Close();
 
     Reference<css::lang::XComponent> reread = App().Server().Desktop()->loadComponentFromURL(
-        Url(target), "_blank", 0, Args({Prop("Hidden", Any(true)), Prop("ReadOnly", Any(true))}));
+        FileUrl(target), "_blank", 0,
+        Props({Prop("Hidden", Any(true)), Prop("ReadOnly", Any(true))}));
     ASSERT_TRUE(reread.is());
     Reference<css::document::XDocumentProperties> props =
         Reference<css::document::XDocumentPropertiesSupplier>(reread, UNO_QUERY_THROW)
             ->getDocumentProperties();
     EXPECT_EQ(ToQString(props->getTitle()), "Target title");
     EXPECT_EQ(ToQString(props->getAuthor()), "Target author");
-    Reference<css::util::XCloseable>(reread, UNO_QUERY_THROW)->close(true);
+    CloseOrDispose(reread);
     EXPECT_EQ(BodyText(target),
               QStringLiteral("textoftarget.docxtextofsource.docxtextofsource.doc"));
 }
