@@ -56,7 +56,7 @@ public:
 
 LoApplication::LoApplication(std::unique_ptr<LoServer> server)
     : server_(std::move(server)),
-      documents_(std::make_unique<LoDocuments>(*server_)),
+      documents_(std::make_unique<LoDocuments>(*server_, server_->Options().inServerReader)),
       opener_(std::make_unique<Opener>(*this)),
       options_(std::make_unique<LoOptions>()),
       profilePath_(server_->ProfilePath()) {}

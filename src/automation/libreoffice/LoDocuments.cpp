@@ -1,6 +1,7 @@
 #include "LoDocuments.h"
 
 #include "LoDocument.h"
+#include "LoOpenDocument.h"
 #include "LoSelection.h"
 #include "UnoHelpers.h"
 
@@ -9,13 +10,15 @@
 namespace tobrane::automation::libreoffice {
 
 struct LoDocuments::Impl {
-    explicit Impl(UnoLink& s) : workspace(s), selection(workspace), browser(workspace) {}
+    Impl(UnoLink& s, bool inServerReader)
+        : workspace(s, inServerReader), selection(workspace), browser(workspace) {}
     Workspace workspace;
     LoSelection selection;
     LoBrowser browser;
 };
 
-LoDocuments::LoDocuments(UnoLink& link) : d(std::make_unique<Impl>(link)) {}
+LoDocuments::LoDocuments(UnoLink& link, bool inServerReader)
+    : d(std::make_unique<Impl>(link, inServerReader)) {}
 LoDocuments::~LoDocuments() = default;
 
 std::shared_ptr<Document> LoDocuments::Adopt(

@@ -13,7 +13,8 @@ namespace tobrane::automation::libreoffice {
 
 class LoDocuments {
 public:
-    explicit LoDocuments(UnoLink& link);
+    // inServerReader false: bodies and pages are read call by call, never inside the server.
+    LoDocuments(UnoLink& link, bool inServerReader);
     ~LoDocuments();
     LoDocuments(const LoDocuments&) = delete;
     LoDocuments& operator=(const LoDocuments&) = delete;

@@ -1,6 +1,7 @@
 #include "LoPageSetup.h"
 
 #include "LoErrors.h"
+#include "LoPageStyles.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>

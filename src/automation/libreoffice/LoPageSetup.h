@@ -2,7 +2,8 @@
 // Orientation of a range's sections or of the whole document, read from and written to the
 // page styles the paragraphs use.
 
-#include "LoDocument.h"
+#include "LoOpenDocument.h"
+#include "automation/Word.h"
 
 #include <memory>
 

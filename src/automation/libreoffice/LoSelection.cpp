@@ -1,6 +1,8 @@
 #include "LoSelection.h"
 
+#include "LoCopyPaste.h"
 #include "LoErrors.h"
+#include "LoTextEdits.h"
 
 #include <com/sun/star/text/XPageCursor.hpp>
 #include <com/sun/star/text/XTextViewCursor.hpp>

@@ -2,7 +2,8 @@
 // The selection of the document opened or selected last, and browsing it page by page. Both
 // keep the selection as positions of the text model; only browsing asks the view.
 
-#include "LoDocument.h"
+#include "LoOpenDocument.h"
+#include "automation/Word.h"
 
 namespace tobrane::automation::libreoffice {
 

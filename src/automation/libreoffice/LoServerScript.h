@@ -16,7 +16,9 @@ namespace tobrane::automation::libreoffice {
 
 class ServerScript {
 public:
-    explicit ServerScript(UnoLink& link) : link_(link) {}
+    // enabled false: the module is never installed and every call answers nothing.
+    ServerScript(UnoLink& link, bool enabled)
+        : link_(link), state_(enabled ? State::Unknown : State::Unavailable) {}
 
     // The function's result; empty when the module is not available or the function failed.
     // Inside a guarded call; a lost server still throws.
@@ -28,7 +30,7 @@ private:
     bool Install();
 
     UnoLink& link_;
-    enum class State { Unknown, Ready, Unavailable } state_ = State::Unknown;
+    enum class State { Unknown, Ready, Unavailable } state_;
     css::uno::Reference<css::script::provider::XScriptProvider> provider_;
     std::map<std::string, css::uno::Reference<css::script::provider::XScript>> scripts_;
 };

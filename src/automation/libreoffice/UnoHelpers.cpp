@@ -61,6 +61,10 @@ void CloseOrDispose(const Reference<css::uno::XInterface>& component) {
     }
 }
 
+void Dispose(const Reference<css::uno::XInterface>& content) {
+    Reference<css::lang::XComponent>(content, css::uno::UNO_QUERY_THROW)->dispose();
+}
+
 void CloseQuietly(const Reference<css::uno::XInterface>& component) {
     try {
         CloseOrDispose(component);

@@ -37,10 +37,12 @@ inline constexpr char kWord97Filter[] = "MS Word 97";
 inline constexpr char kWord2007Filter[] = "MS Word 2007 XML";
 inline constexpr char kWriterFilter[] = "writer8";  // the server's own format
 
+// Removes a text content (a table, a paragraph) from its document.
+void Dispose(const css::uno::Reference<css::uno::XInterface>& content);
 // Closes a component that can be closed, else disposes of it; nothing for a null one. UNO
 // exceptions reach the caller.
 void CloseOrDispose(const css::uno::Reference<css::uno::XInterface>& component);
-// The same, swallowing what the server raises: for a document nobody will use again.
+// CloseOrDispose, swallowing what the server raises: for a document nobody will use again.
 void CloseQuietly(const css::uno::Reference<css::uno::XInterface>& component);
 
 }  // namespace tobrane::automation::libreoffice

@@ -6,6 +6,7 @@
 #include "automation/libreoffice/LibreOfficeFactory.h"
 #include "automation/libreoffice/LoApplication.h"
 #include "automation/libreoffice/LoBodyScan.h"
+#include "automation/libreoffice/LoBodyScanByCalls.h"
 #include "automation/libreoffice/LoErrors.h"
 #include "automation/libreoffice/UnoHelpers.h"
 #include "support/TempTree.h"
@@ -471,7 +472,7 @@ TEST(LoDocument, ServerReadersAgreeWithTheCallByCallRead) {
                                CorpusFile("poi__Bug49933.doc"),
                                CorpusFile("pythondocx__sct-section-props.docx"),
                                CorpusFile("wordextractor__test07.doc")};
-    ServerScript script(App().Server());
+    ServerScript script(App().Server(), true);
     for (const QString& file : files) {
         SCOPED_TRACE(file.toStdString());
         Reference<css::lang::XComponent> component = App().Server().Desktop()->loadComponentFromURL(
@@ -481,7 +482,7 @@ TEST(LoDocument, ServerReadersAgreeWithTheCallByCallRead) {
         Reference<css::frame::XModel> model(component, UNO_QUERY_THROW);
         const auto body = Reference<css::text::XTextDocument>(model, UNO_QUERY_THROW)->getText();
 
-        const Positions bridge = Positions::Build(body);
+        const Positions bridge = Positions::FromScan(body, ScanBodyByCalls(body));
         auto expectSame = [&](const Positions& server, const char* how) {
             SCOPED_TRACE(how);
             ASSERT_EQ(server.Elements().size(), bridge.Elements().size());
