@@ -9,6 +9,7 @@
 #include "common/Globals.h"
 #include "fake/DocLayout.h"
 #include "fake/FakeFactory.h"
+#include "support/PrivateTemp.h"
 #include "support/TempTree.h"
 
 #include <QDir>
@@ -25,14 +26,8 @@ using fake::DocLayout;
 
 class ProgramOverFake : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previousTmp_ = qgetenv("TMP");
-        qputenv("TMP", temp.path().toLocal8Bit());
-    }
-    void TearDown() override {
-        qputenv("TMP", previousTmp_);
-        SetIsWps(false);
-    }
+    void SetUp() override {}
+    void TearDown() override { SetIsWps(false); }
     QString Doc(const QString& name, const DocLayout& layout) {
         const QString path = tree.file(name);
         fake::WriteDocument(path, layout);
@@ -48,7 +43,7 @@ protected:
     }
 
     test::TempTree tree;
-    test::TempTree temp;
+    test::PrivateTemp temp;
     test::MessageBoxDouble messages;
     test::FileDialogsDouble dialogs;
     test::FolderBrowserDouble folders;
@@ -58,9 +53,6 @@ protected:
     AppServices services{messages, dialogs, folders, urls, settings, factory};
     int quits = 0;
     MainWindows windows{services, [this] { ++quits; }};
-
-private:
-    QByteArray previousTmp_;
 };
 
 TEST_F(ProgramOverFake, StartUpAsksTheServerOnceAndEndsIt) {
