@@ -33,6 +33,31 @@
 
 namespace tobrane::automation::libreoffice {
 
+namespace {
+
+// The filter a text document was loaded with, its change recording turned off (otherwise a
+// deletion in a document that tracks changes only marks the text deleted); empty for any other
+// kind of document.
+QString PrepareLoaded(const Reference<css::lang::XComponent>& doc) {
+    if (!Reference<css::text::XTextDocument>(doc, UNO_QUERY).is()) {
+        return {};
+    }
+    QString filterName;
+    Reference<css::frame::XModel> model(doc, UNO_QUERY_THROW);
+    for (const auto& a : model->getArgs()) {
+        if (a.Name == "FilterName") {
+            OUString name;
+            a.Value >>= name;
+            filterName = ToQString(name);
+        }
+    }
+    Reference<css::beans::XPropertySet>(doc, UNO_QUERY_THROW)
+        ->setPropertyValue("RecordChanges", Any(false));
+    return filterName;
+}
+
+}  // namespace
+
 class LoApplication::Opener : public automation::Documents {
 public:
     explicit Opener(LoApplication& app) : app_(app) {}
@@ -157,22 +182,7 @@ std::shared_ptr<Document> LoApplication::Open(const QString& fileName, bool read
 
     QString filterName;
     try {
-        server_->Guarded(what, [&] {
-            if (!css::uno::Reference<css::text::XTextDocument>(doc, css::uno::UNO_QUERY).is()) {
-                return;
-            }
-            css::uno::Reference<css::frame::XModel> model(doc, css::uno::UNO_QUERY_THROW);
-            for (const auto& a : model->getArgs()) {
-                if (a.Name == "FilterName") {
-                    OUString name;
-                    a.Value >>= name;
-                    filterName = ToQString(name);
-                }
-            }
-            // Otherwise a deletion in a document that tracks changes only marks the text deleted.
-            css::uno::Reference<css::beans::XPropertySet>(doc, css::uno::UNO_QUERY_THROW)
-                ->setPropertyValue("RecordChanges", css::uno::Any(false));
-        });
+        server_->Guarded(what, [&] { filterName = PrepareLoaded(doc); });
     } catch (const AutomationError&) {
         discard();
         throw;

@@ -13,10 +13,6 @@
 
 namespace tobrane::automation::libreoffice {
 
-using css::uno::Reference;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
-
 namespace {
 
 QString CellText(const Reference<css::text::XTextTable>& table, const QString& name) {

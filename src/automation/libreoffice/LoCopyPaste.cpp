@@ -21,72 +21,68 @@
 
 namespace tobrane::automation::libreoffice {
 
-using css::uno::Any;
-using css::uno::Reference;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
+namespace {
 
-void CopyRange(OpenDocument& doc, int start, int end) {
-    Workspace& workspace = doc.workspace;
-    workspace.clipboard = Clipboard{};
-    workspace.viewPos = -1;
-    const Positions& p = doc.BodyPositions();
-    start = std::clamp(start, 0, p.End());
-    end = std::clamp(end, start, p.End());
-    const auto& els = p.Elements();
-    Clipboard clip;
-    for (const auto& open : workspace.open) {
-        if (open.get() == &doc) {
-            clip.source = open;
-        }
-    }
+// Where a copy begins and ends in the text, and the paragraphs added to the body for it.
+struct CopySpan {
     Reference<css::text::XTextRange> from;
     Reference<css::text::XTextRange> to;
-    bool temporary = false;
-    bool temporaryAtEnd = false;
-    int firstElement = p.ElementAt(start);
-    if (!els[firstElement].isTable) {
-        from = p.ParagraphRangeAt(start);
+    int firstElement = 0;
+    int lastElement = 0;
+    bool addedAtStart = false;  // in front of a table that opens the document
+    bool addedAtEnd = false;    // after the last paragraph
+};
+
+// A range that starts in a table starts at the end of the paragraph before the table(s); the
+// rows before the range are removed from the pasted copy.
+void FindCopyStart(OpenDocument& doc, const Positions& p, int start, CopySpan& span,
+                   Clipboard& clip) {
+    const auto& els = p.Elements();
+    span.firstElement = p.ElementAt(start);
+    if (!els[span.firstElement].isTable) {
+        span.from = p.ParagraphRangeAt(start);
+        return;
+    }
+    int k = span.firstElement;
+    while (k >= 0 && els[k].isTable) {
+        --k;
+    }
+    clip.startsWithTable = true;
+    if (k >= 0) {
+        span.from = p.ParagraphTextEnd(k);
     } else {
-        // Start at the end of the paragraph before the table(s); the rows before the range
-        // are removed from the pasted copy.
-        int k = firstElement;
-        while (k >= 0 && els[k].isTable) {
-            --k;
-        }
-        clip.startsWithTable = true;
-        if (k >= 0) {
-            from = p.ParagraphTextEnd(k);
-        } else {
-            Reference<css::lang::XMultiServiceFactory> factory(doc.model, UNO_QUERY_THROW);
-            Reference<css::text::XTextContent> paragraph(
-                factory->createInstance("com.sun.star.text.Paragraph"), UNO_QUERY_THROW);
-            // Deprecated, yet the only call that puts a paragraph in front of a table that
-            // opens the document.
+        Reference<css::lang::XMultiServiceFactory> factory(doc.model, UNO_QUERY_THROW);
+        Reference<css::text::XTextContent> paragraph(
+            factory->createInstance("com.sun.star.text.Paragraph"), UNO_QUERY_THROW);
+        // Deprecated, yet the only call that puts a paragraph in front of a table that opens
+        // the document.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-            Reference<css::text::XRelativeTextContentInsert>(doc.body, UNO_QUERY_THROW)
-                ->insertTextContentBefore(
-                    paragraph, Reference<css::text::XTextContent>(els[0].table, UNO_QUERY_THROW));
+        Reference<css::text::XRelativeTextContentInsert>(doc.body, UNO_QUERY_THROW)
+            ->insertTextContentBefore(
+                paragraph, Reference<css::text::XTextContent>(els[0].table, UNO_QUERY_THROW));
 #pragma GCC diagnostic pop
-            temporary = true;
-            from = doc.body->getStart();
-        }
-        firstElement = k + 1;
+        span.addedAtStart = true;
+        span.from = doc.body->getStart();
     }
-    int lastElement = end >= p.End() ? int(els.size()) - 1 : p.ElementAt(end);
-    if (end < p.End() && els[lastElement].isTable) {
-        // End at the start of the paragraph after the table(s); the rows from the end of the
-        // range on are removed from the pasted copy.
-        int m = lastElement;
+    span.firstElement = k + 1;
+}
+
+// A range that ends in a table ends at the start of the paragraph after the table(s); the
+// rows from the end of the range on are removed from the pasted copy.
+void FindCopyEnd(OpenDocument& doc, const Positions& p, int end, CopySpan& span, Clipboard& clip) {
+    const auto& els = p.Elements();
+    span.lastElement = end >= p.End() ? int(els.size()) - 1 : p.ElementAt(end);
+    if (end < p.End() && els[span.lastElement].isTable) {
+        int m = span.lastElement;
         while (m < int(els.size()) && els[m].isTable) {
             ++m;
         }
         if (m >= int(els.size())) {
             throw css::uno::RuntimeException("a table ends the document");
         }
-        to = p.ParagraphRangeAt(els[m].textStart());
-        lastElement = m;
+        span.to = p.ParagraphRangeAt(els[m].textStart());
+        span.lastElement = m;
     } else if (end >= p.End()) {
         // Up to the end of the story, the last paragraph's mark included: through a paragraph
         // added for the copy, so that the last paragraph keeps its own formatting.
@@ -94,10 +90,10 @@ void CopyRange(OpenDocument& doc, int start, int end) {
         tail->gotoEnd(false);
         doc.body->insertControlCharacter(Reference<css::text::XTextRange>(tail.get()),
                                          css::text::ControlCharacter::PARAGRAPH_BREAK, false);
-        to = doc.body->getEnd();
-        temporaryAtEnd = true;
+        span.to = doc.body->getEnd();
+        span.addedAtEnd = true;
     } else {
-        to = p.ParagraphRangeAt(end);
+        span.to = p.ParagraphRangeAt(end);
         const BodyElement& next = els[p.ElementAt(end)];
         if (!next.isTable && next.breakBefore && end == next.textStart()) {
             css::style::BreakType type = css::style::BreakType_NONE;
@@ -109,7 +105,12 @@ void CopyRange(OpenDocument& doc, int start, int end) {
             clip.breakPageDesc = next.pageDescName;
         }
     }
-    for (int i = firstElement; i <= lastElement && i < int(els.size()); ++i) {
+}
+
+// What each table of the copy keeps of its rows: those starting in [start, end).
+void AddTableTrims(const Positions& p, const CopySpan& span, int start, int end, Clipboard& clip) {
+    const auto& els = p.Elements();
+    for (int i = span.firstElement; i <= span.lastElement && i < int(els.size()); ++i) {
         const BodyElement& el = els[i];
         if (!el.isTable) {
             continue;
@@ -126,13 +127,10 @@ void CopyRange(OpenDocument& doc, int start, int end) {
         clip.trimsNeeded = clip.trimsNeeded || trim.dropAll || trim.dropHead || trim.dropTail;
         clip.tables.push_back(trim);
     }
-    Reference<css::text::XTextCursor> cursor = doc.body->createTextCursorByRange(from);
-    cursor->gotoRange(to, true);
-    auto controller = doc.Controller();
-    Reference<css::view::XSelectionSupplier>(controller, UNO_QUERY_THROW)->select(Any(cursor));
-    clip.data = Reference<css::datatransfer::XTransferableSupplier>(controller, UNO_QUERY_THROW)
-                    ->getTransferable();
-    if (temporaryAtEnd) {
+}
+
+void RemoveAddedParagraphs(OpenDocument& doc, const CopySpan& span) {
+    if (span.addedAtEnd) {
         Reference<css::text::XTextCursor> tail = doc.body->createTextCursor();
         tail->gotoEnd(false);
         tail->goLeft(1, true);
@@ -141,11 +139,129 @@ void CopyRange(OpenDocument& doc, int start, int end) {
         // which the positions hold, is gone.
         doc.Edited();
     }
-    if (temporary) {
+    if (span.addedAtStart) {
         Reference<css::container::XEnumerationAccess> access(doc.body, UNO_QUERY_THROW);
         Dispose(Reference<css::uno::XInterface>(access->createEnumeration()->nextElement(),
                                                 UNO_QUERY_THROW));
     }
+}
+
+QString TableName(const BodyElement& table) {
+    return ToQString(Reference<css::container::XNamed>(table.table, UNO_QUERY_THROW)->getName());
+}
+
+// Where the paste goes in: at pos in a paragraph, or at the start of the row's first cell.
+Reference<css::text::XTextRange> PastePoint(const Positions& p, int pos) {
+    const BodyElement& holder = p.Elements()[p.ElementAt(pos)];
+    if (!holder.isTable) {
+        return p.ParagraphRangeAt(pos);
+    }
+    const int row = holder.RowAt(pos);
+    Reference<css::text::XText> cell(
+        holder.table->getCellByName(ToOUString(holder.rowCells[row].value(0))), UNO_QUERY_THROW);
+    return cell->getStart();
+}
+
+// The pasted tables lose the rows outside the copied range. The paragraph the paste opened in
+// front of a leading table (empty, and where the paste began) goes, its page style to the
+// table.
+void TrimPastedTables(OpenDocument& doc, const Clipboard& clip, const QSet<QString>& tablesBefore,
+                      int holderStart) {
+    const Positions& after = doc.BodyPositions();
+    std::vector<int> pasted;
+    for (size_t i = 0; i < after.Elements().size(); ++i) {
+        const auto& el = after.Elements()[i];
+        if (el.isTable && !tablesBefore.contains(TableName(el))) {
+            pasted.push_back(int(i));
+        }
+    }
+    if (pasted.size() != clip.tables.size()) {
+        throw AutomationError(ErrorKind::CallFailed,
+                              QStringLiteral("Paste: the pasted tables differ from the copy"));
+    }
+    int firstKept = -1;
+    for (size_t t = 0; t < pasted.size(); ++t) {
+        const TableTrim& trim = clip.tables[t];
+        const BodyElement& el = after.Elements()[pasted[t]];
+        if (trim.dropAll) {
+            Dispose(el.table);
+            continue;
+        }
+        if (firstKept < 0) {
+            firstKept = pasted[t];
+        }
+        auto rows = el.table->getRows();
+        if (trim.dropTail > 0) {
+            rows->removeByIndex(rows->getCount() - trim.dropTail, trim.dropTail);
+        }
+        if (trim.dropHead > 0) {
+            rows->removeByIndex(0, trim.dropHead);
+        }
+    }
+    if (clip.startsWithTable && !pasted.empty()) {
+        const int lead = pasted.front() - 1;
+        if (lead >= 0 && !after.Elements()[lead].isTable &&
+            after.Elements()[lead].start == holderStart &&
+            after.Elements()[lead].textLength() == 0) {
+            const BodyElement& para = after.Elements()[lead];
+            if (firstKept >= 0 && !para.pageDescName.isEmpty()) {
+                Reference<css::beans::XPropertySet>(after.Elements()[firstKept].table,
+                                                    UNO_QUERY_THROW)
+                    ->setPropertyValue("PageDescName", Any(ToOUString(para.pageDescName)));
+            }
+            if (firstKept >= 0) {
+                Dispose(para.Paragraph());
+            }
+        }
+    }
+    doc.Edited();
+}
+
+// A copy that ended with a page break gives it to the paragraph after the pasted text;
+// returns where the paste now ends.
+int RestoreEndingBreak(OpenDocument& doc, const Clipboard& clip, int pasteEnd) {
+    const Positions& now = doc.BodyPositions();
+    const int index = now.ElementAt(pasteEnd);
+    const BodyElement& next = now.Elements()[index];
+    if (index <= 0 || next.isTable || next.breakBefore || pasteEnd != next.textStart()) {
+        return pasteEnd;
+    }
+    Reference<css::beans::XPropertySet> props(next.Paragraph(), UNO_QUERY_THROW);
+    if (!clip.breakPageDesc.isEmpty()) {
+        props->setPropertyValue("PageDescName", Any(ToOUString(clip.breakPageDesc)));
+    } else {
+        props->setPropertyValue("BreakType", Any(css::style::BreakType(clip.breakType)));
+    }
+    doc.BreakChanged(index, true);
+    return pasteEnd + 1;
+}
+
+}  // namespace
+
+void CopyRange(OpenDocument& doc, int start, int end) {
+    Workspace& workspace = doc.workspace;
+    workspace.clipboard = Clipboard{};
+    workspace.viewPos = -1;
+    const Positions& p = doc.BodyPositions();
+    start = std::clamp(start, 0, p.End());
+    end = std::clamp(end, start, p.End());
+    Clipboard clip;
+    for (const auto& open : workspace.open) {
+        if (open.get() == &doc) {
+            clip.source = open;
+        }
+    }
+    CopySpan span;
+    FindCopyStart(doc, p, start, span, clip);
+    FindCopyEnd(doc, p, end, span, clip);
+    AddTableTrims(p, span, start, end, clip);
+    Reference<css::text::XTextCursor> cursor = doc.body->createTextCursorByRange(span.from);
+    cursor->gotoRange(span.to, true);
+    auto controller = doc.Controller();
+    Reference<css::view::XSelectionSupplier>(controller, UNO_QUERY_THROW)->select(Any(cursor));
+    clip.data = Reference<css::datatransfer::XTransferableSupplier>(controller, UNO_QUERY_THROW)
+                    ->getTransferable();
+    RemoveAddedParagraphs(doc, span);
     workspace.clipboard = std::move(clip);
 }
 
@@ -162,101 +278,24 @@ int PasteInto(OpenDocument& doc, int start, int end) {
     const Positions& before = doc.BodyPositions();
     start = std::clamp(start, 0, before.End());
     const int countBefore = before.End();
-    const int holder = before.ElementAt(start);
-    const int holderStart = before.Elements()[holder].start;
+    const int holderStart = before.Elements()[before.ElementAt(start)].start;
     QSet<QString> tablesBefore;
     for (const auto& el : before.Elements()) {
         if (el.isTable) {
-            tablesBefore.insert(
-                ToQString(Reference<css::container::XNamed>(el.table, UNO_QUERY_THROW)->getName()));
+            tablesBefore.insert(TableName(el));
         }
     }
-    Reference<css::text::XTextRange> at;
-    if (!before.Elements()[holder].isTable) {
-        at = before.ParagraphRangeAt(start);
-    } else {
-        const BodyElement& table = before.Elements()[holder];
-        const int row = table.RowAt(start);
-        Reference<css::text::XText> cell(
-            table.table->getCellByName(ToOUString(table.rowCells[row].value(0))), UNO_QUERY_THROW);
-        at = cell->getStart();
-    }
+    const Reference<css::text::XTextRange> at = PastePoint(before, start);
     auto controller = doc.Controller();
     Reference<css::view::XSelectionSupplier>(controller, UNO_QUERY_THROW)->select(Any(at));
     Reference<css::datatransfer::XTransferableSupplier>(controller, UNO_QUERY_THROW)
         ->insertTransferable(clip.data);
     doc.Edited();
     if (clip.trimsNeeded || clip.startsWithTable) {
-        const Positions& after = doc.BodyPositions();
-        std::vector<int> pasted;
-        for (size_t i = 0; i < after.Elements().size(); ++i) {
-            const auto& el = after.Elements()[i];
-            if (el.isTable &&
-                !tablesBefore.contains(ToQString(
-                    Reference<css::container::XNamed>(el.table, UNO_QUERY_THROW)->getName()))) {
-                pasted.push_back(int(i));
-            }
-        }
-        if (pasted.size() != clip.tables.size()) {
-            throw AutomationError(ErrorKind::CallFailed,
-                                  QStringLiteral("Paste: the pasted tables differ from the copy"));
-        }
-        int firstKept = -1;
-        for (size_t t = 0; t < pasted.size(); ++t) {
-            const TableTrim& trim = clip.tables[t];
-            const BodyElement& el = after.Elements()[pasted[t]];
-            if (trim.dropAll) {
-                Dispose(el.table);
-                continue;
-            }
-            if (firstKept < 0) {
-                firstKept = pasted[t];
-            }
-            auto rows = el.table->getRows();
-            if (trim.dropTail > 0) {
-                rows->removeByIndex(rows->getCount() - trim.dropTail, trim.dropTail);
-            }
-            if (trim.dropHead > 0) {
-                rows->removeByIndex(0, trim.dropHead);
-            }
-        }
-        // The paragraph the paste opened in front of a leading table: empty, and where the
-        // paste began. Its page style goes to the table.
-        if (clip.startsWithTable && !pasted.empty()) {
-            int lead = pasted.front() - 1;
-            if (lead >= 0 && !after.Elements()[lead].isTable &&
-                after.Elements()[lead].start == holderStart &&
-                after.Elements()[lead].textLength() == 0) {
-                const BodyElement& para = after.Elements()[lead];
-                if (firstKept >= 0 && !para.pageDescName.isEmpty()) {
-                    Reference<css::beans::XPropertySet>(after.Elements()[firstKept].table,
-                                                        UNO_QUERY_THROW)
-                        ->setPropertyValue("PageDescName", Any(ToOUString(para.pageDescName)));
-                }
-                if (firstKept >= 0) {
-                    Dispose(para.Paragraph());
-                }
-            }
-        }
-        doc.Edited();
+        TrimPastedTables(doc, clip, tablesBefore, holderStart);
     }
-    int pasteEnd = start + (doc.BodyPositions().End() - countBefore);
-    if (clip.endsWithBreak) {
-        const Positions& now = doc.BodyPositions();
-        const int index = now.ElementAt(pasteEnd);
-        const BodyElement& next = now.Elements()[index];
-        if (index > 0 && !next.isTable && !next.breakBefore && pasteEnd == next.textStart()) {
-            Reference<css::beans::XPropertySet> props(next.Paragraph(), UNO_QUERY_THROW);
-            if (!clip.breakPageDesc.isEmpty()) {
-                props->setPropertyValue("PageDescName", Any(ToOUString(clip.breakPageDesc)));
-            } else {
-                props->setPropertyValue("BreakType", Any(css::style::BreakType(clip.breakType)));
-            }
-            doc.BreakChanged(index, true);
-            ++pasteEnd;
-        }
-    }
-    return pasteEnd;
+    const int pasteEnd = start + (doc.BodyPositions().End() - countBefore);
+    return clip.endsWithBreak ? RestoreEndingBreak(doc, clip, pasteEnd) : pasteEnd;
 }
 
 }  // namespace tobrane::automation::libreoffice

@@ -21,11 +21,6 @@
 
 namespace tobrane::automation::libreoffice {
 
-using css::uno::Any;
-using css::uno::Reference;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
-
 namespace {
 
 class LoRange : public Range {

@@ -25,11 +25,6 @@
 
 namespace tobrane::automation::libreoffice {
 
-using css::uno::Any;
-using css::uno::Reference;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
-
 namespace {
 
 // Loads the file on its own (every question it raises refused) and stores it in the
@@ -79,7 +74,7 @@ void SplitInsertedEnd(OpenDocument& doc, int elementsAfter, const QString& tail,
         return;
     }
     const BodyElement& last = els[at];
-    const QString text = last.text.mid(last.breakBefore ? 1 : 0, last.textLength());
+    const QString text = last.ParagraphText();
     if (text == tail || !text.endsWith(tail)) {
         return;
     }
@@ -149,8 +144,7 @@ void InsertFile(OpenDocument& doc, int start, int end, const QString& fileName) 
         const QString holderDesc = holder.pageDescName;
         const int countBefore = p.End();
         const int elementsAfter = int(p.Elements().size()) - index - 1;
-        const QString tail =
-            holder.text.mid(holder.breakBefore ? 1 : 0, holder.textLength()).mid(offset);
+        const QString tail = holder.ParagraphText().mid(offset);
         doc.workspace.viewPos = -1;
         KeptDocumentProperties properties(doc.model);
         auto insert = [&](const QString& file) {

@@ -19,11 +19,6 @@
 
 namespace tobrane::automation::libreoffice {
 
-using css::uno::Any;
-using css::uno::Reference;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
-
 namespace {
 
 OUString LabelOf(const Reference<css::beans::XPropertySet>& para);
@@ -188,7 +183,7 @@ public:
                     continue;
                 }
                 const BodyElement& el = doc_->BodyPositions().Elements()[elements_[i]];
-                const QString text = el.text.mid(el.breakBefore ? 1 : 0, el.textLength());
+                const QString text = el.ParagraphText();
                 doc_->Patched(elements_[i], elements_[i],
                               ToQString(labels[i]) + QChar('\t') + text);
                 doc_->LeftList(elements_[i]);

@@ -10,11 +10,6 @@
 
 namespace tobrane::automation::libreoffice {
 
-using css::uno::Any;
-using css::uno::Reference;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
-
 void Workspace::DropClipboardOf(const OpenDocument* doc) {
     auto source = clipboard.source.lock();
     if (doc == nullptr || source.get() == doc) {

@@ -12,11 +12,6 @@
 
 namespace tobrane::automation::libreoffice {
 
-using css::uno::Any;
-using css::uno::Reference;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
-
 Reference<css::container::XNameContainer> PageStyles(const Reference<css::frame::XModel>& model) {
     Reference<css::style::XStyleFamiliesSupplier> families(model, UNO_QUERY_THROW);
     return Reference<css::container::XNameContainer>(

@@ -18,10 +18,6 @@
 
 namespace tobrane::automation::libreoffice {
 
-using css::uno::Reference;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
-
 int RowNumberOfCell(const QString& name) {
     int i = 0;
     while (i < name.size() && name[i].isLetter()) {
@@ -183,7 +179,7 @@ void Positions::SetBreak(int index, bool on) {
     if (el.isTable || el.breakBefore == on) {
         return;
     }
-    const QString text = el.text.mid(el.breakBefore ? 1 : 0, el.textLength());
+    const QString text = el.ParagraphText();
     el.breakBefore = on;
     Replace(index, index, text);
 }

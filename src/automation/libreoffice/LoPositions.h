@@ -74,6 +74,8 @@ struct BodyElement {
     // Paragraphs: where the text starts (after the "\f").
     int textStart() const { return start + (breakBefore ? 1 : 0); }
     int textLength() const { return length - (breakBefore ? 1 : 0) - 1; }
+    // Paragraphs: the text alone, without the "\f" and the mark.
+    QString ParagraphText() const { return text.mid(breakBefore ? 1 : 0, textLength()); }
 
 private:
     friend class Positions;

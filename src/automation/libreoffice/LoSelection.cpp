@@ -13,10 +13,6 @@
 
 namespace tobrane::automation::libreoffice {
 
-using css::uno::Reference;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
-
 namespace {
 
 AutomationError Unsupported(const char* what, int value) {

@@ -11,10 +11,6 @@
 
 namespace tobrane::automation::libreoffice {
 
-using css::uno::Any;
-using css::uno::Reference;
-using css::uno::UNO_QUERY_THROW;
-
 namespace {
 
 constexpr char kLibrary[] = "TobraneReaders";

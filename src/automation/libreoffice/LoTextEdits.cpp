@@ -18,11 +18,6 @@
 
 namespace tobrane::automation::libreoffice {
 
-using css::uno::Any;
-using css::uno::Reference;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
-
 namespace {
 
 void ClearBreak(const Reference<css::uno::XInterface>& element) {
@@ -87,6 +82,66 @@ void OpenDocument::DeleteWholeStory() {
     Edited();
 }
 
+namespace {
+
+// The text part of [start, end), from `from` to `to`, both in paragraphs: a table at either
+// end loses rows instead. fromElement: the paragraph `from` lies in (-1: none).
+struct TextPart {
+    Reference<css::text::XTextRange> from;
+    Reference<css::text::XTextRange> to;
+    int fromElement = -1;
+};
+
+TextPart TextPartOf(const Positions& p, int start, int end, int first, int last) {
+    const auto& els = p.Elements();
+    TextPart part;
+    if (!els[first].isTable) {
+        part.from = p.ParagraphRangeAt(start);
+        part.fromElement = first;
+    } else {
+        for (int i = first + 1; i <= last; ++i) {
+            if (!els[i].isTable) {
+                part.from = p.ParagraphRangeAt(els[i].start);
+                part.fromElement = i;
+                break;
+            }
+        }
+    }
+    const int endElement = p.ElementAt(end);
+    if (end >= p.End()) {
+        part.to = p.ParagraphTextEnd(int(els.size()) - 1);
+    } else if (!els[endElement].isTable) {
+        part.to = p.ParagraphRangeAt(end);
+    } else {
+        for (int i = endElement - 1; i >= first; --i) {
+            if (!els[i].isTable) {
+                part.to = p.ParagraphTextEnd(i);
+                break;
+            }
+        }
+    }
+    return part;
+}
+
+// The rows that start inside [start, end) go; a table wholly inside goes whole.
+void DeleteTableRows(const Positions& p, int start, int end, int first, int last) {
+    for (int i = first; i <= last; ++i) {
+        const BodyElement& el = p.Elements()[i];
+        if (!el.isTable) {
+            continue;
+        }
+        const auto [row, count] = el.RowsStartingIn(start, end);
+        const bool wholeTable = el.start >= start && el.end() <= end;
+        if (wholeTable || (row == 0 && count == int(el.rowStarts.size()))) {
+            Dispose(el.table);
+        } else if (count > 0) {
+            el.table->getRows()->removeByIndex(row, count);
+        }
+    }
+}
+
+}  // namespace
+
 void OpenDocument::DeleteRange(int start, int end) {
     const Positions& p = BodyPositions();
     start = std::clamp(start, 0, p.End());
@@ -101,59 +156,20 @@ void OpenDocument::DeleteRange(int start, int end) {
     }
     const int first = p.ElementAt(start);
     const int last = p.ElementAt(end - 1);
-    // The text part runs from `from` to `to`; both lie in paragraphs.
-    Reference<css::text::XTextRange> from;
-    Reference<css::text::XTextRange> to;
-    int fromElement = -1;
-    if (!els[first].isTable) {
-        from = p.ParagraphRangeAt(start);
-        fromElement = first;
-    } else {
-        for (int i = first + 1; i <= last; ++i) {
-            if (!els[i].isTable) {
-                from = p.ParagraphRangeAt(els[i].start);
-                fromElement = i;
-                break;
-            }
-        }
-    }
     const int endElement = p.ElementAt(end);
-    if (end >= p.End()) {
-        to = p.ParagraphTextEnd(int(els.size()) - 1);
-    } else if (!els[endElement].isTable) {
-        to = p.ParagraphRangeAt(end);
-    } else {
-        for (int i = endElement - 1; i >= first; --i) {
-            if (!els[i].isTable) {
-                to = p.ParagraphTextEnd(i);
-                break;
-            }
-        }
-    }
+    const TextPart part = TextPartOf(p, start, end, first, last);
     // A page break whose paragraph stays: the break goes, the paragraph keeps its text.
     Reference<css::uno::XInterface> breakToClear;
     int breakIndex = -1;
     for (int i = first; i <= last; ++i) {
         const BodyElement& el = els[i];
         if (!el.isTable && el.breakBefore && el.start >= start && el.start < end &&
-            (start >= el.start || fromElement < 0 || fromElement == i)) {
+            (start >= el.start || part.fromElement < 0 || part.fromElement == i)) {
             breakToClear = el.Paragraph();
             breakIndex = i;
         }
     }
-    for (int i = first; i <= last; ++i) {
-        const BodyElement& el = els[i];
-        if (!el.isTable) {
-            continue;
-        }
-        const auto [row, count] = el.RowsStartingIn(start, end);
-        const bool wholeTable = el.start >= start && el.end() <= end;
-        if (wholeTable || (row == 0 && count == int(el.rowStarts.size()))) {
-            Dispose(el.table);
-        } else if (count > 0) {
-            el.table->getRows()->removeByIndex(row, count);
-        }
-    }
+    DeleteTableRows(p, start, end, first, last);
     bool tables = false;
     for (int i = first; i <= std::max(last, endElement); ++i) {
         tables = tables || els[i].isTable;
@@ -165,22 +181,20 @@ void OpenDocument::DeleteRange(int start, int end) {
     const int toOffset = end >= p.End() ? els[toElement].textLength()
                                         : std::clamp(end - els[toElement].textStart(), 0,
                                                      els[toElement].textLength());
-    const bool patchable = !tables && !breakToClear.is() && fromElement == first &&
+    const bool patchable = !tables && !breakToClear.is() && part.fromElement == first &&
                            (fromOffset > 0 || first == toElement);
     QString joined;
     if (patchable) {
-        auto textOf = [&](int i) {
-            return els[i].text.mid(els[i].breakBefore ? 1 : 0, els[i].textLength());
-        };
-        joined = textOf(first).left(fromOffset) + textOf(toElement).mid(toOffset);
+        joined = els[first].ParagraphText().left(fromOffset) +
+                 els[toElement].ParagraphText().mid(toOffset);
     }
     bool changed = tables || breakToClear.is();
     bool changedText = false;
-    if (from.is() && to.is() &&
+    if (part.from.is() && part.to.is() &&
         Reference<css::text::XTextRangeCompare>(body, UNO_QUERY_THROW)
-                ->compareRegionStarts(from, to) > 0) {
-        Reference<css::text::XTextCursor> cursor = body->createTextCursorByRange(from);
-        cursor->gotoRange(to, true);
+                ->compareRegionStarts(part.from, part.to) > 0) {
+        Reference<css::text::XTextCursor> cursor = body->createTextCursorByRange(part.from);
+        cursor->gotoRange(part.to, true);
         cursor->setString(OUString());
         if (patchable) {
             Patched(first, toElement, joined);

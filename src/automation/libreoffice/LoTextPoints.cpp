@@ -16,10 +16,6 @@
 
 namespace tobrane::automation::libreoffice {
 
-using css::uno::Reference;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
-
 Reference<css::text::XTextRange> Positions::ParagraphRangeAt(int pos) const {
     const int index = ElementAt(pos);
     if (index < 0 || elements_[index].isTable) {

@@ -9,10 +9,6 @@
 
 namespace tobrane::automation::libreoffice {
 
-using css::uno::Any;
-using css::uno::Reference;
-using css::uno::UNO_QUERY;
-
 QString ToQString(const OUString& s) {
     return QString(reinterpret_cast<const QChar*>(s.getStr()), s.getLength());
 }

@@ -15,6 +15,10 @@
 
 namespace tobrane::automation::libreoffice {
 
+using css::uno::Any;
+using css::uno::Reference;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
 using ::rtl::OUString;
 
 QString ToQString(const OUString& s);
