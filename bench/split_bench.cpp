@@ -56,7 +56,7 @@ double SplitSeconds(automation::ApplicationFactory& factory, const QString& sour
     window.outDir = out + "/";
     QElapsedTimer t;
     t.start();
-    const RunResult result = split::RunSplit(window, factory);
+    const RunResult result = split::RunSplit(window, factory, automation::ServerKind::Word);
     const double s = t.elapsed() / 1000.0;
     *parts = static_cast<int>(QDir(out).entryList(QDir::Files).size());
     if (!result.complete()) {

@@ -248,7 +248,7 @@ void frmSplit::CmdOp_Click() {
     if (windows_.Busy()) {
         return;
     }
-    split::RunSplit(*this, services_.factory);
+    split::RunSplit(*this, services_.factory, windows_.Server());
 }
 
 void frmSplit::OptSplit_Click(int index) {

@@ -58,7 +58,8 @@ QString SplitUsage() {
         "                         [--out DIR [--create-out]] [--recursive] PATH...");
 }
 
-int RunSplitCommand(const QStringList& args, automation::ApplicationFactory& factory) {
+int RunSplitCommand(const QStringList& args, automation::ApplicationFactory& factory,
+                    automation::ServerKind server) {
     SplitControls c;
     int modes = 0;
     bool createOut = false;
@@ -135,7 +136,7 @@ int RunSplitCommand(const QStringList& args, automation::ApplicationFactory& fac
     if (createOut) {
         window.messages().AllowYes(kCreateOutQuestion);
     }
-    const RunResult result = split::RunSplit(window, factory);
+    const RunResult result = split::RunSplit(window, factory, server);
     if (!result.started) {
         return kExitRefused;
     }

@@ -3,7 +3,6 @@
 #include "PartNaming.h"
 #include "ProduceParts.h"
 #include "SplitPlan.h"
-#include "SplitSession.h"
 #include "common/MdlPublic.h"
 #include "common/TempFolder.h"
 
@@ -199,7 +198,8 @@ private:
 
 }  // namespace
 
-RunResult RunSplit(SplitRunWindow& window, automation::ApplicationFactory& factory) {
+RunResult RunSplit(SplitRunWindow& window, automation::ApplicationFactory& factory,
+                   automation::ServerKind server) {
     RunResult result;
     const std::optional<Accepted> accepted = RunChecks(window);
     if (!accepted) {
@@ -208,7 +208,7 @@ RunResult RunSplit(SplitRunWindow& window, automation::ApplicationFactory& facto
     result.started = true;
 
     const RunTempDir tempDir;
-    SplitSession session(factory);
+    automation::ServerSession session(factory, server);
     {
         const RunningState running(window);
         if (!tempDir.isValid()) {
@@ -218,7 +218,7 @@ RunResult RunSplit(SplitRunWindow& window, automation::ApplicationFactory& facto
                     window.FileAt(i), QStringLiteral("无法创建临时文件夹：") + GetTempFolder());
             }
         } else {
-            session.App();
+            UsableServer(session);
             int runningNumber = 1;
             const int count = window.FileCount();
             for (int i = 0; i < count; ++i) {

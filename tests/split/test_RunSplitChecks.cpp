@@ -120,7 +120,7 @@ TEST(RunSplitChecks, EachRefusalWithItsMessageIconAndFocus) {
         window.files = {doc};
         c.setUp(window);
         NoServer factory;
-        const RunResult result = RunSplit(window, factory);
+        const RunResult result = RunSplit(window, factory, automation::ServerKind::Word);
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(result.started);
         EXPECT_EQ(factory.created, 0);
@@ -148,7 +148,7 @@ TEST(RunSplitChecks, EmptyOutputFolderOpensTheBrowser) {
     window.outDirMode = 1;
     window.outDir = "   ";
     NoServer factory;
-    EXPECT_FALSE(RunSplit(window, factory).started);
+    EXPECT_FALSE(RunSplit(window, factory, automation::ServerKind::Word).started);
     EXPECT_EQ(window.messages.texts(), QStringList{"请输入新文档输出文件夹！"});
     EXPECT_EQ(window.messages.shown[0].icon, MsgIcon::Information);
     EXPECT_EQ(window.browsed, 1);
@@ -164,7 +164,7 @@ TEST(RunSplitChecks, OutputFolderGetsItsSeparatorWhetherTheRunStartsOrNot) {
     window.outDir = out;
     window.pages = "0";  // ends the click without a message
     NoServer factory;
-    EXPECT_FALSE(RunSplit(window, factory).started);
+    EXPECT_FALSE(RunSplit(window, factory, automation::ServerKind::Word).started);
     EXPECT_EQ(window.outDir, out + "/");
 }
 
@@ -176,7 +176,7 @@ TEST(RunSplitChecks, MissingOutputFolderDeclinedKeepsFocusWithTextSelected) {
     window.outDir = tree.file("new");
     window.messages.answers = {MsgAnswer::No};
     NoServer factory;
-    EXPECT_FALSE(RunSplit(window, factory).started);
+    EXPECT_FALSE(RunSplit(window, factory, automation::ServerKind::Word).started);
     ASSERT_EQ(window.messages.shown.size(), 1);
     EXPECT_EQ(window.messages.shown[0].text, "输出目录不存在，是否创建新目录？");
     EXPECT_EQ(window.messages.shown[0].icon, MsgIcon::Question);
@@ -196,7 +196,7 @@ TEST(RunSplitChecks, MissingOutputFolderAcceptedIsCreatedAndStaysAfterALaterRefu
     window.outDir = tree.file("new");
     window.pages = "";
     NoServer factory;
-    EXPECT_FALSE(RunSplit(window, factory).started);
+    EXPECT_FALSE(RunSplit(window, factory, automation::ServerKind::Word).started);
     EXPECT_TRUE(QFileInfo(tree.file("new")).isDir());
     EXPECT_EQ(window.messages.texts(),
               (QStringList{"输出目录不存在，是否创建新目录？", "请输入每几页分拆为一个新文件？"}));
@@ -209,7 +209,7 @@ TEST(RunSplitChecks, FolderThatCannotBeCreatedIsNamedAndTheRunDoesNotStart) {
     window.outDirMode = 1;
     window.outDir = tree.file("missing-parent/new/");
     NoServer factory;
-    EXPECT_FALSE(RunSplit(window, factory).started);
+    EXPECT_FALSE(RunSplit(window, factory, automation::ServerKind::Word).started);
     ASSERT_EQ(window.messages.shown.size(), 2);
     EXPECT_EQ(window.messages.shown[1].text,
               "无法创建输出目录：" + tree.file("missing-parent/new/"));
@@ -224,7 +224,7 @@ TEST(RunSplitChecks, NoServerFailsEveryDocumentInsteadOfAnnouncingSuccess) {
     SplitWindowDouble window;
     window.files = {tree.write("a.docx"), tree.write("b.doc")};
     NoServer factory;
-    const RunResult result = RunSplit(window, factory);
+    const RunResult result = RunSplit(window, factory, automation::ServerKind::Word);
     EXPECT_TRUE(result.started);
     ASSERT_EQ(result.failures.size(), 2);
     EXPECT_TRUE(result.failures[0].startsWith(window.files[0]));

@@ -83,7 +83,7 @@ struct SplitCase {
         QDir().mkpath(out());
         window.outDirMode = 1;
         window.outDir = out();
-        return RunSplit(window, factory);
+        return RunSplit(window, factory, automation::ServerKind::Word);
     }
     QStringList outputs() const { return ListTree(out()); }
 };
@@ -371,7 +371,7 @@ TEST(SplitLibreOffice, ReadOnlyOutputFolderFailsThePartsAndNamesThem) {
     QFile::setPermissions(c.out(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     c.window.outDirMode = 1;
     c.window.outDir = c.out();
-    const RunResult result = RunSplit(c.window, LibreOffice::shared);
+    const RunResult result = RunSplit(c.window, LibreOffice::shared, automation::ServerKind::Word);
     QFile::setPermissions(c.out(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_TRUE(result.started);

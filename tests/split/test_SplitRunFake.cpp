@@ -4,7 +4,6 @@
 #include "split/RunSplit.h"
 
 #include "SplitWindowDouble.h"
-#include "common/Globals.h"
 #include "fake/DocLayout.h"
 #include "fake/FakeFactory.h"
 #include "support/TempTree.h"
@@ -43,10 +42,7 @@ protected:
         qputenv("TMP", temp.path().toLocal8Bit());
         window.pages = "1";
     }
-    void TearDown() override {
-        qputenv("TMP", previousTmp_);
-        SetIsWps(false);
-    }
+    void TearDown() override { qputenv("TMP", previousTmp_); }
 
     QString Doc(const QString& name, const DocLayout& layout) {
         const QString path = tree.file(name);
@@ -55,7 +51,8 @@ protected:
         window.files << path;
         return path;
     }
-    RunResult Run() { return RunSplit(window, factory); }
+    RunResult Run() { return RunSplit(window, factory, server); }
+    automation::ServerKind server = automation::ServerKind::Word;
     QString Text(const QString& name) { return fake::ReadDocument(tree.file(name)).Text(); }
     // Nothing left in the temporary folder, no server running, no document open.
     void ExpectCleanEnd() {
@@ -412,7 +409,7 @@ TEST_F(SplitRunFake, AFailingDocumentIsNamedAndTheOthersAreSplit) {
         c.inject(factory, a);
         const QByteArray before = Bytes(a);
 
-        const RunResult result = RunSplit(window, factory);
+        const RunResult result = RunSplit(window, factory, automation::ServerKind::Word);
         EXPECT_TRUE(result.started);
         ASSERT_EQ(result.failures.size(), 1) << result.failures.join('\n').toStdString();
         EXPECT_TRUE(result.failures[0].startsWith(a)) << result.failures[0].toStdString();
@@ -459,7 +456,7 @@ TEST_F(SplitRunFake, ServerThatCannotBeReplacedFailsTheRestWithoutStopping) {
 }
 
 TEST_F(SplitRunFake, WithWpsTheServerIsRenewedAfterEachBlankCopyAndNeverQuit) {
-    SetIsWps(true);
+    server = automation::ServerKind::Wps;
     Doc("a.docx", kThreePages);
     Doc("b.docx", kThreePages);
     ASSERT_TRUE(Run().complete());
