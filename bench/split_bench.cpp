@@ -50,9 +50,9 @@ double SplitSeconds(automation::ApplicationFactory& factory, const QString& sour
     QDir().mkpath(out);
     split::test::SplitWindowDouble window;
     window.files = {source};
-    window.splitMode = 0;
+    window.splitMode = split::SplitMode::EveryPages;
     window.pages = QString::number(every);
-    window.outDirMode = 1;
+    window.outputFolder = split::OutputFolder::Chosen;
     window.outDir = out + "/";
     QElapsedTimer t;
     t.start();

@@ -115,7 +115,8 @@ void CloseUnsaved(automation::ServerSession& session, std::shared_ptr<automation
     doc.reset();
 }
 
-// Renew or App through UsableServer's failure handling.
+// The server get() gives, or nullptr when none can be created or configured: one that cannot
+// be configured is given up.
 template <typename Get>
 automation::Application* ServerOrNull(automation::ServerSession& session, Get get) {
     try {

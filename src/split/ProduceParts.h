@@ -2,6 +2,7 @@
 // One source document cut into its part documents, step by step through the automation
 // interface: the blank copy, the page walk, the plan, then copy and paste per range.
 
+#include "SplitOptions.h"
 #include "automation/ServerSession.h"
 #include "automation/Word.h"
 #include "common/PageRange.h"
@@ -18,7 +19,7 @@ namespace tobrane::split {
 
 // The split values the run's checks accepted; they hold for the whole run.
 struct SplitSettings {
-    int mode = 0;
+    SplitMode mode = SplitMode::EveryPages;
     std::int32_t count = 1;
     std::vector<PageRange> ruleRanges;
 };

@@ -61,56 +61,56 @@ TEST(RunSplitChecks, EachRefusalWithItsMessageIconAndFocus) {
          std::nullopt},
         {"no part count",
          [](SplitWindowDouble& w) {
-             w.splitMode = 1;
+             w.splitMode = SplitMode::EqualParts;
              w.newDocs = "";
          },
          "请输入分拆为几个新文件？", MsgIcon::Question, SplitControl::TxtNewDocs},
         {"part count zero",
          [](SplitWindowDouble& w) {
-             w.splitMode = 1;
+             w.splitMode = SplitMode::EqualParts;
              w.newDocs = "00";
          },
          "", MsgIcon::Information, std::nullopt},
         {"no rule",
          [](SplitWindowDouble& w) {
-             w.splitMode = 2;
+             w.splitMode = SplitMode::FreeRule;
              w.freeRule = " ";
          },
          "请输入分拆分规则！", MsgIcon::Question, SplitControl::TxtFreeRule},
         {"bad rule",
          [](SplitWindowDouble& w) {
-             w.splitMode = 2;
+             w.splitMode = SplitMode::FreeRule;
              w.freeRule = "-5,5-";
          },
          "拆分规则输入错误！", MsgIcon::Information, SplitControl::TxtFreeRule},
         {"rule with too large pages",
          [](SplitWindowDouble& w) {
-             w.splitMode = 2;
+             w.splitMode = SplitMode::FreeRule;
              w.freeRule = "1-9999999999";
          },
          "拆分规则输入错误！", MsgIcon::Information, SplitControl::TxtFreeRule},
         {"first characters zero",
          [](SplitWindowDouble& w) {
-             w.nameRule = 2;
+             w.nameRule = NameRule::FirstWords;
              w.firstWords = "0";
          },
          "新文件名不能为空！", MsgIcon::Information, SplitControl::TxtFirstWords},
         {"first characters empty",
          [](SplitWindowDouble& w) {
-             w.nameRule = 2;
+             w.nameRule = NameRule::FirstWords;
              w.firstWords = "";
          },
          "新文件名不能为空！", MsgIcon::Information, SplitControl::TxtFirstWords},
         {"first characters not a number",
          [](SplitWindowDouble& w) {
-             w.nameRule = 2;
+             w.nameRule = NameRule::FirstWords;
              w.firstWords = "x";
          },
          "新文件名不能为空！", MsgIcon::Information, SplitControl::TxtFirstWords},
         {"count checked before the first characters",
          [](SplitWindowDouble& w) {
              w.pages = "";
-             w.nameRule = 2;
+             w.nameRule = NameRule::FirstWords;
              w.firstWords = "0";
          },
          "请输入每几页分拆为一个新文件？", MsgIcon::Question, SplitControl::TxtPages},
@@ -145,7 +145,7 @@ TEST(RunSplitChecks, EachRefusalWithItsMessageIconAndFocus) {
 TEST(RunSplitChecks, EmptyOutputFolderOpensTheBrowser) {
     SplitWindowDouble window;
     window.files = {"/nowhere/a.docx"};
-    window.outDirMode = 1;
+    window.outputFolder = OutputFolder::Chosen;
     window.outDir = "   ";
     NoServer factory;
     EXPECT_FALSE(RunSplit(window, factory, automation::ServerKind::Word).started);
@@ -160,7 +160,7 @@ TEST(RunSplitChecks, OutputFolderGetsItsSeparatorWhetherTheRunStartsOrNot) {
     const QString out = tree.mkdir("out");
     SplitWindowDouble window;
     window.files = {tree.write("a.docx")};
-    window.outDirMode = 1;
+    window.outputFolder = OutputFolder::Chosen;
     window.outDir = out;
     window.pages = "0";  // ends the click without a message
     NoServer factory;
@@ -172,7 +172,7 @@ TEST(RunSplitChecks, MissingOutputFolderDeclinedKeepsFocusWithTextSelected) {
     TempTree tree;
     SplitWindowDouble window;
     window.files = {tree.write("a.docx")};
-    window.outDirMode = 1;
+    window.outputFolder = OutputFolder::Chosen;
     window.outDir = tree.file("new");
     window.messages.answers = {MsgAnswer::No};
     NoServer factory;
@@ -192,7 +192,7 @@ TEST(RunSplitChecks, MissingOutputFolderAcceptedIsCreatedAndStaysAfterALaterRefu
     TempTree tree;
     SplitWindowDouble window;
     window.files = {tree.write("a.docx")};
-    window.outDirMode = 1;
+    window.outputFolder = OutputFolder::Chosen;
     window.outDir = tree.file("new");
     window.pages = "";
     NoServer factory;
@@ -206,7 +206,7 @@ TEST(RunSplitChecks, FolderThatCannotBeCreatedIsNamedAndTheRunDoesNotStart) {
     TempTree tree;
     SplitWindowDouble window;
     window.files = {tree.write("a.docx")};
-    window.outDirMode = 1;
+    window.outputFolder = OutputFolder::Chosen;
     window.outDir = tree.file("missing-parent/new/");
     NoServer factory;
     EXPECT_FALSE(RunSplit(window, factory, automation::ServerKind::Word).started);

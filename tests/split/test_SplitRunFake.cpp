@@ -207,7 +207,7 @@ TEST_F(SplitRunFake, ListNumbersBecomeTextBeforeTheCut) {
 
 TEST_F(SplitRunFake, FirstCharactersNameEachPartFromItsPastedText) {
     Doc("c.docx", {.pages = {"第一章 总则\t\r本章\r\f", "Hello world\r"}});
-    window.nameRule = 2;
+    window.nameRule = NameRule::FirstWords;
     window.firstWords = "4";
     ASSERT_TRUE(Run().complete());
     EXPECT_EQ(ListTree(tree.path()), (QStringList{"Hell.docx", "c.docx", "第一章总.docx"}));
@@ -217,8 +217,8 @@ TEST_F(SplitRunFake, RunningNumbersContinueAcrossDocumentsAndSuffixesAvoidExisti
     const QString a = Doc("in/a.docx", kThreePages);
     Doc("in/b.doc", {.pages = {"Delta\r\f", "Epsilon\r"}});
     tree.write("out/2.docx", "someone else's");
-    window.nameRule = 3;
-    window.outDirMode = 1;
+    window.nameRule = NameRule::RunningNumber;
+    window.outputFolder = OutputFolder::Chosen;
     window.outDir = tree.file("out");
     ASSERT_TRUE(Run().complete());
     EXPECT_EQ(window.outDir, tree.file("out/"));
@@ -237,7 +237,7 @@ TEST_F(SplitRunFake, TooLongNameClosesThePartUnsavedAndTheBlankCopyStaysBlank) {
     const QString deep = QString(150, QLatin1Char('d'));
     const QString src =
         Doc(deep + "/t.docx", {.pages = {QString(120, QLatin1Char('x')) + "\r\f", "B\r"}});
-    window.nameRule = 2;
+    window.nameRule = NameRule::FirstWords;
     window.firstWords = "99";
     const RunResult result = Run();
     EXPECT_TRUE(result.started);
@@ -262,16 +262,16 @@ TEST_F(SplitRunFake, ValuesChangedDuringTheRunCannotBreakIt) {
     Doc("a.docx", kThreePages);
     Doc("b.docx", kThreePages);
     window.pages = "2";
-    window.nameRule = 2;
+    window.nameRule = NameRule::FirstWords;
     window.firstWords = "3";
     window.onProcessEvents = [&](int entry) {
         if (entry == 1) {
             // What the checks would refuse...
             window.pages = "0";
-            window.splitMode = 2;
+            window.splitMode = SplitMode::FreeRule;
             window.freeRule = "";
             window.firstWords = "";
-            window.outDirMode = 1;
+            window.outputFolder = OutputFolder::Chosen;
             window.outDir = "";
         }
     };
@@ -286,7 +286,7 @@ TEST_F(SplitRunFake, NamingControlsAreReadForEachPart) {
     Doc("b.docx", {.pages = {"X\r\f", "Y\r"}});
     window.onProcessEvents = [&](int entry) {
         if (entry == 1) {
-            window.nameRule = 4;
+            window.nameRule = NameRule::PaddedNumber;
             window.maskLength = "3";
         }
     };
@@ -297,7 +297,7 @@ TEST_F(SplitRunFake, NamingControlsAreReadForEachPart) {
 
 TEST_F(SplitRunFake, FreeRuleGapsKeepPartNumbers) {
     Doc("f.docx", kThreePages);
-    window.splitMode = 2;
+    window.splitMode = SplitMode::FreeRule;
     window.freeRule = "5-9,2-3,1-1";
     ASSERT_TRUE(Run().complete());
     EXPECT_EQ(ListTree(tree.path()), (QStringList{"f.docx", "f2.docx", "f3.docx"}));
