@@ -55,8 +55,8 @@ bool CheckOutDir(SplitRunWindow& window, Accepted& accepted) {
     return true;
 }
 
-// The count of every-pages and equal-parts. A text that is no whole number is treated as a missing
-// count.
+// The count of the every-pages and equal-parts modes. A text that is no whole number is
+// treated as a missing count.
 bool CheckCount(SplitRunWindow& window, const QString& text, const QString& missing,
                 SplitControl control, Accepted& accepted) {
     const auto count = ParseWholeNumber(text.trimmed());
