@@ -7,7 +7,6 @@
 #include "app/frmSplit.h"
 #include "app/frmUnite.h"
 #include "automation/libreoffice/LibreOfficeFactory.h"
-#include "common/Globals.h"
 #include "support/PrivateTemp.h"
 #include "support/SharedLibreOffice.h"
 #include "support/TempTree.h"
@@ -34,8 +33,6 @@ test::SharedLibreOffice& Server() {
 
 class ProgramOverLibreOffice : public ::testing::Test {
 protected:
-    void SetUp() override {}
-    void TearDown() override { SetIsWps(false); }
     // Opens the file on the shared server and closes it again: false when it does not load.
     static bool Loads(const QString& path) {
         try {
@@ -59,9 +56,9 @@ protected:
 };
 
 TEST_F(ProgramOverLibreOffice, StartUpFindsTheServerAndItIsNotWps) {
-    SetIsWps(true);
+    windows.SetServer(automation::ServerKind::Wps);
     ASSERT_TRUE(MdlMain::Main(windows)) << Server().LastError().toStdString();
-    EXPECT_FALSE(IsWps());
+    EXPECT_EQ(windows.Server(), automation::ServerKind::Word);
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(Server().quits, 1);
     ASSERT_NE(windows.Split(), nullptr);

@@ -82,8 +82,8 @@ protected:
         window_.unitedFile = target;
         window_.pageBreakNextPage = newPage;
         const int quitsBefore = test::SharedLibreOfficeEnvironment::Server()->quits;
-        const RunResult result =
-            merge::RunMerge(window_, *test::SharedLibreOfficeEnvironment::Server());
+        const RunResult result = merge::RunMerge(
+            window_, *test::SharedLibreOfficeEnvironment::Server(), automation::ServerKind::Word);
         if (result.started) {
             EXPECT_EQ(test::SharedLibreOfficeEnvironment::Server()->quits, quitsBefore + 1)
                 << "the run did not end its session";
@@ -109,6 +109,7 @@ protected:
 };
 
 TEST_F(RunMergeLo, CorpusDocumentsAreJoinedInListOrder) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     const QStringList sources = {
         test::CorpusFile(QStringLiteral("wordextractor__test15.docx")),
         test::CorpusFile(QStringLiteral("poi__TestChineseProperties.doc")),
@@ -154,6 +155,7 @@ TEST_F(RunMergeLo, WithoutTheOptionNoBreakIsAdded) {
 }
 
 TEST_F(RunMergeLo, MixedFormatsIntoEitherTargetFormat) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     const struct {
         QString target;
         bool docx;
@@ -171,6 +173,7 @@ TEST_F(RunMergeLo, MixedFormatsIntoEitherTargetFormat) {
 }
 
 TEST_F(RunMergeLo, OneEntryGivesACopyInTheTargetFormat) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     const QString source = test::CorpusFile(QStringLiteral("wordextractor__test15.docx"));
     const QString target = out_.file(QStringLiteral("copy.doc"));
     ASSERT_TRUE(Merge({source}, target).complete());
@@ -211,6 +214,7 @@ TEST_F(RunMergeLo, PlaceholderEntryAndReadOnlySource) {
 }
 
 TEST_F(RunMergeLo, AFailingSourceStopsTheRunAndKeepsWhatWasMerged) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     const struct {
         const char* label;
         QString source;

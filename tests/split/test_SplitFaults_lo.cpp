@@ -102,7 +102,7 @@ TEST(SplitFaults, ServerKilledOrFrozenBetweenDocuments) {
             }
         };
         automation::libreoffice::LibreOfficeFactory factory;
-        const RunResult result = RunSplit(window, factory);
+        const RunResult result = RunSplit(window, factory, automation::ServerKind::Word);
 
         EXPECT_TRUE(result.started);
         ASSERT_EQ(result.failures.size(), 1) << result.failures.join('\n').toStdString();
