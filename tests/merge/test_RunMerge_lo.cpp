@@ -5,6 +5,7 @@
 #include "automation/libreoffice/LibreOfficeFactory.h"
 #include "merge/RunMerge.h"
 #include "support/DocumentOracle.h"
+#include "support/PrivateTemp.h"
 #include "support/SharedLibreOffice.h"
 #include "support/TempTree.h"
 
@@ -25,42 +26,8 @@ using tobrane::test::SharedLibreOffice;
 
 namespace {
 
-SharedLibreOffice* gServer = nullptr;
-
-// Ends the one server of this program and checks that nothing it started is left running.
-class ServerEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        gServer = new SharedLibreOffice;
-        // Started before any test points TMP elsewhere: soffice keeps its own files apart.
-        gServer->Shared();
-    }
-    void TearDown() override {
-        delete gServer;
-        gServer = nullptr;
-        EXPECT_EQ(ChildProcesses(), QStringList()) << "processes left running";
-    }
-
-    static QStringList ChildProcesses() {
-        QStringList children;
-        const QString self = QString::number(getpid());
-        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
-            if (!stat.open(QIODevice::ReadOnly)) {
-                continue;
-            }
-            // pid (comm) state ppid ...
-            const QString line = QString::fromUtf8(stat.readAll());
-            const QStringList rest = line.mid(line.lastIndexOf(QLatin1Char(')')) + 2).split(' ');
-            if (rest.size() > 1 && rest[1] == self) {
-                children << line.left(line.lastIndexOf(QLatin1Char(')')) + 1);
-            }
-        }
-        return children;
-    }
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
+const auto* const kServer =
+    ::testing::AddGlobalTestEnvironment(new test::SharedLibreOfficeEnvironment);
 
 // Generated sources with a word of their own on each page.
 const DocLayout kPortraitA{QStringLiteral("alpha.docx"), {{QStringLiteral("Alpha portrait text")}}};
@@ -91,14 +58,8 @@ bool IsBinaryDoc(const QString& path) {
 
 class RunMergeLo : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_NE(gServer, nullptr);
-        // The run's private folder goes into a folder of this test, so that leftovers show.
-        savedTmp_ = qgetenv("TMP");
-        qputenv("TMP", tmp_.path().toLocal8Bit());
-    }
+    void SetUp() override { ASSERT_NE(test::SharedLibreOfficeEnvironment::Server(), nullptr); }
     void TearDown() override {
-        qputenv("TMP", savedTmp_);
         EXPECT_EQ(test::ListTree(tmp_.path()), QStringList()) << "temporary files left";
     }
 
@@ -122,10 +83,12 @@ protected:
         window_.files = files;
         window_.unitedFile = target;
         window_.pageBreakNextPage = newPage;
-        const int quitsBefore = gServer->quits;
-        const RunResult result = merge::RunMerge(window_, *gServer);
+        const int quitsBefore = test::SharedLibreOfficeEnvironment::Server()->quits;
+        const RunResult result = merge::RunMerge(
+            window_, *test::SharedLibreOfficeEnvironment::Server(), automation::ServerKind::Word);
         if (result.started) {
-            EXPECT_EQ(gServer->quits, quitsBefore + 1) << "the run did not end its session";
+            EXPECT_EQ(test::SharedLibreOfficeEnvironment::Server()->quits, quitsBefore + 1)
+                << "the run did not end its session";
             EXPECT_TRUE(window_.restored());
             EXPECT_EQ(window_.steps.last(), QString());
         }
@@ -142,12 +105,13 @@ protected:
     }
 
     test::TempTree out_;
-    test::TempTree tmp_;
-    QByteArray savedTmp_;
+    // The run's private folder goes into a folder of this test, so that leftovers show.
+    test::PrivateTemp tmp_;
     MergeWindowDouble window_;
 };
 
 TEST_F(RunMergeLo, CorpusDocumentsAreJoinedInListOrder) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     const QStringList sources = {
         test::CorpusFile(QStringLiteral("wordextractor__test15.docx")),
         test::CorpusFile(QStringLiteral("poi__TestChineseProperties.doc")),
@@ -167,17 +131,18 @@ TEST_F(RunMergeLo, CorpusDocumentsAreJoinedInListOrder) {
 // the server is killed in the middle of the load) is merged all the same, through the
 // converter's copy of it. No server, profile or copy is left.
 TEST_F(RunMergeLo, SourceThatCrashesTheServerIsMergedThroughAConvertedCopy) {
+    const QStringList sources = {Gen(kPortraitA), Gen(kLandscapeB), Gen(kPortraitC)};
+    // The servers' profiles and the converter's copies go into a folder of this test.
     QTemporaryDir serverTemp(QDir::tempPath() + QStringLiteral("/tobrane-rescuetest-XXXXXX"));
     const QByteArray savedTmpDir = qgetenv("TMPDIR");
     qputenv("TMPDIR", serverTemp.path().toLocal8Bit());
     auto options = automation::libreoffice::LibreOfficeOptions::FromEnvironment();
     options.crashOnLoad = QStringLiteral("bravo");
     automation::libreoffice::LibreOfficeFactory factory(options);
-    const QStringList sources = {Gen(kPortraitA), Gen(kLandscapeB), Gen(kPortraitC)};
     window_.files = sources;
     window_.unitedFile = out_.file(QStringLiteral("merged.docx"));
     window_.pageBreakNextPage = true;
-    const RunResult result = merge::RunMerge(window_, factory);
+    const RunResult result = merge::RunMerge(window_, factory, automation::ServerKind::Word);
     qputenv("TMPDIR", savedTmpDir);
     EXPECT_TRUE(result.complete()) << result.failures.join("\n");
     ExpectTextOf(window_.unitedFile, sources);
@@ -214,6 +179,7 @@ TEST_F(RunMergeLo, WithoutTheOptionNoBreakIsAdded) {
 }
 
 TEST_F(RunMergeLo, MixedFormatsIntoEitherTargetFormat) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     const struct {
         QString target;
         bool docx;
@@ -231,6 +197,7 @@ TEST_F(RunMergeLo, MixedFormatsIntoEitherTargetFormat) {
 }
 
 TEST_F(RunMergeLo, OneEntryGivesACopyInTheTargetFormat) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     const QString source = test::CorpusFile(QStringLiteral("wordextractor__test15.docx"));
     const QString target = out_.file(QStringLiteral("copy.doc"));
     ASSERT_TRUE(Merge({source}, target).complete());
@@ -271,6 +238,7 @@ TEST_F(RunMergeLo, PlaceholderEntryAndReadOnlySource) {
 }
 
 TEST_F(RunMergeLo, AFailingSourceStopsTheRunAndKeepsWhatWasMerged) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     const struct {
         const char* label;
         QString source;

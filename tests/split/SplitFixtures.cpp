@@ -225,7 +225,7 @@ QList<Fixture> Fixtures() {
         QString body = Table(QStringLiteral("Opening"), 60);
         body += Para("P", QStringLiteral("After the table ") + Words(8));
         body += Page(3, "B");
-        out.append({"tablefirst", 3, false, Document(body)});
+        out.append({"tablefirst", 4, false, Document(body)});
     }
     {
         const QString fonts = QStringLiteral(

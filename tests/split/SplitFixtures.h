@@ -11,7 +11,7 @@ namespace tobrane::split::test {
 struct Fixture {
     QString name;  // file name without extension
     int pages;     // as LibreOffice lays it out
-    bool strict;   // pages the oracle can compare one by one (see test_SplitLibreOffice)
+    bool strict;   // pages the oracle can compare one by one (see test_RunSplit_lo)
     QString fodt;  // the flat ODT text
     // Only the parts' body texts together are compared with the source's: its PDF gives
     // other characters for what the parts hold (symbol-font bullets).
@@ -22,7 +22,7 @@ struct Fixture {
 // nothing else; table: a table running
 // across pages 1 to 3, its rows kept whole (so page 2 begins inside the table, between rows);
 // furniture: header and footer with page numbers and an image; tracked: change recording on; 中文:
-// Chinese text; tablefirst: a table opens the document and runs across pages 1 and 2 (a copy
+// Chinese text; tablefirst: a table opens the document and runs across pages 1 to 3 (a copy
 // that starts in it once crashed the server at the next part); bullets: a list whose bullet is
 // a Symbol-font character, across pages 1-2; comment: a comment on each of its 2 pages.
 QList<Fixture> Fixtures();

@@ -33,22 +33,26 @@ using tobrane::test::ListTree;
 using tobrane::test::Rendering;
 using tobrane::test::TempTree;
 
-// One server for the whole program; the fixtures made once.
+// One server for the whole program (started first: soffice keeps its own temporary files
+// under TMP too); the fixtures made once.
+const auto* const kServer =
+    ::testing::AddGlobalTestEnvironment(new tobrane::test::SharedLibreOfficeEnvironment);
+
+tobrane::test::SharedLibreOffice& Shared() {
+    return *tobrane::test::SharedLibreOfficeEnvironment::Server();
+}
+
 class LibreOffice : public ::testing::Environment {
 public:
     void SetUp() override {
-        // The shared server starts first: soffice keeps its own temporary files under TMP too.
-        shared.Create();
         // The run's temporary files go into a folder of this program's own, to be checked.
         qputenv("TMP", runTemp.path().toLocal8Bit());
         fixtures = test::MakeFixtures(fixtureDir.path());
     }
-    void TearDown() override { shared.End(); }
 
     static inline QTemporaryDir runTemp{QDir::tempPath() + "/tobrane-splittmp-XXXXXX"};
     static inline QTemporaryDir fixtureDir{QDir::tempPath() + "/tobrane-splitfix-XXXXXX"};
     static inline QStringList fixtures;
-    static inline tobrane::test::SharedLibreOffice shared;
 };
 
 QString Fixture(const QString& fileName) {
@@ -79,11 +83,11 @@ struct SplitCase {
         window.files << copy;
     }
     QString out() const { return tree.path() + "/out/"; }
-    RunResult run(automation::ApplicationFactory& factory = LibreOffice::shared) {
+    RunResult run(automation::ApplicationFactory& factory = Shared()) {
         QDir().mkpath(out());
-        window.outDirMode = 1;
+        window.outputFolder = OutputFolder::Chosen;
         window.outDir = out();
-        return RunSplit(window, factory);
+        return RunSplit(window, factory, automation::ServerKind::Word);
     }
     QStringList outputs() const { return ListTree(out()); }
 };
@@ -270,11 +274,12 @@ TEST(SplitLibreOffice, ListNumbersStayAsText) {
 }
 
 TEST(SplitLibreOffice, FreeRuleAndNamingRulesOnChineseText) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     SplitCase c;
     c.add(Fixture("中文.docx"), "报告.docx");
-    c.window.splitMode = 2;
+    c.window.splitMode = SplitMode::FreeRule;
     c.window.freeRule = "3-2,1-1,9-12";
-    c.window.nameRule = 0;
+    c.window.nameRule = NameRule::PageRange;
     ASSERT_TRUE(c.run().complete());
     EXPECT_EQ(c.outputs(), (QStringList{"报告1页-1页.docx", "报告2页-3页.docx"}));
     ExpectPartsMatchPages(c.sources[0], {{2, 3}, {1, 1}},
@@ -283,7 +288,7 @@ TEST(SplitLibreOffice, FreeRuleAndNamingRulesOnChineseText) {
     SplitCase named;
     named.add(Fixture("中文.doc"));
     named.window.pages = "2";
-    named.window.nameRule = 2;
+    named.window.nameRule = NameRule::FirstWords;
     named.window.firstWords = "6";
     ASSERT_TRUE(named.run().complete());
     EXPECT_EQ(named.outputs(), (QStringList{"第一章总则本.doc", "第三章附则本.doc"}));
@@ -300,6 +305,7 @@ struct CorpusCase {
 class CorpusDocuments : public ::testing::TestWithParam<CorpusCase> {};
 
 TEST_P(CorpusDocuments, SplitIntoTheirPages) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     const CorpusCase& k = GetParam();
     const QString file = CorpusFile(k.file);
     ASSERT_TRUE(QFileInfo::exists(file)) << "corpus file missing";
@@ -364,13 +370,6 @@ TEST(SplitLibreOffice, CorpusDocumentsWithComments) {
 // the middle of the load) is split all the same, through the converter's copy of it; a file
 // that the converter cannot open either is reported. No server, profile or copy is left.
 TEST(SplitLibreOffice, SourceThatCrashesTheServerIsSplitThroughAConvertedCopy) {
-    QTemporaryDir serverTemp(QDir::tempPath() + "/tobrane-rescuetest-XXXXXX");
-    const QByteArray savedTmpDir = qgetenv("TMPDIR");
-    qputenv("TMPDIR", serverTemp.path().toLocal8Bit());
-    auto options = automation::libreoffice::LibreOfficeOptions::FromEnvironment();
-    options.crashOnLoad = QStringLiteral("crashes");
-    automation::libreoffice::LibreOfficeFactory factory(options);
-
     SplitCase c;
     c.add(Fixture("list.docx"), "crashes.docx");
     const QString junk = c.tree.file("in/crashes-too.docx");
@@ -382,6 +381,13 @@ TEST(SplitLibreOffice, SourceThatCrashesTheServerIsSplitThroughAConvertedCopy) {
     }
     c.window.files << junk;
     c.window.pages = "1";
+    // The servers' profiles and the converter's copies go into a folder of this test.
+    QTemporaryDir serverTemp(QDir::tempPath() + "/tobrane-rescuetest-XXXXXX");
+    const QByteArray savedTmpDir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", serverTemp.path().toLocal8Bit());
+    auto options = automation::libreoffice::LibreOfficeOptions::FromEnvironment();
+    options.crashOnLoad = QStringLiteral("crashes");
+    automation::libreoffice::LibreOfficeFactory factory(options);
     const RunResult result = c.run(factory);
     qputenv("TMPDIR", savedTmpDir);
 
@@ -395,6 +401,7 @@ TEST(SplitLibreOffice, SourceThatCrashesTheServerIsSplitThroughAConvertedCopy) {
 }
 
 TEST(SplitLibreOffice, BadInputBesideGoodDocuments) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     SplitCase c;
     c.add(Fixture("landscape.docx"), "good1.docx");
     c.add(CorpusFile("poi__crash-517626e815e0afa9decd0ebb6d1dee63fb9907dd.docx"), "corrupt.docx");
@@ -441,9 +448,9 @@ TEST(SplitLibreOffice, ReadOnlyOutputFolderFailsThePartsAndNamesThem) {
     c.add(Fixture("list.docx"));
     QDir().mkpath(c.out());
     QFile::setPermissions(c.out(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    c.window.outDirMode = 1;
+    c.window.outputFolder = OutputFolder::Chosen;
     c.window.outDir = c.out();
-    const RunResult result = RunSplit(c.window, LibreOffice::shared);
+    const RunResult result = RunSplit(c.window, Shared(), automation::ServerKind::Word);
     QFile::setPermissions(c.out(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_TRUE(result.started);
