@@ -109,6 +109,8 @@ def run_cli(args, timeout):
     try:
         p = subprocess.run([CLI] + args, capture_output=True, text=True, timeout=timeout)
         return p.returncode, p.stderr
+    except OSError as e:
+        return -1, "sweep: cannot run %s: %s" % (CLI, e)
     except subprocess.TimeoutExpired as e:
         err = e.stderr.decode(errors="replace") if isinstance(e.stderr, bytes) else (e.stderr or "")
         return -1, err + "\nsweep: no answer in %d s" % timeout

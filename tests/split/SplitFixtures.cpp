@@ -208,6 +208,20 @@ QList<Fixture> Fixtures() {
         out.append({"中文", 3, true, Document(body)});
     }
     {
+        // Page 2 refers to words on page 1: the part of page 2 shows them, not an error.
+        QString body = Para("P", QStringLiteral("Target <text:bookmark-start text:name=\"Ziel\"/>"
+                                                "Zielwort Quelle<text:bookmark-end "
+                                                "text:name=\"Ziel\"/> ") +
+                                     Words(1));
+        body += Para("P", Words(1) + QStringLiteral(" more"));
+        body += Para("B", QStringLiteral("See <text:bookmark-ref text:reference-format=\"text\" "
+                                         "text:ref-name=\"Ziel\">Zielwort Quelle"
+                                         "</text:bookmark-ref> ") +
+                              Words(2));
+        body += Para("P", Words(2) + QStringLiteral(" more"));
+        out.append({"crossref", 2, true, Document(body)});
+    }
+    {
         // A comment on each page: the view of such a document asks for the comment windows.
         QString body;
         for (int p = 1; p <= 2; ++p) {

@@ -24,7 +24,8 @@ struct Fixture {
 // furniture: header and footer with page numbers and an image; tracked: change recording on; 中文:
 // Chinese text; tablefirst: a table opens the document and runs across pages 1 to 3 (a copy
 // that starts in it once crashed the server at the next part); bullets: a list whose bullet is
-// a Symbol-font character, across pages 1-2; comment: a comment on each of its 2 pages.
+// a Symbol-font character, across pages 1-2; comment: a comment on each of its 2 pages;
+// crossref: page 2 refers to a bookmark on page 1.
 QList<Fixture> Fixtures();
 
 // Converts every fixture into folder as NAME.docx and NAME.doc; returns the paths made

@@ -9,6 +9,7 @@
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/style/BreakType.hpp>
 #include <com/sun/star/style/LineSpacing.hpp>
 #include <com/sun/star/style/LineSpacingMode.hpp>
@@ -16,14 +17,20 @@
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/table/XTableRows.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
+#include <com/sun/star/text/ReferenceFieldSource.hpp>
+#include <com/sun/star/text/XBookmarksSupplier.hpp>
+#include <com/sun/star/text/XReferenceMarksSupplier.hpp>
 #include <com/sun/star/text/XRelativeTextContentInsert.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
+#include <com/sun/star/text/XTextField.hpp>
+#include <com/sun/star/text/XTextFieldsSupplier.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
 
 #include <QSet>
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace tobrane::automation::libreoffice {
 
@@ -260,6 +267,21 @@ int RestoreEndingBreak(OpenDocument& doc, const Clipboard& clip, int pasteEnd) {
     return pasteEnd + 1;
 }
 
+// A copy that ends where a paragraph begins brings that paragraph's start along, empty, and
+// still in its list it would show a lone bullet in the part.
+void EmptyEndLeavesItsList(OpenDocument& doc, int pasteEnd) {
+    const Positions& p = doc.BodyPositions();
+    const int index = p.ElementAt(pasteEnd);
+    const BodyElement& el = p.Elements()[index];
+    if (el.isTable || el.textLength() != 0 || el.listId.isEmpty()) {
+        return;
+    }
+    Reference<css::beans::XPropertySet> props(el.Paragraph(), UNO_QUERY_THROW);
+    props->setPropertyValue("NumberingStyleName", Any(OUString()));
+    props->setPropertyValue("NumberingRules", Any());
+    doc.LeftList(index);
+}
+
 // A paste that ends with a table leaves the document's last paragraph after it, empty (a
 // table cannot end a text). Where the table nearly fills its last page, that paragraph alone
 // would make one page more: it is made as small as a paragraph can be.
@@ -285,6 +307,59 @@ void ShrinkEmptyEndAfterTable(OpenDocument& doc, int pasteEnd) {
 
 }  // namespace
 
+namespace {
+
+// Whether the target a cross-reference names is in the document; one to a caption, a note or
+// the like is taken as found.
+bool TargetFound(OpenDocument& doc, const Reference<css::beans::XPropertySet>& field) {
+    sal_Int16 source = -1;
+    OUString name;
+    field->getPropertyValue("ReferenceFieldSource") >>= source;
+    field->getPropertyValue("SourceName") >>= name;
+    if (source == css::text::ReferenceFieldSource::BOOKMARK) {
+        Reference<css::text::XBookmarksSupplier> marks(doc.model, UNO_QUERY);
+        return marks.is() && marks->getBookmarks()->hasByName(name);
+    }
+    if (source == css::text::ReferenceFieldSource::REFERENCE_MARK) {
+        Reference<css::text::XReferenceMarksSupplier> marks(doc.model, UNO_QUERY);
+        return marks.is() && marks->getReferenceMarks()->hasByName(name);
+    }
+    return true;
+}
+
+}  // namespace
+
+// A cross-reference is worked out again where it is pasted, and one whose target lies in
+// another part becomes "Error: Reference source not found". Before a document is first copied
+// from, the cross-references whose targets it holds become the text they show (its texts read
+// as before, so its positions hold); those without a target stay fields, which the server
+// shows as it shows them in the source.
+void FreezeReferences(OpenDocument& doc) {
+    if (doc.referencesFrozen) {
+        return;
+    }
+    doc.referencesFrozen = true;
+    Reference<css::text::XTextFieldsSupplier> supplier(doc.model, UNO_QUERY);
+    if (!supplier.is()) {
+        return;
+    }
+    std::vector<Reference<css::text::XTextField>> references;
+    auto fields = supplier->getTextFields()->createEnumeration();
+    while (fields->hasMoreElements()) {
+        Reference<css::text::XTextField> field(fields->nextElement(), UNO_QUERY);
+        Reference<css::lang::XServiceInfo> info(field, UNO_QUERY);
+        if (field.is() && info.is() &&
+            info->supportsService("com.sun.star.text.textfield.GetReference") &&
+            TargetFound(doc, Reference<css::beans::XPropertySet>(field, UNO_QUERY_THROW))) {
+            references.push_back(field);
+        }
+    }
+    for (const auto& field : references) {
+        const Reference<css::text::XTextRange> anchor = field->getAnchor();
+        anchor->getText()->insertString(anchor, anchor->getString(), true);
+    }
+}
+
 void CopyRange(OpenDocument& doc, int start, int end) {
     Workspace& workspace = doc.workspace;
     workspace.clipboard = Clipboard{};
@@ -299,6 +374,7 @@ void CopyRange(OpenDocument& doc, int start, int end) {
         }
     }
     GiveListStylesOwnNames(doc);
+    FreezeReferences(doc);
     CopySpan span;
     FindCopyStart(doc, p, start, span, clip);
     FindCopyEnd(doc, p, end, span, clip);
@@ -346,6 +422,7 @@ int PasteInto(OpenDocument& doc, int start, int end) {
     if (clip.endsWithBreak) {
         pasteEnd = RestoreEndingBreak(doc, clip, pasteEnd);
     }
+    EmptyEndLeavesItsList(doc, pasteEnd);
     ShrinkEmptyEndAfterTable(doc, pasteEnd);
     return pasteEnd;
 }

@@ -38,6 +38,9 @@ struct Clipboard {
     QString breakPageDesc;
 };
 
+// The document's cross-references to targets it holds become the text they show, once, before
+// the server works them out again (its first page walk or copy). Inside a guarded call.
+void FreezeReferences(OpenDocument& doc);
 // Copy [start, end) of doc to the workspace's clipboard. Inside a guarded call.
 void CopyRange(OpenDocument& doc, int start, int end);
 // Paste the clipboard at [start, end) of doc; returns where it ends. Inside a guarded call.

@@ -71,6 +71,8 @@ void OpenDocument::SettleLayout() {
         return;
     }
     settled_ = true;
+    // The export works fields out again.
+    FreezeReferences(*this);
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tobrane-settle-XXXXXX"));
     if (!dir.isValid()) {
         return;

@@ -63,6 +63,7 @@ struct OpenDocument {
     // with every document that opens with a table). The positions leave them out.
     int leads = 0;
     bool listStylesRenamed = false;  // see GiveListStylesOwnNames (LoCopyPaste.cpp)
+    bool referencesFrozen = false;   // see FreezeReferences (LoCopyPaste.cpp)
 
     // Throws CallFailed once the document is closed.
     void RequireOpen(const char* what) const;
