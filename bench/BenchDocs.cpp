@@ -40,4 +40,11 @@ QStringList MakeDocuments(const QString& dir, const QList<test::DocLayout>& layo
     return made;
 }
 
+void KeepIfAsked(QTemporaryDir& dir) {
+    if (qEnvironmentVariableIntValue("TOBRANE_BENCH_KEEP") != 0) {
+        dir.setAutoRemove(false);
+        std::fprintf(stderr, "keeping %s\n", qPrintable(dir.path()));
+    }
+}
+
 }  // namespace tobrane::bench

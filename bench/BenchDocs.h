@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace tobrane::bench {
 
@@ -14,5 +15,8 @@ test::DocLayout PagedLayout(const QString& name, int pages);
 
 // Writes the documents into dir in one soffice run; empty when any of them is missing.
 QStringList MakeDocuments(const QString& dir, const QList<test::DocLayout>& layouts);
+
+// The benchmark's folder; TOBRANE_BENCH_KEEP=1 keeps it, to check the outputs afterwards.
+void KeepIfAsked(QTemporaryDir& dir);
 
 }  // namespace tobrane::bench

@@ -1,20 +1,25 @@
 #include "PlainOffice.h"
 
+#include "TimingAutomation.h"
 #include "automation/libreoffice/LibreOfficeOptions.h"
 #include "automation/libreoffice/LoServer.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/document/XDocumentInsertable.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/style/BreakType.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
+#include <com/sun/star/text/XPageCursor.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 
 #include <QElapsedTimer>
@@ -76,16 +81,18 @@ struct PlainOffice::Server {
         automation::libreoffice::LibreOfficeOptions::FromEnvironment()};
     Reference<css::frame::XComponentLoader> loader;
 
-    Reference<css::lang::XComponent> Load(const QString& path) {
+    Reference<css::lang::XComponent> Load(const QString& path) { return LoadUrl(Url(path)); }
+    Reference<css::lang::XComponent> LoadUrl(const OUString& url) {
         const css::beans::PropertyValue props[] = {
             Prop("Hidden", Any(true)), Prop("ReadOnly", Any(true)),
             Prop("MacroExecutionMode", Any(css::document::MacroExecMode::NEVER_EXECUTE)),
             Prop("UpdateDocMode", Any(css::document::UpdateDocMode::NO_UPDATE))};
         const Sequence<css::beans::PropertyValue> args(props, 4);
-        Reference<css::lang::XComponent> doc =
-            loader->loadComponentFromURL(Url(path), "_blank", 0, args);
+        Reference<css::lang::XComponent> doc = loader->loadComponentFromURL(url, "_blank", 0, args);
         if (!doc.is()) {
-            throw std::runtime_error("no document from " + path.toStdString());
+            throw std::runtime_error(
+                "no document from " +
+                std::string(OUStringToOString(url, RTL_TEXTENCODING_UTF8).getStr()));
         }
         return doc;
     }
@@ -104,16 +111,75 @@ PlainOffice::~PlainOffice() {
     server_->process.Stop();
 }
 
-double PlainOffice::LoadAndStore(const QString& source, const QString& target) {
+double PlainOffice::LoadAndStore(const QString& source, const QString& target, CallTimes* times) {
+    CallTimes none;
+    CallTimes& steps = times != nullptr ? *times : none;
     try {
         QElapsedTimer timer;
         timer.start();
-        const auto doc = server_->Load(source);
-        Store(doc, target);
-        Close(doc);
+        const auto doc = steps.Time("floor: load", [&] { return server_->Load(source); });
+        steps.Time("floor: store", [&] { Store(doc, target); });
+        steps.Time("floor: close", [&] { Close(doc); });
         return timer.elapsed() / 1000.0;
     } catch (const css::uno::Exception& e) {
         throw Failure("load and store", e);
+    }
+}
+
+int PlainOffice::Split(const QString& source, int every, const QString& outDir, CallTimes& times) {
+    try {
+        const auto doc = times.Time("load the source", [&] { return server_->Load(source); });
+        const Reference<css::frame::XController> controller =
+            Reference<css::frame::XModel>(doc, UNO_QUERY_THROW)->getCurrentController();
+        const Reference<css::text::XText> text =
+            Reference<css::text::XTextDocument>(doc, UNO_QUERY_THROW)->getText();
+        const Reference<css::text::XTextViewCursor> view =
+            Reference<css::text::XTextViewCursorSupplier>(controller, UNO_QUERY_THROW)
+                ->getViewCursor();
+        const Reference<css::text::XPageCursor> pages(view, UNO_QUERY_THROW);
+        std::vector<Reference<css::text::XTextRange>> starts;
+        times.Time("walk the pages", [&] {
+            pages->jumpToFirstPage();
+            pages->jumpToStartOfPage();
+            for (;;) {
+                starts.emplace_back(text->createTextCursorByRange(view->getStart()).get());
+                const sal_Int16 page = pages->getPage();
+                if (!pages->jumpToNextPage() || pages->getPage() <= page) {
+                    break;
+                }
+                pages->jumpToStartOfPage();
+            }
+        });
+        const Reference<css::datatransfer::XTransferableSupplier> from(controller, UNO_QUERY_THROW);
+        int parts = 0;
+        for (size_t first = 0; first < starts.size(); first += every) {
+            const size_t next = first + every;
+            const auto data = times.Time("select the part, take its transferable", [&] {
+                view->gotoRange(starts[first], false);
+                if (next < starts.size()) {
+                    view->gotoRange(starts[next], true);
+                } else {
+                    view->gotoEnd(true);
+                }
+                return from->getTransferable();
+            });
+            const auto part = times.Time(
+                "new hidden document", [&] { return server_->LoadUrl("private:factory/swriter"); });
+            times.Time("insertTransferable", [&] {
+                Reference<css::datatransfer::XTransferableSupplier>(
+                    Reference<css::frame::XModel>(part, UNO_QUERY_THROW)->getCurrentController(),
+                    UNO_QUERY_THROW)
+                    ->insertTransferable(data);
+            });
+            ++parts;
+            times.Time("store the part",
+                       [&] { Store(part, outDir + QStringLiteral("/plain%1.docx").arg(parts)); });
+            times.Time("close the part", [&] { Close(part); });
+        }
+        times.Time("close the source", [&] { Close(doc); });
+        return parts;
+    } catch (const css::uno::Exception& e) {
+        throw Failure("plain split", e);
     }
 }
 

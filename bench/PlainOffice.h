@@ -10,6 +10,8 @@
 
 namespace tobrane::bench {
 
+class CallTimes;
+
 class PlainOffice {
 public:
     // Starts a private soffice; throws std::runtime_error when it cannot.
@@ -19,8 +21,15 @@ public:
     PlainOffice& operator=(const PlainOffice&) = delete;
 
     // loadComponentFromURL (hidden, read-only) and storeToURL to `target` with the filter of its
-    // extension, then close: the floor of any layout-aware split. Returns seconds.
-    double LoadAndStore(const QString& source, const QString& target);
+    // extension, then close: the floor of any layout-aware split. Returns seconds; with times,
+    // each step's time goes there too.
+    double LoadAndStore(const QString& source, const QString& target, CallTimes* times = nullptr);
+
+    // Not a floor: the plain steps of a split, for comparison with the backend's calls (each
+    // step's time goes to `times`). Page starts from the view cursor's page walk; each part
+    // selected with the view cursor, its transferable inserted into a new hidden document,
+    // which is stored into outDir. No trims, no list numbers, no orientation. Returns the parts.
+    int Split(const QString& source, int every, const QString& outDir, CallTimes& times);
 
     // The first source loaded once; each further source inserted at the end with
     // XDocumentInsertable::insertDocumentFromURL after a paragraph that starts a new page; stored

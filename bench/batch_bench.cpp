@@ -30,6 +30,7 @@ constexpr int kEvery = 2;
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir work(QDir::tempPath() + "/tobrane-bench-XXXXXX");
+    bench::KeepIfAsked(work);
     QList<test::DocLayout> layouts;
     for (int d = 1; d <= kDocuments; ++d) {
         layouts << bench::PagedLayout(

@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
     const int count = argc > 1 ? std::max(2, std::atoi(argv[1])) : 30;
 
     QTemporaryDir dir(QDir::tempPath() + "/tobrane-bench-XXXXXX");
+    bench::KeepIfAsked(dir);
     const QStringList files = bench::MakeDocuments(dir.path(), Sources(count));
     if (files.isEmpty()) {
         return 1;

@@ -34,19 +34,33 @@ struct Split {
     double goal = 0;
 };
 
-// The median of three, each after a first load that warms the new server up.
-double FloorSeconds(const QString& source, const QString& work, bench::MemoryPeak* memory) {
+// The median of three, each after a first load that warms the new server up. With profiling,
+// the floor's steps and those of a plain split into parts of `every` pages are printed.
+double FloorSeconds(const QString& source, const QString& work, int every, bool profile,
+                    bench::MemoryPeak* memory) {
     bench::PlainOffice office;
     const QString copy = work + "/floor-copy.docx";
     office.LoadAndStore(source, copy);
+    bench::CallTimes steps;
     std::vector<double> times;
     const bench::Measured m = bench::Measure([&] {
         for (int i = 0; i < 3; ++i) {
-            times.push_back(office.LoadAndStore(source, copy));
+            times.push_back(office.LoadAndStore(source, copy, &steps));
         }
     });
     *memory = m.memory;
     std::sort(times.begin(), times.end());
+    if (profile) {
+        steps.Print("floor, three times:");
+        steps.Clear();
+        const QString out = work + "/plain";
+        QDir().mkpath(out);
+        const int parts = office.Split(source, every, out, steps);
+        steps.Print(qPrintable(QStringLiteral("plain UNO steps of a split every %1 page(s), %2 "
+                                              "parts (not a floor: no trims, lists, orientation):")
+                                   .arg(every)
+                                   .arg(parts)));
+    }
     return times[1];
 }
 
@@ -70,6 +84,7 @@ int main(int argc, char** argv) {
     }
 
     QTemporaryDir work(QDir::tempPath() + "/tobrane-bench-XXXXXX");
+    bench::KeepIfAsked(work);
     const QStringList made = bench::MakeDocuments(
         work.path(), {bench::PagedLayout(QStringLiteral("bench.docx"), pages)});
     if (made.isEmpty()) {
@@ -77,10 +92,12 @@ int main(int argc, char** argv) {
     }
     const QString source = made.first();
 
+    const bool profile = qEnvironmentVariableIntValue("TOBRANE_BENCH_PROFILE") != 0;
     std::vector<bench::Row> rows;
     try {
         bench::Row floor{QStringLiteral("floor: plain load + store (median of 3)")};
-        floor.run.seconds = FloorSeconds(source, work.path(), &floor.run.memory);
+        floor.run.seconds =
+            FloorSeconds(source, work.path(), splits.front().every, profile, &floor.run.memory);
         floor.floor = floor.run.seconds;
         rows.push_back(floor);
     } catch (const std::exception& e) {
