@@ -128,7 +128,10 @@ double PlainOffice::LoadAndStore(const QString& source, const QString& target, C
 
 int PlainOffice::Split(const QString& source, int every, const QString& outDir, CallTimes& times) {
     try {
+        // A hidden load returns before the layout is done; the next call waits for it.
         const auto doc = times.Time("load the source", [&] { return server_->Load(source); });
+        times.Time("the source's layout (the next call waits)",
+                   [&] { Reference<css::frame::XModel>(doc, UNO_QUERY_THROW)->getArgs(); });
         const Reference<css::frame::XController> controller =
             Reference<css::frame::XModel>(doc, UNO_QUERY_THROW)->getCurrentController();
         const Reference<css::text::XText> text =
@@ -171,6 +174,8 @@ int PlainOffice::Split(const QString& source, int every, const QString& outDir, 
                     UNO_QUERY_THROW)
                     ->insertTransferable(data);
             });
+            times.Time("the part's layout (the next call waits)",
+                       [&] { Reference<css::frame::XModel>(part, UNO_QUERY_THROW)->getArgs(); });
             ++parts;
             times.Time("store the part",
                        [&] { Store(part, outDir + QStringLiteral("/plain%1.docx").arg(parts)); });

@@ -41,10 +41,10 @@ public:
         for (const auto& entry : entries_) {
             byTime.insert({entry.second.ns, &entry});
         }
-        std::printf("  %-34s %6s %9s %9s %9s\n", "call", "calls", "total s", "mean ms", "max ms");
+        std::printf("  %-44s %6s %9s %9s %9s\n", "call", "calls", "total s", "mean ms", "max ms");
         for (const auto& [ns, entry] : byTime) {
             const Entry& e = entry->second;
-            std::printf("  %-34s %6d %9.3f %9.2f %9.2f\n", entry->first.c_str(), e.calls, ns / 1e9,
+            std::printf("  %-44s %6d %9.3f %9.2f %9.2f\n", entry->first.c_str(), e.calls, ns / 1e9,
                         ns / 1e6 / e.calls, e.maxNs / 1e6);
         }
     }
