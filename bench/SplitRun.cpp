@@ -12,11 +12,11 @@ RunResult SplitEvery(automation::ApplicationFactory& factory, const QStringList&
     QDir().mkpath(out);
     split::test::SplitWindowDouble window;
     window.files = files;
-    window.splitMode = 0;
+    window.splitMode = split::SplitMode::EveryPages;
     window.pages = QString::number(every);
-    window.outDirMode = 1;
+    window.outputFolder = split::OutputFolder::Chosen;
     window.outDir = out + QLatin1Char('/');
-    return split::RunSplit(window, factory);
+    return split::RunSplit(window, factory, automation::ServerKind::Word);
 }
 
 }  // namespace tobrane::bench

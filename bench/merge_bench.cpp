@@ -56,7 +56,7 @@ RunResult MergeRun(automation::ApplicationFactory& factory, const QStringList& f
     window.files = files;
     window.unitedFile = target;
     window.pageBreakNextPage = true;
-    return merge::RunMerge(window, factory);
+    return merge::RunMerge(window, factory, automation::ServerKind::Word);
 }
 
 }  // namespace

@@ -33,22 +33,26 @@ using tobrane::test::ListTree;
 using tobrane::test::Rendering;
 using tobrane::test::TempTree;
 
-// One server for the whole program; the fixtures made once.
+// One server for the whole program (started first: soffice keeps its own temporary files
+// under TMP too); the fixtures made once.
+const auto* const kServer =
+    ::testing::AddGlobalTestEnvironment(new tobrane::test::SharedLibreOfficeEnvironment);
+
+tobrane::test::SharedLibreOffice& Shared() {
+    return *tobrane::test::SharedLibreOfficeEnvironment::Server();
+}
+
 class LibreOffice : public ::testing::Environment {
 public:
     void SetUp() override {
-        // The shared server starts first: soffice keeps its own temporary files under TMP too.
-        shared.Create();
         // The run's temporary files go into a folder of this program's own, to be checked.
         qputenv("TMP", runTemp.path().toLocal8Bit());
         fixtures = test::MakeFixtures(fixtureDir.path());
     }
-    void TearDown() override { shared.End(); }
 
     static inline QTemporaryDir runTemp{QDir::tempPath() + "/tobrane-splittmp-XXXXXX"};
     static inline QTemporaryDir fixtureDir{QDir::tempPath() + "/tobrane-splitfix-XXXXXX"};
     static inline QStringList fixtures;
-    static inline tobrane::test::SharedLibreOffice shared;
 };
 
 QString Fixture(const QString& fileName) {
@@ -79,11 +83,11 @@ struct SplitCase {
         window.files << copy;
     }
     QString out() const { return tree.path() + "/out/"; }
-    RunResult run(automation::ApplicationFactory& factory = LibreOffice::shared) {
+    RunResult run(automation::ApplicationFactory& factory = Shared()) {
         QDir().mkpath(out());
-        window.outDirMode = 1;
+        window.outputFolder = OutputFolder::Chosen;
         window.outDir = out();
-        return RunSplit(window, factory);
+        return RunSplit(window, factory, automation::ServerKind::Word);
     }
     QStringList outputs() const { return ListTree(out()); }
 };
@@ -255,9 +259,9 @@ TEST(SplitLibreOffice, FreeRuleAndNamingRulesOnChineseText) {
     TOBRANE_SKIP_WITHOUT_CORPUS();
     SplitCase c;
     c.add(Fixture("中文.docx"), "报告.docx");
-    c.window.splitMode = 2;
+    c.window.splitMode = SplitMode::FreeRule;
     c.window.freeRule = "3-2,1-1,9-12";
-    c.window.nameRule = 0;
+    c.window.nameRule = NameRule::PageRange;
     ASSERT_TRUE(c.run().complete());
     EXPECT_EQ(c.outputs(), (QStringList{"报告1页-1页.docx", "报告2页-3页.docx"}));
     ExpectPartsMatchPages(c.sources[0], {{2, 3}, {1, 1}},
@@ -266,7 +270,7 @@ TEST(SplitLibreOffice, FreeRuleAndNamingRulesOnChineseText) {
     SplitCase named;
     named.add(Fixture("中文.doc"));
     named.window.pages = "2";
-    named.window.nameRule = 2;
+    named.window.nameRule = NameRule::FirstWords;
     named.window.firstWords = "6";
     ASSERT_TRUE(named.run().complete());
     EXPECT_EQ(named.outputs(), (QStringList{"第一章总则本.doc", "第三章附则本.doc"}));
@@ -372,9 +376,9 @@ TEST(SplitLibreOffice, ReadOnlyOutputFolderFailsThePartsAndNamesThem) {
     c.add(Fixture("list.docx"));
     QDir().mkpath(c.out());
     QFile::setPermissions(c.out(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    c.window.outDirMode = 1;
+    c.window.outputFolder = OutputFolder::Chosen;
     c.window.outDir = c.out();
-    const RunResult result = RunSplit(c.window, LibreOffice::shared);
+    const RunResult result = RunSplit(c.window, Shared(), automation::ServerKind::Word);
     QFile::setPermissions(c.out(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_TRUE(result.started);
