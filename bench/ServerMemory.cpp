@@ -43,7 +43,7 @@ ServerMemory::ServerMemory()
     : thread_([this] {
           while (!stop_.load()) {
               Sample();
-              std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              std::this_thread::sleep_for(std::chrono::milliseconds(50));
           }
       }) {}
 

@@ -13,7 +13,7 @@ struct MemoryPeak {
     int servers = 0;      // the most servers seen at one moment
 };
 
-// Samples every 20 ms from construction until Stop() (or destruction).
+// Samples every 50 ms from construction until Stop() (or destruction).
 class ServerMemory {
 public:
     ServerMemory();

@@ -3,9 +3,10 @@
 // it with the split run, and prints each split as a ratio to the floor, with the servers' memory.
 //
 //   build/bench/split_bench                 200 pages: 20 parts and one-page parts
-//   build/bench/split_bench --large         1,500 pages: 20 parts (about two minutes more)
+//   build/bench/split_bench --large         1,500 pages: 20 parts only (about a minute)
 //   build/bench/split_bench --pages N       N pages: 20 parts and one-page parts
-// TOBRANE_BENCH_PROFILE=1 prints the time spent in each backend call of every split.
+// TOBRANE_BENCH_PROFILE=1 prints the time spent in each backend call of every split, the
+// floor's steps, and the plain UNO steps of the same split into 20 parts for comparison.
 
 #include "BenchDocs.h"
 #include "BenchTable.h"
