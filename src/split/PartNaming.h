@@ -35,7 +35,16 @@ inline const QString kNameTooLongMessage =
 QString SourceExtension(const QString& sourcePath);
 QString SourceBaseName(const QString& sourcePath);
 
-// Up to count valid characters of the part's text, the final paragraph mark never looked at.
+// The largest N of rule 2: the window's box takes two digits, tobrane-cli the same.
+inline constexpr int kMaxFirstWords = 99;
+
+// One character of the part's text (one item, or two for a surrogate pair) that a name may
+// take: valid (IsValidFileNameText), whole, and no control, format or line separator
+// character.
+bool NameCharacter(const QString& text);
+
+// Up to count characters of the part's text that a name may take, the final paragraph mark
+// never looked at; never beginning with ".".
 QString FirstCharactersName(automation::Document& part, int count);
 
 // True when a path cannot be saved under its name: more than 254 characters, or a file name
