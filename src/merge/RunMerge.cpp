@@ -151,16 +151,21 @@ void MergeRun::Steps() {
     const int count = window_.FileCount();
     ShowStep(1, count);
 
+    // Every further source is opened once before the target is written, with the new-page
+    // option (for its orientation) or without it: a source that is no readable document stops
+    // the run for the same reason either way, before anything is written. Inserting reads
+    // files more leniently than opening (an empty file goes in as nothing).
     std::vector<int> orientation(static_cast<std::size_t>(count), automation::wdOrientPortrait);
-    if (count > 1 && window_.PageBreakNextPage()) {
-        for (int i = 1; i < count && i < window_.FileCount(); ++i) {
-            current_ = window_.FileAt(i);
-            source_ = Open(SourcePath(current_), true);
+    const bool newPage = window_.PageBreakNextPage();
+    for (int i = 1; i < count && i < window_.FileCount(); ++i) {
+        current_ = window_.FileAt(i);
+        source_ = Open(SourcePath(current_), true);
+        if (newPage) {
             orientation[static_cast<std::size_t>(i)] = source_->PageSetup()->Orientation();
-            CloseSource();
-            Refresh();
-            window_.ProcessEvents();
         }
+        CloseSource();
+        Refresh();
+        window_.ProcessEvents();
     }
 
     CreateTarget();

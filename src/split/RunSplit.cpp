@@ -21,6 +21,7 @@ using platform::MsgIcon;
 namespace {
 
 const QString kDone = QStringLiteral("文档分拆完成！");
+const QString kOutDirNotFolder = QStringLiteral("输出目录不是文件夹：");
 
 // How the checks ended: the settings when the run may start.
 struct Accepted {
@@ -42,6 +43,14 @@ bool CheckOutDir(SplitRunWindow& window, Accepted& accepted) {
         window.SetOutDirText(text);
     }
     if (!QFileInfo(text).isDir()) {
+        // A file (or anything but a folder) of that name: no folder can be made there.
+        const QString name = text.chopped(1);
+        const QFileInfo existing(name);
+        if (!name.isEmpty() && (existing.exists() || existing.isSymLink())) {
+            messages.Information(kOutDirNotFolder + name);
+            window.Focus(SplitControl::TxtOutDir, true);
+            return false;
+        }
         if (!messages.AskYesNo(QStringLiteral("输出目录不存在，是否创建新目录？"))) {
             window.Focus(SplitControl::TxtOutDir, true);
             return false;

@@ -115,13 +115,13 @@ TEST(MergeCommand, OverwriteFlagRelativeTargetAndFailureStatus) {
     }
     {
         fake::FakeFactory factory;
-        // Without the new-page pre-scan the target is written before the missing source.
+        // Without the new page too, every source is opened before the target is written.
         EXPECT_EQ(RunMergeCommand(
                       {"--no-new-page", "--out", tree.file("f.docx"), a, tree.file("missing.docx")},
                       factory),
                   kExitSomeFailed);
         EXPECT_EQ(factory.ServersRunning(), 0);
-        EXPECT_EQ(fake::ReadDocument(tree.file("f.docx")).Text(), "a.docx\r");
+        EXPECT_FALSE(QFile::exists(tree.file("f.docx")));
     }
 }
 

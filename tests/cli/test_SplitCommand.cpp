@@ -47,6 +47,7 @@ TEST(SplitCommandArguments, RefusedBeforeAnyServerStarts) {
         {"--ranges", "-5,5-", doc},  // the run's own check refuses the rule
         {"--ranges", "", doc},
         {"--every", "2", "--out", tree.file("missing"), doc},  // no folder made without a flag
+        {"--every", "2", "--out", doc, "--create-out", doc},   // a file is no output folder
         {"--every", "2", tree.mkdir("empty")},  // a folder without documents: empty batch
     };
     for (const QStringList& args : refused) {

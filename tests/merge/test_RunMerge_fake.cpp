@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -128,13 +130,13 @@ TEST_F(RunMergeFake, NewPageMergeCallSequence) {
     ExpectCleanEnd();
 }
 
-TEST_F(RunMergeFake, PreScanAndBreaksOnlyWithTheOptionAndMoreThanOneSource) {
+TEST_F(RunMergeFake, EverySourceIsOpenedBeforeTheTargetAndBreaksComeOnlyWithTheOption) {
     const struct {
         int sources;
         bool newPage;
-        int readOnlyOpens;  // pre-scan opens plus the first source
+        int readOnlyOpens;  // pre-scan opens (with or without the option) plus the first source
         int breaks;
-    } cases[] = {{1, true, 1, 0}, {1, false, 1, 0}, {3, false, 1, 0}, {3, true, 3, 2}};
+    } cases[] = {{1, true, 1, 0}, {1, false, 1, 0}, {3, false, 3, 0}, {3, true, 3, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sources << " sources, new page " << c.newPage);
         factory_.Log().Clear();
@@ -295,6 +297,51 @@ TEST_F(RunMergeFake, ASessionThatCannotBeSetUpIsReported) {
     EXPECT_EQ(factory_.ServersRunning(), 0);
     // The controls were never locked.
     EXPECT_TRUE(window_.runningChanges.isEmpty());
+}
+
+// A source that is no readable document stops the run for one reason, whatever the option,
+// before the target is written.
+TEST_F(RunMergeFake, ABadSourceHasOneReasonInBothModes) {
+    const QString a = Source(QStringLiteral("a.docx"));
+    const QString c = Source(QStringLiteral("c.docx"));
+    const QString empty = tree_.file(QStringLiteral("empty.docx"));
+    fake::WriteJunk(empty, QByteArray());
+    const QString junk = tree_.file(QStringLiteral("junk.doc"));
+    fake::WriteJunk(junk, QByteArray(4096, '\x9c'));
+    const QString password = tree_.file(QStringLiteral("password.docx"));
+    fake::WriteDocument(password, {.pages = {"x\r"}, .passwordProtected = true});
+    const QString fifo = tree_.file(QStringLiteral("pipe.docx"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = tree_.mkdir(QStringLiteral("folder.docx"));
+
+    const struct {
+        QString source;
+        ErrorKind reason;
+    } cases[] = {
+        {empty, ErrorKind::Unreadable},
+        {junk, ErrorKind::Unreadable},
+        {password, ErrorKind::PasswordProtected},
+        {fifo, ErrorKind::Unreadable},
+        {folder, ErrorKind::FileMissing},
+        {tree_.file(QStringLiteral("gone.docx")), ErrorKind::FileMissing},
+    };
+    for (const auto& k : cases) {
+        for (const bool newPage : {true, false}) {
+            SCOPED_TRACE(k.source.toStdString() + (newPage ? " new page" : " no new page"));
+            const QString target = tree_.file(QStringLiteral("t.docx"));
+            QFile::remove(target);
+            window_ = MergeWindowDouble();
+            const RunResult result = Merge({a, k.source, c}, target, newPage);
+            EXPECT_EQ(result.failures, QStringList{k.source + QStringLiteral("：") +
+                                                   automation::Describe(k.reason)});
+            EXPECT_EQ(window_.messages.texts(),
+                      QStringList{QStringLiteral("合并失败：") + k.source + QStringLiteral("\r\n") +
+                                  automation::Describe(k.reason)});
+            EXPECT_FALSE(QFile::exists(target));
+            EXPECT_EQ(factory_.Log().Count(QStringLiteral("Range.InsertFile")), 0);
+            ExpectCleanEnd();
+        }
+    }
 }
 
 // A failure at any step stops the run there: the user is told which file and why, the target
