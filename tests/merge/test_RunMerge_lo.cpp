@@ -148,6 +148,7 @@ protected:
 };
 
 TEST_F(RunMergeLo, CorpusDocumentsAreJoinedInListOrder) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     const QStringList sources = {
         test::CorpusFile(QStringLiteral("wordextractor__test15.docx")),
         test::CorpusFile(QStringLiteral("poi__TestChineseProperties.doc")),
@@ -193,6 +194,7 @@ TEST_F(RunMergeLo, WithoutTheOptionNoBreakIsAdded) {
 }
 
 TEST_F(RunMergeLo, MixedFormatsIntoEitherTargetFormat) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     const struct {
         QString target;
         bool docx;
@@ -210,6 +212,7 @@ TEST_F(RunMergeLo, MixedFormatsIntoEitherTargetFormat) {
 }
 
 TEST_F(RunMergeLo, OneEntryGivesACopyInTheTargetFormat) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     const QString source = test::CorpusFile(QStringLiteral("wordextractor__test15.docx"));
     const QString target = out_.file(QStringLiteral("copy.doc"));
     ASSERT_TRUE(Merge({source}, target).complete());
@@ -252,6 +255,7 @@ TEST_F(RunMergeLo, PlaceholderEntryAndReadOnlySource) {
 // Every source is opened before the target is written, with the new-page option or without
 // it: a bad source stops the run with one reason in both modes, and nothing is written.
 TEST_F(RunMergeLo, ABadSourceStopsTheRunWithOneReasonInBothModes) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     const QString empty = out_.write(QStringLiteral("empty.docx"), QByteArray());
     QByteArray noise(30000, '\0');
     QRandomGenerator random(12);

@@ -252,6 +252,7 @@ TEST(SplitLibreOffice, ListNumbersStayAsText) {
 }
 
 TEST(SplitLibreOffice, FreeRuleAndNamingRulesOnChineseText) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     SplitCase c;
     c.add(Fixture("中文.docx"), "报告.docx");
     c.window.splitMode = 2;
@@ -282,6 +283,7 @@ struct CorpusCase {
 class CorpusDocuments : public ::testing::TestWithParam<CorpusCase> {};
 
 TEST_P(CorpusDocuments, SplitIntoTheirPages) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     const CorpusCase& k = GetParam();
     const QString file = CorpusFile(k.file);
     ASSERT_TRUE(QFileInfo::exists(file)) << "corpus file missing";
@@ -323,6 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(SplitLibreOffice, BadInputBesideGoodDocuments) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     SplitCase c;
     c.add(Fixture("landscape.docx"), "good1.docx");
     c.add(CorpusFile("poi__crash-517626e815e0afa9decd0ebb6d1dee63fb9907dd.docx"), "corrupt.docx");
