@@ -28,6 +28,21 @@ QString PartFailure(const QString& entry, int partNumber, const PageRange& range
         .arg(reason);
 }
 
+QString PartsNotMade(const QString& entry, const std::vector<int>& numbers) {
+    QStringList runs;
+    for (std::size_t i = 0; i < numbers.size();) {
+        std::size_t j = i;
+        while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) {
+            ++j;
+        }
+        runs << (j == i ? QString::number(numbers[i])
+                        : QString::number(numbers[i]) + QLatin1Char('-') +
+                              QString::number(numbers[j]));
+        i = j + 1;
+    }
+    return QStringLiteral("%1 第%2份未生成").arg(entry, runs.join(QStringLiteral("、")));
+}
+
 std::vector<PageBounds> WalkPages(automation::Application& app, automation::Document& source) {
     automation::Selection& selection = app.Selection();
     source.Select();
@@ -132,9 +147,24 @@ void ProduceParts(SplitSession& session, const QString& entry, const QString& te
     PageRange range;
     QString savingTo;  // set while a part is being saved
 
+    SplitPlan plan;
     const auto fail = [&](const QString& reason) {
-        failures << (partNumber > 0 ? PartFailure(entry, partNumber, range, reason)
-                                    : DocumentFailure(entry, reason));
+        if (partNumber == 0) {
+            failures << DocumentFailure(entry, reason);
+            return;
+        }
+        failures << PartFailure(entry, partNumber, range, reason);
+        // The document stops at its failing part: the parts after it are named, not lost
+        // without a word.
+        std::vector<int> rest;
+        for (std::size_t m = static_cast<std::size_t>(partNumber); m < plan.size(); ++m) {
+            if (plan[m].producesPart()) {
+                rest.push_back(static_cast<int>(m) + 1);
+            }
+        }
+        if (!rest.empty()) {
+            failures << PartsNotMade(entry, rest);
+        }
     };
 
     bool lost = false;
@@ -151,8 +181,7 @@ void ProduceParts(SplitSession& session, const QString& entry, const QString& te
         ConvertListNumbers(*source);
         const std::vector<PageBounds> pages = WalkPages(*app, *source);
         const auto pageCount = static_cast<std::int32_t>(pages.size());
-        const SplitPlan plan =
-            BuildSplitPlan(settings.mode, settings.count, settings.ruleRanges, pageCount);
+        plan = BuildSplitPlan(settings.mode, settings.count, settings.ruleRanges, pageCount);
 
         for (std::size_t m = 0; m < plan.size(); ++m) {
             if (!plan[m].producesPart()) {
@@ -176,7 +205,8 @@ void ProduceParts(SplitSession& session, const QString& entry, const QString& te
                 // Close(false): the blank copy must stay blank for the parts that follow.
                 part->Close(false);
                 part.reset();
-                fail(kNameTooLongReason);
+                // Only this part: the run goes on with the next one.
+                failures << PartFailure(entry, partNumber, range, kNameTooLongReason);
                 continue;
             }
             RemoveTrailingBreak(*part);

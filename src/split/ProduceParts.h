@@ -49,6 +49,9 @@ void ProduceParts(SplitSession& session, const QString& entry, const QString& te
 QString DocumentFailure(const QString& entry, const QString& reason);
 QString PartFailure(const QString& entry, int partNumber, const PageRange& range,
                     const QString& reason);
+// The parts of a document that were not made after one of its parts failed, by part number
+// ("第9-12份未生成", "第3、5-7份未生成"); numbers ascending.
+QString PartsNotMade(const QString& entry, const std::vector<int>& numbers);
 
 inline const QString kNoServerReason = QStringLiteral("无法启动文字处理程序");
 inline const QString kNameTooLongReason = QStringLiteral("新文件名过长，未能保存");

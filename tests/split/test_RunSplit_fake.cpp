@@ -2,6 +2,7 @@
 // what each part holds, and every failure a document can meet.
 
 #include "split/RunSplit.h"
+#include "split/SplitPlan.h"
 
 #include "SplitWindowDouble.h"
 #include "common/Globals.h"
@@ -312,8 +313,9 @@ struct Failure {
     const char* name;
     std::function<void(FakeFactory&, const QString& source)> inject;
     ErrorKind reason;
-    QStringList partsOfA;  // what is left of the failing document's parts
-    int servers;           // servers created in the run
+    QStringList partsOfA;       // what is left of the failing document's parts
+    int servers;                // servers created in the run
+    bool part3NotMade = false;  // part 2 failed: part 3 is named as not made
 };
 
 TEST_F(SplitRunFake, AFailingDocumentIsNamedAndTheOthersAreSplit) {
@@ -368,21 +370,24 @@ TEST_F(SplitRunFake, AFailingDocumentIsNamedAndTheOthersAreSplit) {
          },
          ErrorKind::CallFailed,
          {"a1.docx"},
-         1},
+         1,
+         true},
         {"part not saved",
          [](FakeFactory& f, const QString&) {
              f.Fail({.call = "Document.SaveAs", .kind = ErrorKind::WriteFailed, .occurrence = 3});
          },
          ErrorKind::WriteFailed,
          {"a1.docx"},
-         1},
+         1,
+         true},
         {"server gone while pasting",
          [](FakeFactory& f, const QString&) {
              f.Fail({.call = "Selection.Paste", .kind = ErrorKind::ServerGone, .occurrence = 2});
          },
          ErrorKind::ServerGone,
          {"a1.docx"},
-         2},
+         2,
+         true},
         {"server hangs in the page walk",
          [](FakeFactory& f, const QString&) {
              f.Fail({.call = "Browser.Next", .kind = ErrorKind::TimedOut, .occurrence = 2});
@@ -414,10 +419,14 @@ TEST_F(SplitRunFake, AFailingDocumentIsNamedAndTheOthersAreSplit) {
 
         const RunResult result = RunSplit(window, factory);
         EXPECT_TRUE(result.started);
-        ASSERT_EQ(result.failures.size(), 1) << result.failures.join('\n').toStdString();
+        ASSERT_EQ(result.failures.size(), c.part3NotMade ? 2 : 1)
+            << result.failures.join('\n').toStdString();
         EXPECT_TRUE(result.failures[0].startsWith(a)) << result.failures[0].toStdString();
         EXPECT_TRUE(result.failures[0].endsWith("：" + automation::Describe(c.reason)))
             << result.failures[0].toStdString();
+        if (c.part3NotMade) {
+            EXPECT_EQ(result.failures[1], a + " 第3份未生成");
+        }
 
         QStringList expected = c.partsOfA;
         expected << "b1.docx"
@@ -432,14 +441,84 @@ TEST_F(SplitRunFake, AFailingDocumentIsNamedAndTheOthersAreSplit) {
         EXPECT_EQ(fake::ReadDocument(folder.file("b2.docx")).Text(), "Epsilon\r");
 
         ASSERT_FALSE(window.messages.shown.isEmpty());
-        EXPECT_EQ(window.messages.shown.last().text,
-                  "文档分拆完成！\r\n以下文档或部分未能完成拆分：\r\n" + result.failures[0]);
+        EXPECT_EQ(
+            window.messages.shown.last().text,
+            "文档分拆完成！\r\n以下文档或部分未能完成拆分：\r\n" + result.failures.join("\r\n"));
         EXPECT_EQ(factory.Created(), c.servers);
         EXPECT_EQ(factory.ServersRunning(), 0);
         EXPECT_EQ(factory.OpenDocuments(), 0);
         EXPECT_EQ(
             QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList());
+    }
+}
+
+// A part that fails stops its document there; the parts after it are named as not made, by
+// their part numbers, gaps of a free rule left out.
+TEST_F(SplitRunFake, PartsAfterAFailingPartAreNamedAsNotMade) {
+    std::vector<QString> twelve;
+    for (int p = 1; p <= 12; ++p) {
+        twelve.push_back(QStringLiteral("P%1\r").arg(p) + (p < 12 ? "\f" : ""));
+    }
+    const struct {
+        const char* what;
+        int mode;
+        QString count;
+        QString rule;
+        int failingSave;  // 1 is the blank copy's
+        ErrorKind kind;
+        QStringList failures;  // after the entry and a blank
+    } cases[] = {
+        {"every page, part 9 not saved",
+         kModeEveryPages,
+         "1",
+         "",
+         10,
+         ErrorKind::WriteFailed,
+         {"第9份（第9-9页）：文件无法写入", "第10-12份未生成"}},
+        {"server gone saving the last part",
+         kModeEveryPages,
+         "1",
+         "",
+         13,
+         ErrorKind::ServerGone,
+         {"第12份（第12-12页）：文字处理程序意外退出"}},
+        {"three parts, the first fails",
+         kModeEqualParts,
+         "3",
+         "",
+         2,
+         ErrorKind::WriteFailed,
+         {"第1份（第1-4页）：文件无法写入", "第2-3份未生成"}},
+        {"free rule with gaps",
+         kModeFreeRule,
+         "",
+         "1-1,20-30,2-2,3-3,40-50,4-4",
+         2,
+         ErrorKind::WriteFailed,
+         {"第1份（第1-1页）：文件无法写入", "第3-4、6份未生成"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree folder;
+        FakeFactory factory;
+        SplitWindowDouble window;
+        window.splitMode = c.mode;
+        window.pages = c.count;
+        window.newDocs = c.count;
+        window.freeRule = c.rule;
+        const QString a = folder.file("a.docx");
+        fake::WriteDocument(a, {.pages = twelve});
+        window.files = {a};
+        factory.Fail({.call = "Document.SaveAs", .kind = c.kind, .occurrence = c.failingSave});
+        const RunResult result = RunSplit(window, factory);
+        QStringList expected;
+        for (const QString& line : c.failures) {
+            expected << a + " " + line;
+        }
+        EXPECT_EQ(result.failures, expected);
+        EXPECT_EQ(factory.ServersRunning(), 0);
+        EXPECT_EQ(factory.OpenDocuments(), 0);
     }
 }
 
@@ -450,9 +529,10 @@ TEST_F(SplitRunFake, ServerThatCannotBeReplacedFailsTheRestWithoutStopping) {
     factory.Fail({.call = "Selection.Paste", .kind = ErrorKind::ServerGone, .occurrence = 1});
     factory.FailCreation(2);
     const RunResult result = Run();
-    ASSERT_EQ(result.failures.size(), 2) << result.failures.join('\n').toStdString();
+    ASSERT_EQ(result.failures.size(), 3) << result.failures.join('\n').toStdString();
     EXPECT_TRUE(result.failures[0].startsWith(tree.file("a.docx")));
-    EXPECT_EQ(result.failures[1], tree.file("b.docx") + "：无法启动文字处理程序");
+    EXPECT_EQ(result.failures[1], tree.file("a.docx") + " 第2-3份未生成");
+    EXPECT_EQ(result.failures[2], tree.file("b.docx") + "：无法启动文字处理程序");
     EXPECT_EQ(ListTree(tree.path()),
               (QStringList{"a.docx", "b.docx", "c.docx", "c1.docx", "c2.docx", "c3.docx"}));
     ExpectCleanEnd();

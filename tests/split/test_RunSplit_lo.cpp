@@ -378,8 +378,13 @@ TEST(SplitLibreOffice, ReadOnlyOutputFolderFailsThePartsAndNamesThem) {
     QFile::setPermissions(c.out(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_TRUE(result.started);
-    ASSERT_EQ(result.failures.size(), 1);
+    // The first part names the cause; the parts after it, if any, are named as not made.
+    ASSERT_GE(result.failures.size(), 1);
+    ASSERT_LE(result.failures.size(), 2);
     EXPECT_TRUE(result.failures[0].contains("文件无法写入"));
+    if (result.failures.size() == 2) {
+        EXPECT_TRUE(result.failures[1].endsWith("份未生成"));
+    }
     EXPECT_EQ(c.outputs(), QStringList());
     ExpectNothingElseTouched(c);
 }
