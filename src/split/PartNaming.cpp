@@ -88,10 +88,15 @@ bool PartPathTooLong(const QString& path) {
     return path.size() > kMaxPathChars || FileNameOf(path).toUtf8().size() > kMaxNameBytes;
 }
 
-std::optional<QString> MakePartName(const QString& sourcePath, int partNumber,
-                                    const PageRange& range, int& runningNumber,
-                                    automation::Document& part, const NamingOptions& options,
-                                    platform::MessageBox& messages) {
+QString PartName::Path() const {
+    return copy <= 1 ? stem + ext
+                     : stem + QLatin1Char('(') + QString::number(copy) + QLatin1Char(')') + ext;
+}
+
+std::optional<PartName> MakePartName(const QString& sourcePath, int partNumber,
+                                     const PageRange& range, int& runningNumber,
+                                     automation::Document& part, const NamingOptions& options,
+                                     platform::MessageBox& messages) {
     QString name;
     switch (options.rule) {
         case kNameRange:
@@ -114,18 +119,16 @@ std::optional<QString> MakePartName(const QString& sourcePath, int partNumber,
             break;
     }
 
-    const QString stem = options.outFolder + name;
-    const QString ext = SourceExtension(sourcePath);
-    QString path = stem + ext;
-    for (int i = 2; Taken(path); ++i) {
-        path = stem + QLatin1Char('(') + QString::number(i) + QLatin1Char(')') + ext;
+    PartName partName{options.outFolder + name, SourceExtension(sourcePath)};
+    while (Taken(partName.Path())) {
+        partName = partName.Next();
     }
 
-    if (PartPathTooLong(path)) {
+    if (PartPathTooLong(partName.Path())) {
         messages.Show(kNameTooLongMessage, platform::MsgIcon::Exclamation);
         return std::nullopt;
     }
-    return path;
+    return partName;
 }
 
 }  // namespace tobrane::split

@@ -51,11 +51,23 @@ QString FirstCharactersName(automation::Document& part, int count);
 // longer than the file system takes (255 bytes of UTF-8).
 bool PartPathTooLong(const QString& path);
 
-// The unique output path of one part, or nothing when it is too long (the message has then
-// been shown with the exclamation icon). Rules 3 and 4 advance runningNumber.
-std::optional<QString> MakePartName(const QString& sourcePath, int partNumber,
-                                    const PageRange& range, int& runningNumber,
-                                    automation::Document& part, const NamingOptions& options,
-                                    platform::MessageBox& messages);
+// The output path of a part: the composed name, or that name with "(copy)" before the
+// extension for copy 2, 3 ...
+struct PartName {
+    QString stem;  // output folder and name
+    QString ext;
+    int copy = 1;
+
+    QString Path() const;
+    PartName Next() const { return {stem, ext, copy + 1}; }
+};
+
+// The output path of one part, free when it was named, or nothing when it is too long (the
+// message has then been shown with the exclamation icon). Rules 3 and 4 advance runningNumber.
+// A name taken after this moves on to the next copy when the part is put in place.
+std::optional<PartName> MakePartName(const QString& sourcePath, int partNumber,
+                                     const PageRange& range, int& runningNumber,
+                                     automation::Document& part, const NamingOptions& options,
+                                     platform::MessageBox& messages);
 
 }  // namespace tobrane::split

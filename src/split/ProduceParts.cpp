@@ -3,6 +3,7 @@
 #include "SplitPlan.h"
 #include "automation/AutomationError.h"
 #include "common/Globals.h"
+#include "common/NoReplaceMove.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -116,6 +117,42 @@ void MakeBlankCopy(automation::Application& app, const QString& entry, const QSt
 
 // Closes what is still open after a failure, without saving. A server that stops answering
 // here is given up like one that failed a step.
+const QString kReservedPrefix = QStringLiteral(".~tobrane-");
+
+// An empty file of an unpredictable name in the part's folder, for the part to be stored in.
+QString ReserveBeside(const PartName& name) {
+    const QString folder = QFileInfo(name.Path()).path();
+    QString error;
+    const QString reserved = CreateUniqueFile(folder, kReservedPrefix, name.ext, &error);
+    if (reserved.isEmpty()) {
+        throw AutomationError(ErrorKind::WriteFailed,
+                              QStringLiteral("cannot write in %1: %2").arg(folder, error));
+    }
+    return reserved;
+}
+
+// Moves the stored part to its name, or to the next free "(k)" when the name was taken since
+// it was named; false when the next free one is too long.
+bool PlacePart(const QString& stored, PartName name) {
+    for (;;) {
+        if (PartPathTooLong(name.Path())) {
+            return false;
+        }
+        QString error;
+        switch (MoveNoReplace(stored, name.Path(), &error)) {
+            case MoveResult::Moved:
+                return true;
+            case MoveResult::Taken:
+                name = name.Next();
+                break;
+            case MoveResult::Failed:
+                throw AutomationError(
+                    ErrorKind::WriteFailed,
+                    QStringLiteral("cannot move the part to %1: %2").arg(name.Path(), error));
+        }
+    }
+}
+
 void CloseUnsaved(SplitSession& session, std::shared_ptr<automation::Document>& doc) {
     if (!doc) {
         return;
@@ -200,8 +237,8 @@ void ProduceParts(SplitSession& session, const QString& entry, const QString& te
             part = app->Documents().Open(tempPath);
             app->Selection().Paste();
 
-            const std::optional<QString> path = namePart(partNumber, range, *part);
-            if (!path) {
+            const std::optional<PartName> name = namePart(partNumber, range, *part);
+            if (!name) {
                 // Close(false): the blank copy must stay blank for the parts that follow.
                 part->Close(false);
                 part.reset();
@@ -215,11 +252,20 @@ void ProduceParts(SplitSession& session, const QString& entry, const QString& te
             if (setup->Orientation() != orientation) {
                 setup->SetOrientation(orientation);
             }
-            savingTo = *path;
-            part->SaveAs(*path);
-            savingTo.clear();
+            // Stored under a name of its own first, then put in place: another run, window or
+            // program may take the part's name meanwhile, and nothing of theirs is replaced.
+            savingTo = ReserveBeside(*name);
+            part->SaveAs(savingTo);
+            const bool placed = PlacePart(savingTo, *name);
             part->Close();
             part.reset();
+            if (!placed) {
+                QFile::remove(savingTo);
+                savingTo.clear();
+                failures << PartFailure(entry, partNumber, range, kNameTooLongReason);
+                continue;
+            }
+            savingTo.clear();
         }
         partNumber = 0;
         source->Close(false);
@@ -240,8 +286,7 @@ void ProduceParts(SplitSession& session, const QString& entry, const QString& te
         CloseUnsaved(session, part);
         CloseUnsaved(session, source);
     }
-    // A save that failed half-way must not leave a broken part under the expected name; the
-    // name was free when the part was named.
+    // A part whose save or move failed leaves nothing behind: it never had its own name.
     if (!savingTo.isEmpty() && QFileInfo(savingTo).isFile()) {
         QFile::remove(savingTo);
     }

@@ -2,6 +2,7 @@
 // One source document cut into its part documents, step by step through the automation
 // interface: the blank copy, the page walk, the plan, then copy and paste per range.
 
+#include "PartNaming.h"
 #include "SplitSession.h"
 #include "automation/Word.h"
 #include "common/PageRange.h"
@@ -24,8 +25,8 @@ struct SplitSettings {
 };
 
 // Names one part that has just been pasted; nothing when its path is too long.
-using PartNamer = std::function<std::optional<QString>(int partNumber, const PageRange& range,
-                                                       automation::Document& part)>;
+using PartNamer = std::function<std::optional<PartName>(int partNumber, const PageRange& range,
+                                                        automation::Document& part)>;
 
 // Start and end position of every page, page 1 first.
 struct PageBounds {

@@ -474,6 +474,9 @@ private:
 
 void AppCore::Enter(const QString& name, const QString& args, const QString& path) {
     world->log.Append(Call{name, args, path, number});
+    if (world->config.onCall) {
+        world->config.onCall(world->log.Calls().back());
+    }
     if (dead) {
         Throw(ErrorKind::ServerGone, name + QStringLiteral(": the server is gone"));
     }

@@ -28,8 +28,9 @@ protected:
         options.firstWords = firstWords;
         options.maskLength = maskLength;
         options.outFolder = out;
-        return MakePartName(source, partNumber, range, running, doc ? *doc : empty, options,
-                            messages);
+        const auto name =
+            MakePartName(source, partNumber, range, running, doc ? *doc : empty, options, messages);
+        return name ? std::optional(name->Path()) : std::nullopt;
     }
 
     TempTree tree;

@@ -94,11 +94,15 @@ TEST_F(SplitRunFake, CallSequenceForOneDocument) {
     const QString folder = QFileInfo(blank).path();
     EXPECT_EQ(QFileInfo(folder).path(), temp.path());
 
-    const QString out1 = tree.file("a1.docx");
-    const QString out2 = tree.file("a2.docx");
-    EXPECT_THAT(
+    // Each part is stored under a reserved name beside its own, then moved to its name.
+    const QString reserved = tree.file("<reserved>.docx");
+    QStringList calls =
         factory.Log().Without({"Characters.", "Range.Text", "Lists.", "Options.", "Application.Set",
-                               "Selection.Start", "Selection.End"}),
+                               "Selection.Start", "Selection.End"});
+    calls.replaceInStrings(QRegularExpression(R"(/\.~tobrane-[A-Za-z0-9]{8}\.docx\)$)"),
+                           "/<reserved>.docx)");
+    EXPECT_THAT(
+        calls,
         ElementsAre("CreateApplication",
                     // the blank copy
                     "Documents.Open(" + src + ",ro)", "Document.SaveAs(" + blank + ")",
@@ -111,12 +115,12 @@ TEST_F(SplitRunFake, CallSequenceForOneDocument) {
                     "Document.Range(0,4)", "Range.PageSetup", "PageSetup.Orientation", "Range.Copy",
                     "Documents.Open(" + blank + ")", "Selection.Paste", "Document.Characters",
                     "Range.Delete", "Document.PageSetup", "PageSetup.Orientation",
-                    "Document.SaveAs(" + out1 + ")", "Document.Close",
+                    "Document.SaveAs(" + reserved + ")", "Document.Close",
                     // part 2
                     "Document.Range(4,7)", "Range.PageSetup", "PageSetup.Orientation", "Range.Copy",
                     "Documents.Open(" + blank + ")", "Selection.Paste", "Document.Characters",
                     "Range.Delete", "Document.PageSetup", "PageSetup.Orientation",
-                    "Document.SaveAs(" + out2 + ")", "Document.Close",
+                    "Document.SaveAs(" + reserved + ")", "Document.Close",
                     // the end
                     "Document.Close(false)", "Application.Quit"));
     EXPECT_EQ(
@@ -126,6 +130,9 @@ TEST_F(SplitRunFake, CallSequenceForOneDocument) {
             "Options.SetSaveNormalPrompt(false)", "Options.SetSuggestSpellingCorrections(false)",
             "Options.SetCheckSpellingAsYouType(false)", "Application.SetDisplayAlerts(0)",
             "Application.SetScreenUpdating(false)", "Application.SetAutomationSecurity(3)"}));
+    EXPECT_EQ(ListTree(tree.path()), (QStringList{"a.docx", "a1.docx", "a2.docx"}));
+    EXPECT_EQ(Text("a1.docx"), "Ab\r\r");
+    EXPECT_EQ(Text("a2.docx"), "Cd\r");
     EXPECT_EQ(window.steps, (QStringList{"正在拆分：" + src, ""}));
     EXPECT_EQ(window.processed, 1);
     EXPECT_EQ(window.messages.texts(), QStringList{"文档分拆完成！"});
@@ -233,6 +240,36 @@ TEST_F(SplitRunFake, RunningNumbersContinueAcrossDocumentsAndSuffixesAvoidExisti
     EXPECT_EQ(Text("out/5.doc"), "Epsilon\r");
     // Each source opened read-only, twice; the blank copy read-write once per part.
     EXPECT_EQ(factory.Log().Only({"Documents.Open"}).filter(a + ",ro").size(), 2);
+    ExpectCleanEnd();
+}
+
+// Another program (or run) takes a part's name while the part is being stored: its file stays
+// as it is, and the part moves on to the next free "(k)".
+TEST_F(SplitRunFake, ANameTakenWhileThePartIsStoredMovesOnToTheNextCopy) {
+    Doc("a.docx", kThreePages);
+    int stores = 0;
+    factory.Config().onCall = [&](const fake::Call& call) {
+        if (call.name != "Document.SaveAs" || call.path.contains("/~")) {
+            return;  // the blank copy
+        }
+        ++stores;
+        if (stores == 1) {
+            tree.write("a1.docx", "theirs");
+        } else if (stores == 2) {
+            tree.write("a2.docx", "theirs");
+            tree.write("a2(2).docx", "theirs too");
+        }
+    };
+    ASSERT_TRUE(Run().complete());
+    EXPECT_EQ(stores, 3);
+    EXPECT_EQ(ListTree(tree.path()), (QStringList{"a.docx", "a1(2).docx", "a1.docx", "a2(2).docx",
+                                                  "a2(3).docx", "a2.docx", "a3.docx"}));
+    EXPECT_EQ(Bytes(tree.file("a1.docx")), "theirs");
+    EXPECT_EQ(Bytes(tree.file("a2.docx")), "theirs");
+    EXPECT_EQ(Bytes(tree.file("a2(2).docx")), "theirs too");
+    EXPECT_EQ(Text("a1(2).docx"), "Alpha\r\r");
+    EXPECT_EQ(Text("a2(3).docx"), "Beta\r\r");
+    EXPECT_EQ(Text("a3.docx"), "Gamma\r");
     ExpectCleanEnd();
 }
 
