@@ -6,6 +6,7 @@
 #include "automation/AutomationError.h"
 #include "common/Globals.h"
 #include "common/MdlPublic.h"
+#include "common/PathEncoding.h"
 #include "common/TempFolder.h"
 
 #include <QFile>
@@ -45,6 +46,11 @@ bool RunChecks(MergeRunWindow& window) {
     if (IsBadTargetName(target)) {
         messages.Information(kBadTarget);
         window.ChooseUnitedFile();
+        return false;
+    }
+    if (!PathIsExact(target.trimmed())) {
+        messages.Show(kNotUtf8Reason + QStringLiteral("：") + target, MsgIcon::Exclamation,
+                      MsgButtons::Ok, MsgAnswer::Ok);
         return false;
     }
     // Overwriting a source would lose it: the target is written before the later sources
@@ -98,6 +104,7 @@ private:
     void ShowStep(int number, int count);
     std::shared_ptr<automation::Document> Open(const QString& path, bool readOnly);
     void CloseSource();
+    QString Source(const QString& entry);
     void CreateTarget();
     void AppendSource(int index, int orientation);
     QString ConvertToDocx(const QString& sourcePath);
@@ -159,7 +166,7 @@ void MergeRun::Steps() {
     const bool newPage = window_.PageBreakNextPage();
     for (int i = 1; i < count && i < window_.FileCount(); ++i) {
         current_ = window_.FileAt(i);
-        source_ = Open(SourcePath(current_), true);
+        source_ = Open(Source(current_), true);
         if (newPage) {
             orientation[static_cast<std::size_t>(i)] = source_->PageSetup()->Orientation();
         }
@@ -206,6 +213,15 @@ std::shared_ptr<automation::Document> MergeRun::Open(const QString& path, bool r
     return doc;
 }
 
+// The file an entry stands for; a name that is no UTF-8 fails here rather than open another.
+QString MergeRun::Source(const QString& entry) {
+    const QString path = SourcePath(entry);
+    if (!PathIsExact(path)) {
+        throw StepFailed{kNotUtf8Reason};
+    }
+    return path;
+}
+
 void MergeRun::CloseSource() {
     if (source_) {
         source_->Close();
@@ -215,7 +231,7 @@ void MergeRun::CloseSource() {
 
 void MergeRun::CreateTarget() {
     current_ = window_.FileAt(0);
-    target_ = Open(SourcePath(current_), true);
+    target_ = Open(Source(current_), true);
 
     QString targetText = window_.UnitedFileText();
     targetExt_ = MdlPublic::GetFileExt(targetText);
@@ -235,8 +251,8 @@ void MergeRun::CreateTarget() {
 void MergeRun::AppendSource(int index, int orientation) {
     Refresh();
     const QString entry = window_.FileAt(index);
-    const QString sourcePath = SourcePath(entry);
     current_ = entry;
+    const QString sourcePath = Source(entry);
 
     // Before the target is positioned: opening another document takes the selection.
     QString insertPath = sourcePath;

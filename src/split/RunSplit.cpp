@@ -5,6 +5,7 @@
 #include "SplitPlan.h"
 #include "SplitSession.h"
 #include "common/MdlPublic.h"
+#include "common/PathEncoding.h"
 #include "common/TempFolder.h"
 
 #include <QDir>
@@ -41,6 +42,11 @@ bool CheckOutDir(SplitRunWindow& window, Accepted& accepted) {
     if (!text.endsWith(MdlPublic::PathSeparator())) {
         text += MdlPublic::PathSeparator();
         window.SetOutDirText(text);
+    }
+    if (!PathIsExact(text)) {
+        messages.Information(kNotUtf8Reason + QStringLiteral("：") + text);
+        window.Focus(SplitControl::TxtOutDir, true);
+        return false;
     }
     if (!QFileInfo(text).isDir()) {
         // A file (or anything but a folder) of that name: no folder can be made there.
@@ -235,6 +241,10 @@ RunResult RunSplit(SplitRunWindow& window, automation::ApplicationFactory& facto
                 window.SetStep(QStringLiteral("正在拆分：") + entry);
                 window.ProcessEvents();
                 if (entry.isEmpty()) {
+                    continue;
+                }
+                if (!PathIsExact(entry)) {
+                    result.failures << DocumentFailure(entry, kNotUtf8Reason);
                     continue;
                 }
                 const QString tempPath = tempDir.filePath(TempFileName(entry));

@@ -6,6 +6,7 @@
 #include "fake/DocLayout.h"
 #include "fake/FakeFactory.h"
 #include "merge/RunMerge.h"
+#include "support/RawNames.h"
 #include "support/TempTree.h"
 
 #include <QDir>
@@ -342,6 +343,35 @@ TEST_F(RunMergeFake, ABadSourceHasOneReasonInBothModes) {
             ExpectCleanEnd();
         }
     }
+}
+
+// Names that are no UTF-8 reach the run decoded: a source is named as such and stops the run,
+// a target is refused; the files the decoded texts name are never opened or written.
+TEST_F(RunMergeFake, NamesThatAreNoUtf8AreNeverUsedDecoded) {
+    const QByteArray root = QFile::encodeName(tree_.path());
+    const test::RawEntriesCleanup cleanup(root);
+    const QString a = Source(QStringLiteral("a.docx"));
+    const QString bad = test::MakeRawEntry(root, "b\xff.docx");
+    fake::WriteDocument(bad, {.pages = {"decoded\r"}});
+    for (const bool newPage : {true, false}) {
+        window_ = MergeWindowDouble();
+        const RunResult result = Merge({a, bad}, QStringLiteral("t.docx"), newPage);
+        EXPECT_EQ(result.failures,
+                  QStringList{bad + QStringLiteral("：路径含有不是 UTF-8 编码的字符，无法处理")});
+        EXPECT_FALSE(QFile::exists(tree_.file(QStringLiteral("t.docx"))));
+        ExpectCleanEnd();
+    }
+    EXPECT_EQ(factory_.Log().About(bad), QStringList());
+
+    const QString badFolder = test::MakeRawEntry(root, "out\xfe", true);
+    const QString target = badFolder + QStringLiteral("/t.docx");
+    const int created = factory_.Created();
+    window_ = MergeWindowDouble();
+    window_.messages.answers = {platform::MsgAnswer::Yes};
+    EXPECT_FALSE(Merge({a, a}, target).started);
+    EXPECT_EQ(window_.messages.texts(),
+              QStringList{QStringLiteral("路径含有不是 UTF-8 编码的字符，无法处理：") + target});
+    EXPECT_EQ(factory_.Created(), created);
 }
 
 // A failure at any step stops the run there: the user is told which file and why, the target

@@ -8,6 +8,7 @@
 #include "common/Globals.h"
 #include "fake/DocLayout.h"
 #include "fake/FakeFactory.h"
+#include "support/RawNames.h"
 #include "support/TempTree.h"
 
 #include <QCryptographicHash>
@@ -25,6 +26,7 @@ namespace {
 using automation::ErrorKind;
 using fake::DocLayout;
 using fake::FakeFactory;
+using platform::MsgAnswer;
 using platform::MsgIcon;
 using test::SplitWindowDouble;
 using ::testing::ElementsAre;
@@ -271,6 +273,36 @@ TEST_F(SplitRunFake, ANameTakenWhileThePartIsStoredMovesOnToTheNextCopy) {
     EXPECT_EQ(Text("a2(3).docx"), "Beta\r\r");
     EXPECT_EQ(Text("a3.docx"), "Gamma\r");
     ExpectCleanEnd();
+}
+
+// Names that are no UTF-8 reach the run decoded (through the file dialog, a folder's import or
+// a drop): the source is named as such, an output folder refused; no other file is touched.
+TEST_F(SplitRunFake, NamesThatAreNoUtf8AreNeverUsedDecoded) {
+    const QByteArray root = QFile::encodeName(tree.path());
+    const tobrane::test::RawEntriesCleanup cleanup(root);
+    const QString bad = tobrane::test::MakeRawEntry(root, "r\xff.docx");
+    fake::WriteDocument(bad, {.pages = {"decoded\r"}});  // the file the decoded text names
+    const QString good = Doc("g.docx", {.pages = {"G\r"}});
+    window.files = {bad, good};
+    const RunResult result = Run();
+    EXPECT_EQ(result.failures, QStringList{bad + "：路径含有不是 UTF-8 编码的字符，无法处理"});
+    EXPECT_EQ(ListTree(tree.path()).filter(QRegularExpression("1\\.docx$")),
+              QStringList{"g1.docx"});
+
+    const QString badFolder = tobrane::test::MakeRawEntry(root, "out\xfe", true);
+    for (const QString& typed : {badFolder, badFolder + "/sub"}) {
+        SCOPED_TRACE(typed.toStdString());
+        SplitWindowDouble refused;
+        refused.files = {good};
+        refused.pages = "1";
+        refused.outDirMode = 1;
+        refused.outDir = typed;
+        refused.messages.answers = {MsgAnswer::Yes};
+        EXPECT_FALSE(RunSplit(refused, factory).started);
+        EXPECT_EQ(refused.messages.texts(),
+                  QStringList{"路径含有不是 UTF-8 编码的字符，无法处理：" + typed + "/"});
+        EXPECT_FALSE(QFileInfo::exists(typed));
+    }
 }
 
 TEST_F(SplitRunFake, TooLongNameClosesThePartUnsavedAndTheBlankCopyStaysBlank) {
