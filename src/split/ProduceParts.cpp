@@ -2,7 +2,6 @@
 
 #include "SplitPlan.h"
 #include "automation/AutomationError.h"
-#include "common/Globals.h"
 #include "common/NoReplaceMove.h"
 
 #include <QFile>
@@ -115,8 +114,6 @@ void MakeBlankCopy(automation::Application& app, const QString& entry, const QSt
     source->Close();
 }
 
-// Closes what is still open after a failure, without saving. A server that stops answering
-// here is given up like one that failed a step.
 const QString kReservedPrefix = QStringLiteral(".~tobrane-");
 
 // An empty file of an unpredictable name in the part's folder, for the part to be stored in.
@@ -153,7 +150,9 @@ bool PlacePart(const QString& stored, PartName name) {
     }
 }
 
-void CloseUnsaved(SplitSession& session, std::shared_ptr<automation::Document>& doc) {
+// Closes what is still open after a failure, without saving. A server that stops answering
+// here is given up like one that failed a step.
+void CloseUnsaved(automation::ServerSession& session, std::shared_ptr<automation::Document>& doc) {
     if (!doc) {
         return;
     }
@@ -168,11 +167,27 @@ void CloseUnsaved(SplitSession& session, std::shared_ptr<automation::Document>& 
     doc.reset();
 }
 
+// The server get() gives, or nullptr when none can be created or configured: one that cannot
+// be configured is given up.
+template <typename Get>
+automation::Application* ServerOrNull(automation::ServerSession& session, Get get) {
+    try {
+        return get();
+    } catch (const std::exception&) {
+        session.Discard();
+        return nullptr;
+    }
+}
+
 }  // namespace
 
-void ProduceParts(SplitSession& session, const QString& entry, const QString& tempPath,
+automation::Application* UsableServer(automation::ServerSession& session) {
+    return ServerOrNull(session, [&] { return session.App(); });
+}
+
+void ProduceParts(automation::ServerSession& session, const QString& entry, const QString& tempPath,
                   const SplitSettings& settings, const PartNamer& namePart, QStringList& failures) {
-    automation::Application* app = session.App();
+    automation::Application* app = UsableServer(session);
     if (app == nullptr) {
         failures << DocumentFailure(entry, kNoServerReason);
         return;
@@ -207,8 +222,8 @@ void ProduceParts(SplitSession& session, const QString& entry, const QString& te
     bool lost = false;
     try {
         MakeBlankCopy(*app, entry, tempPath);
-        if (IsWps()) {
-            app = session.Renew();
+        if (session.IsWps()) {
+            app = ServerOrNull(session, [&] { return session.Renew(); });
             if (app == nullptr) {
                 throw AutomationError(ErrorKind::ServerGone, kNoServerReason);
             }

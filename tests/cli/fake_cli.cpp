@@ -30,10 +30,10 @@ int main(int argc, char** argv) {
         }
     };
     if (command == QLatin1String("split")) {
-        return cli::RunSplitCommand(args, factory);
+        return cli::RunSplitCommand(args, factory, automation::ServerKind::Word);
     }
     if (command == QLatin1String("merge")) {
-        return cli::RunMergeCommand(args, factory);
+        return cli::RunMergeCommand(args, factory, automation::ServerKind::Word);
     }
     return cli::kExitRefused;
 }

@@ -123,7 +123,7 @@ protected:
         window_.unitedFile = target;
         window_.pageBreakNextPage = newPage;
         const int quitsBefore = gServer->quits;
-        const RunResult result = merge::RunMerge(window_, *gServer);
+        const RunResult result = merge::RunMerge(window_, *gServer, automation::ServerKind::Word);
         if (result.started) {
             EXPECT_EQ(gServer->quits, quitsBefore + 1) << "the run did not end its session";
             EXPECT_TRUE(window_.restored());

@@ -5,7 +5,6 @@
 #include "split/SplitPlan.h"
 
 #include "SplitWindowDouble.h"
-#include "common/Globals.h"
 #include "fake/DocLayout.h"
 #include "fake/FakeFactory.h"
 #include "support/RawNames.h"
@@ -46,10 +45,7 @@ protected:
         qputenv("TMP", temp.path().toLocal8Bit());
         window.pages = "1";
     }
-    void TearDown() override {
-        qputenv("TMP", previousTmp_);
-        SetIsWps(false);
-    }
+    void TearDown() override { qputenv("TMP", previousTmp_); }
 
     QString Doc(const QString& name, const DocLayout& layout) {
         const QString path = tree.file(name);
@@ -58,7 +54,8 @@ protected:
         window.files << path;
         return path;
     }
-    RunResult Run() { return RunSplit(window, factory); }
+    RunResult Run() { return RunSplit(window, factory, server); }
+    automation::ServerKind server = automation::ServerKind::Word;
     QString Text(const QString& name) { return fake::ReadDocument(tree.file(name)).Text(); }
     // Nothing left in the temporary folder, no server running, no document open.
     void ExpectCleanEnd() {
@@ -220,7 +217,7 @@ TEST_F(SplitRunFake, ListNumbersBecomeTextBeforeTheCut) {
 
 TEST_F(SplitRunFake, FirstCharactersNameEachPartFromItsPastedText) {
     Doc("c.docx", {.pages = {"第一章 总则\t\r本章\r\f", "Hello world\r"}});
-    window.nameRule = 2;
+    window.nameRule = NameRule::FirstWords;
     window.firstWords = "4";
     ASSERT_TRUE(Run().complete());
     EXPECT_EQ(ListTree(tree.path()), (QStringList{"Hell.docx", "c.docx", "第一章总.docx"}));
@@ -230,8 +227,8 @@ TEST_F(SplitRunFake, RunningNumbersContinueAcrossDocumentsAndSuffixesAvoidExisti
     const QString a = Doc("in/a.docx", kThreePages);
     Doc("in/b.doc", {.pages = {"Delta\r\f", "Epsilon\r"}});
     tree.write("out/2.docx", "someone else's");
-    window.nameRule = 3;
-    window.outDirMode = 1;
+    window.nameRule = NameRule::RunningNumber;
+    window.outputFolder = OutputFolder::Chosen;
     window.outDir = tree.file("out");
     ASSERT_TRUE(Run().complete());
     EXPECT_EQ(window.outDir, tree.file("out/"));
@@ -295,10 +292,10 @@ TEST_F(SplitRunFake, NamesThatAreNoUtf8AreNeverUsedDecoded) {
         SplitWindowDouble refused;
         refused.files = {good};
         refused.pages = "1";
-        refused.outDirMode = 1;
+        refused.outputFolder = OutputFolder::Chosen;
         refused.outDir = typed;
         refused.messages.answers = {MsgAnswer::Yes};
-        EXPECT_FALSE(RunSplit(refused, factory).started);
+        EXPECT_FALSE(RunSplit(refused, factory, automation::ServerKind::Word).started);
         EXPECT_EQ(refused.messages.texts(),
                   QStringList{"路径含有不是 UTF-8 编码的字符，无法处理：" + typed + "/"});
         EXPECT_FALSE(QFileInfo::exists(typed));
@@ -310,7 +307,7 @@ TEST_F(SplitRunFake, TooLongNameClosesThePartUnsavedAndTheBlankCopyStaysBlank) {
     const QString deep = QString(150, QLatin1Char('d'));
     const QString src =
         Doc(deep + "/t.docx", {.pages = {QString(120, QLatin1Char('x')) + "\r\f", "B\r"}});
-    window.nameRule = 2;
+    window.nameRule = NameRule::FirstWords;
     window.firstWords = "99";
     const RunResult result = Run();
     EXPECT_TRUE(result.started);
@@ -335,16 +332,16 @@ TEST_F(SplitRunFake, ValuesChangedDuringTheRunCannotBreakIt) {
     Doc("a.docx", kThreePages);
     Doc("b.docx", kThreePages);
     window.pages = "2";
-    window.nameRule = 2;
+    window.nameRule = NameRule::FirstWords;
     window.firstWords = "3";
     window.onProcessEvents = [&](int entry) {
         if (entry == 1) {
             // What the checks would refuse...
             window.pages = "0";
-            window.splitMode = 2;
+            window.splitMode = SplitMode::FreeRule;
             window.freeRule = "";
             window.firstWords = "";
-            window.outDirMode = 1;
+            window.outputFolder = OutputFolder::Chosen;
             window.outDir = "";
         }
     };
@@ -359,7 +356,7 @@ TEST_F(SplitRunFake, NamingControlsAreReadForEachPart) {
     Doc("b.docx", {.pages = {"X\r\f", "Y\r"}});
     window.onProcessEvents = [&](int entry) {
         if (entry == 1) {
-            window.nameRule = 4;
+            window.nameRule = NameRule::PaddedNumber;
             window.maskLength = "3";
         }
     };
@@ -370,7 +367,7 @@ TEST_F(SplitRunFake, NamingControlsAreReadForEachPart) {
 
 TEST_F(SplitRunFake, FreeRuleGapsKeepPartNumbers) {
     Doc("f.docx", kThreePages);
-    window.splitMode = 2;
+    window.splitMode = SplitMode::FreeRule;
     window.freeRule = "5-9,2-3,1-1";
     ASSERT_TRUE(Run().complete());
     EXPECT_EQ(ListTree(tree.path()), (QStringList{"f.docx", "f2.docx", "f3.docx"}));
@@ -486,7 +483,7 @@ TEST_F(SplitRunFake, AFailingDocumentIsNamedAndTheOthersAreSplit) {
         c.inject(factory, a);
         const QByteArray before = Bytes(a);
 
-        const RunResult result = RunSplit(window, factory);
+        const RunResult result = RunSplit(window, factory, automation::ServerKind::Word);
         EXPECT_TRUE(result.started);
         ASSERT_EQ(result.failures.size(), c.part3NotMade ? 2 : 1)
             << result.failures.join('\n').toStdString();
@@ -531,7 +528,7 @@ TEST_F(SplitRunFake, PartsAfterAFailingPartAreNamedAsNotMade) {
     }
     const struct {
         const char* what;
-        int mode;
+        SplitMode mode;
         QString count;
         QString rule;
         int failingSave;  // 1 is the blank copy's
@@ -539,28 +536,28 @@ TEST_F(SplitRunFake, PartsAfterAFailingPartAreNamedAsNotMade) {
         QStringList failures;  // after the entry and a blank
     } cases[] = {
         {"every page, part 9 not saved",
-         kModeEveryPages,
+         SplitMode::EveryPages,
          "1",
          "",
          10,
          ErrorKind::WriteFailed,
          {"第9份（第9-9页）：文件无法写入", "第10-12份未生成"}},
         {"server gone saving the last part",
-         kModeEveryPages,
+         SplitMode::EveryPages,
          "1",
          "",
          13,
          ErrorKind::ServerGone,
          {"第12份（第12-12页）：文字处理程序意外退出"}},
         {"three parts, the first fails",
-         kModeEqualParts,
+         SplitMode::EqualParts,
          "3",
          "",
          2,
          ErrorKind::WriteFailed,
          {"第1份（第1-4页）：文件无法写入", "第2-3份未生成"}},
         {"free rule with gaps",
-         kModeFreeRule,
+         SplitMode::FreeRule,
          "",
          "1-1,20-30,2-2,3-3,40-50,4-4",
          2,
@@ -580,7 +577,7 @@ TEST_F(SplitRunFake, PartsAfterAFailingPartAreNamedAsNotMade) {
         fake::WriteDocument(a, {.pages = twelve});
         window.files = {a};
         factory.Fail({.call = "Document.SaveAs", .kind = c.kind, .occurrence = c.failingSave});
-        const RunResult result = RunSplit(window, factory);
+        const RunResult result = RunSplit(window, factory, automation::ServerKind::Word);
         QStringList expected;
         for (const QString& line : c.failures) {
             expected << a + " " + line;
@@ -608,7 +605,7 @@ TEST_F(SplitRunFake, ServerThatCannotBeReplacedFailsTheRestWithoutStopping) {
 }
 
 TEST_F(SplitRunFake, WithWpsTheServerIsRenewedAfterEachBlankCopyAndNeverQuit) {
-    SetIsWps(true);
+    server = automation::ServerKind::Wps;
     Doc("a.docx", kThreePages);
     Doc("b.docx", kThreePages);
     ASSERT_TRUE(Run().complete());
