@@ -16,24 +16,29 @@ bool IsUtf8(const QByteArray& name) {
     return QFile::encodeName(QFile::decodeName(name)) == name;
 }
 
+// The names in a folder but "." and "..", as bytes.
+QList<QByteArray> NamesIn(const QByteArray& folder) {
+    QList<QByteArray> names;
+    if (DIR* dir = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..") {
+                names << name;
+            }
+        }
+        ::closedir(dir);
+    }
+    return names;
+}
+
 void RemoveAll(const QByteArray& path) {
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0) {
         return;
     }
     if (S_ISDIR(st.st_mode)) {
-        if (DIR* dir = ::opendir(path.constData())) {
-            QList<QByteArray> names;
-            while (const dirent* entry = ::readdir(dir)) {
-                const QByteArray name(entry->d_name);
-                if (name != "." && name != "..") {
-                    names << name;
-                }
-            }
-            ::closedir(dir);
-            for (const QByteArray& name : names) {
-                RemoveAll(path + '/' + name);
-            }
+        for (const QByteArray& name : NamesIn(path)) {
+            RemoveAll(path + '/' + name);
         }
         ::rmdir(path.constData());
     } else {
@@ -57,27 +62,13 @@ QString MakeRawEntry(const QByteArray& folder, const QByteArray& name, bool isFo
 }
 
 void RemoveRawEntries(const QByteArray& folder) {
-    DIR* dir = ::opendir(folder.constData());
-    if (dir == nullptr) {
-        return;
-    }
-    QList<QByteArray> names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..") {
-            names << name;
-        }
-    }
-    ::closedir(dir);
-    for (const QByteArray& name : names) {
+    for (const QByteArray& name : NamesIn(folder)) {
         const QByteArray path = folder + '/' + name;
+        struct stat st {};
         if (!IsUtf8(name)) {
             RemoveAll(path);
-        } else {
-            struct stat st {};
-            if (::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
-                RemoveRawEntries(path);
-            }
+        } else if (::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            RemoveRawEntries(path);
         }
     }
 }
