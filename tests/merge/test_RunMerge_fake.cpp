@@ -2,6 +2,7 @@
 // failures and what it leaves behind.
 
 #include "MergeWindowDouble.h"
+#include "common/MdlPublic.h"
 #include "fake/DocLayout.h"
 #include "fake/FakeFactory.h"
 #include "merge/RunMerge.h"
@@ -39,6 +40,13 @@ QStringList SourcesIn(const QString& text) {
     return names;
 }
 
+// A new target is first stored under a reserved name beside it: "<reserved>" in its place.
+QStringList WithReserved(QStringList calls) {
+    calls.replaceInStrings(QRegularExpression(QStringLiteral("/\\.~tobrane-[A-Za-z0-9]{8}")),
+                           QStringLiteral("/<reserved>"));
+    return calls;
+}
+
 // The calls that decide what the target holds.
 const QStringList kDocumentCalls = {
     QStringLiteral("CreateApplication"),        QStringLiteral("Documents.Open"),
@@ -72,7 +80,7 @@ protected:
         return merge::RunMerge(window_, factory_, server_);
     }
 
-    QStringList DocumentCalls() { return factory_.Log().Only(kDocumentCalls); }
+    QStringList DocumentCalls() { return WithReserved(factory_.Log().Only(kDocumentCalls)); }
     QString TargetText() { return fake::ReadDocument(window_.unitedFile).Text(); }
 
     // Nothing left behind, whatever happened.
@@ -100,20 +108,21 @@ TEST_F(RunMergeFake, NewPageMergeCallSequence) {
     ASSERT_TRUE(result.complete()) << result.failures.join("\n");
     const QString t = window_.unitedFile;
 
-    EXPECT_THAT(DocumentCalls(),
-                ElementsAre("CreateApplication",
-                            // the orientation of every source after the first
-                            "Documents.Open(" + b + ",ro)", "Document.Close",
-                            "Documents.Open(" + c + ",ro)", "Document.Close",
-                            // the target from the first source, in the target's format
-                            "Documents.Open(" + a + ",ro)", "Document.SaveAs(" + t + ",12)",
-                            "Document.Close",
-                            // the target opened once, saved after every source
-                            "Documents.Open(" + t + ")", "Selection.InsertBreak(2)",
-                            "PageSetup.SetOrientation(1)", "Range.InsertFile(" + b + ")",
-                            "Document.Save", "Selection.InsertBreak(2)",
-                            "PageSetup.SetOrientation(0)", "Range.InsertFile(" + c + ")",
-                            "Document.Save", "Document.Close", "Application.Quit"));
+    EXPECT_THAT(
+        DocumentCalls(),
+        ElementsAre("CreateApplication",
+                    // the orientation of every source after the first
+                    "Documents.Open(" + b + ",ro)", "Document.Close",
+                    "Documents.Open(" + c + ",ro)", "Document.Close",
+                    // the target from the first source, in the target's format
+                    "Documents.Open(" + a + ",ro)",
+                    "Document.SaveAs(" + tree_.file("<reserved>.docx") + ",12)", "Document.Close",
+                    // the target opened once, saved after every source
+                    "Documents.Open(" + t + ")", "Selection.InsertBreak(2)",
+                    "PageSetup.SetOrientation(1)", "Range.InsertFile(" + b + ")", "Document.Save",
+                    "Selection.InsertBreak(2)", "PageSetup.SetOrientation(0)",
+                    "Range.InsertFile(" + c + ")", "Document.Save", "Document.Close",
+                    "Application.Quit"));
     EXPECT_EQ(window_.steps, (QStringList{"1/3", "2/3", "3/3", ""}));
     EXPECT_EQ(window_.runningChanges, (QList<bool>{true, false}));
     EXPECT_EQ(window_.messages.texts(), QStringList{kDone});
@@ -181,9 +190,11 @@ TEST_F(RunMergeFake, TargetFormatAndConversionFollowTheExtensions) {
         const QString between = Source(QStringLiteral("between.docx"));
         ASSERT_TRUE(Merge({first, between, second}, c.target).complete());
 
-        const QStringList saves = factory_.Log().Only({QStringLiteral("Document.SaveAs")});
+        const QStringList saves =
+            WithReserved(factory_.Log().Only({QStringLiteral("Document.SaveAs")}));
         const QString targetSave =
-            QStringLiteral("Document.SaveAs(") + window_.unitedFile +
+            QStringLiteral("Document.SaveAs(") + tree_.file("<reserved>") +
+            (c.target.contains('.') ? MdlPublic::GetFileExt(c.target) : QString()) +
             (c.format ? QStringLiteral(",%1)").arg(*c.format) : QStringLiteral(")"));
         ASSERT_FALSE(saves.isEmpty());
         EXPECT_EQ(saves[0], targetSave);
@@ -211,6 +222,27 @@ TEST_F(RunMergeFake, TargetFormatAndConversionFollowTheExtensions) {
         EXPECT_LT(text.indexOf("between.docx"), text.indexOf("second" + c.second)) << text;
         ExpectCleanEnd();
     }
+}
+
+// A file that appears at the target after the checks (another merge, another program) is
+// never replaced: the run stops, that file stays as it is, and nothing is left beside it.
+TEST_F(RunMergeFake, ATargetMadeMeanwhileIsNeverReplaced) {
+    const QString a = Source(QStringLiteral("a.docx"));
+    const QString b = Source(QStringLiteral("b.docx"));
+    const QString target = tree_.file(QStringLiteral("t.docx"));
+    factory_.Config().onCall = [&](const fake::Call& call) {
+        if (call.name == QLatin1String("Document.SaveAs") && !QFile::exists(target)) {
+            fake::WriteDocument(target, {.pages = {QStringLiteral("theirs\r")}});
+        }
+    };
+    const RunResult result = Merge({a, b}, target);
+    EXPECT_EQ(result.failures,
+              QStringList{target + QStringLiteral("：目标文档已存在（合并开始后才出现），未覆盖")});
+    EXPECT_EQ(TargetText(), QStringLiteral("theirs\r"));
+    EXPECT_EQ(test::ListTree(tree_.path()),
+              (QStringList{QStringLiteral("a.docx"), QStringLiteral("b.docx"),
+                           QStringLiteral("t.docx")}));
+    ExpectCleanEnd();
 }
 
 TEST_F(RunMergeFake, PlaceholderEntriesAreResolved) {
