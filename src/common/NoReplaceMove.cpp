@@ -1,6 +1,7 @@
 #include "NoReplaceMove.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -105,6 +106,14 @@ QString CreateUniqueFile(const QString& folder, const QString& prefix, const QSt
         *error = Reason(err);
     }
     return {};
+}
+
+QString ReserveBeside(const QString& path, QString* error) {
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return CreateUniqueFile(info.path(), QStringLiteral(".~tobrane-"),
+                            dot < 0 ? QString() : name.mid(dot), error);
 }
 
 }  // namespace tobrane

@@ -23,6 +23,10 @@ MoveResult MoveNoReplace(const QString& from, const QString& to, QString* error 
 QString CreateUniqueFile(const QString& folder, const QString& prefix, const QString& suffix,
                          QString* error = nullptr);
 
+// An empty file of a new, unpredictable name beside path (".~tobrane-XXXXXXXX" and the
+// extension of path's file name), for a file to be stored in before it moves to path.
+QString ReserveBeside(const QString& path, QString* error = nullptr);
+
 // The ways MoveNoReplace can take, in its order of preference, each alone for the tests: the
 // kernel's no-replace rename; a hard link then the old name removed; an empty file created
 // exclusively under the new name, then renamed over (for file systems without either).

@@ -277,15 +277,11 @@ void MergeRun::CreateTarget() {
 // then moved to its name only while nothing has it: a file made there since (by another merge,
 // another program, or a name changed during the run) is never replaced.
 void MergeRun::StoreNewTarget(const QString& targetText) {
-    const QFileInfo info(targetText);
     QString error;
-    const QString name = info.fileName();
-    const QString suffix =
-        name.contains(QLatin1Char('.')) ? name.mid(name.lastIndexOf(QLatin1Char('.'))) : QString();
-    reservedTarget_ = CreateUniqueFile(info.path(), QStringLiteral(".~tobrane-"), suffix, &error);
+    reservedTarget_ = ReserveBeside(targetText, &error);
     if (reservedTarget_.isEmpty()) {
         throw AutomationError(ErrorKind::WriteFailed,
-                              QStringLiteral("cannot write in %1: %2").arg(info.path(), error));
+                              QStringLiteral("cannot write beside %1: %2").arg(targetText, error));
     }
     target_->SaveAs(reservedTarget_, TargetFormat(targetExt_));
     target_->Close();

@@ -114,16 +114,13 @@ void MakeBlankCopy(automation::Application& app, const QString& entry, const QSt
     source->Close();
 }
 
-const QString kReservedPrefix = QStringLiteral(".~tobrane-");
-
 // An empty file of an unpredictable name in the part's folder, for the part to be stored in.
-QString ReserveBeside(const PartName& name) {
-    const QString folder = QFileInfo(name.Path()).path();
+QString ReserveFor(const PartName& name) {
     QString error;
-    const QString reserved = CreateUniqueFile(folder, kReservedPrefix, name.ext, &error);
+    const QString reserved = ReserveBeside(name.Path(), &error);
     if (reserved.isEmpty()) {
         throw AutomationError(ErrorKind::WriteFailed,
-                              QStringLiteral("cannot write in %1: %2").arg(folder, error));
+                              QStringLiteral("cannot write beside %1: %2").arg(name.Path(), error));
     }
     return reserved;
 }
@@ -269,7 +266,7 @@ void ProduceParts(automation::ServerSession& session, const QString& entry, cons
             }
             // Stored under a name of its own first, then put in place: another run, window or
             // program may take the part's name meanwhile, and nothing of theirs is replaced.
-            savingTo = ReserveBeside(*name);
+            savingTo = ReserveFor(*name);
             part->SaveAs(savingTo);
             const bool placed = PlacePart(savingTo, *name);
             part->Close();

@@ -110,6 +110,17 @@ TEST(CreateUniqueFile, NewEmptyFilesOfUnpredictableNames) {
     QString error;
     EXPECT_EQ(CreateUniqueFile(tree.file("missing"), ".~p-", ".docx", &error), QString());
     EXPECT_FALSE(error.isEmpty());
+
+    // Beside a file to come: its folder, hidden, its extension (none when it has none).
+    const QString beside = ReserveBeside(tree.file("v1.2/report.DOCX"));
+    EXPECT_EQ(beside, QString()) << "no such folder";
+    tree.mkdir("v1.2");
+    const QFileInfo docx(ReserveBeside(tree.file("v1.2/report.DOCX")));
+    EXPECT_EQ(docx.path(), tree.file("v1.2"));
+    EXPECT_TRUE(docx.fileName().startsWith(".~tobrane-"));
+    EXPECT_TRUE(docx.fileName().endsWith(".DOCX"));
+    const QFileInfo bare(ReserveBeside(tree.file("v1.2/target")));
+    EXPECT_EQ(bare.fileName().size(), 10 + 8);
 }
 
 }  // namespace
