@@ -6,7 +6,7 @@
 //   build/bench/split_bench --large         1,500 pages: 20 parts only (about a minute)
 //   build/bench/split_bench --pages N       N pages: 20 parts and one-page parts
 // TOBRANE_BENCH_PROFILE=1 prints the time spent in each backend call of every split, the
-// floor's steps, and the plain UNO steps of the same split into 20 parts for comparison.
+// floor's steps, and the plain UNO steps of the same splits for comparison.
 
 #include "BenchDocs.h"
 #include "BenchTable.h"
@@ -36,9 +36,9 @@ struct Split {
 };
 
 // The median of three, each after a first load that warms the new server up. With profiling,
-// the floor's steps and those of a plain split into parts of `every` pages are printed.
-double FloorSeconds(const QString& source, const QString& work, int every, bool profile,
-                    bench::MemoryPeak* memory) {
+// the floor's steps and those of a plain split for each of `splits` are printed.
+double FloorSeconds(const QString& source, const QString& work, const std::vector<Split>& splits,
+                    bool profile, bench::MemoryPeak* memory) {
     bench::PlainOffice office;
     const QString copy = work + "/floor-copy.docx";
     office.LoadAndStore(source, copy);
@@ -53,14 +53,17 @@ double FloorSeconds(const QString& source, const QString& work, int every, bool 
     std::sort(times.begin(), times.end());
     if (profile) {
         steps.Print("floor, three times:");
-        steps.Clear();
-        const QString out = work + "/plain";
-        QDir().mkpath(out);
-        const int parts = office.Split(source, every, out, steps);
-        steps.Print(qPrintable(QStringLiteral("plain UNO steps of a split every %1 page(s), %2 "
-                                              "parts (not a floor: no trims, lists, orientation):")
-                                   .arg(every)
-                                   .arg(parts)));
+        for (const Split& split : splits) {
+            steps.Clear();
+            const QString out = work + QStringLiteral("/plain%1").arg(split.every);
+            QDir().mkpath(out);
+            const int parts = office.Split(source, split.every, out, steps);
+            steps.Print(qPrintable(
+                QStringLiteral("plain UNO steps of a split every %1 page(s), %2 parts (not a "
+                               "floor: no trims, lists, orientation):")
+                    .arg(split.every)
+                    .arg(parts)));
+        }
     }
     return times[1];
 }
@@ -97,8 +100,7 @@ int main(int argc, char** argv) {
     std::vector<bench::Row> rows;
     try {
         bench::Row floor{QStringLiteral("floor: plain load + store (median of 3)")};
-        floor.run.seconds =
-            FloorSeconds(source, work.path(), splits.front().every, profile, &floor.run.memory);
+        floor.run.seconds = FloorSeconds(source, work.path(), splits, profile, &floor.run.memory);
         floor.floor = floor.run.seconds;
         rows.push_back(floor);
     } catch (const std::exception& e) {
