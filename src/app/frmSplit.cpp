@@ -249,6 +249,7 @@ void frmSplit::CmdOp_Click() {
         return;
     }
     split::RunSplit(*this, services_.factory);
+    CloseIfAsked();
 }
 
 void frmSplit::OptSplit_Click(int index) {
@@ -408,6 +409,14 @@ void frmSplit::Focus(split::SplitControl control, bool selectAll) {
 
 void frmSplit::ProcessEvents() {
     QCoreApplication::processEvents();
+}
+
+void frmSplit::KeepPainting() {
+    KeepPaintingNow();
+}
+
+bool frmSplit::StopRequested() {
+    return windows_.StopRequested();
 }
 
 platform::MessageBox& frmSplit::Messages() {

@@ -114,6 +114,7 @@ void frmUnite::CmdOp_Click() {
         return;
     }
     merge::RunMerge(*this, services_.factory);
+    CloseIfAsked();
 }
 
 void frmUnite::CmdUnitedFile_Click() {
@@ -158,6 +159,14 @@ void frmUnite::SetRunning(bool running) {
 
 void frmUnite::ProcessEvents() {
     QCoreApplication::processEvents();
+}
+
+void frmUnite::KeepPainting() {
+    KeepPaintingNow();
+}
+
+bool frmUnite::StopRequested() {
+    return windows_.StopRequested();
 }
 
 platform::MessageBox& frmUnite::Messages() {

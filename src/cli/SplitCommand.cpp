@@ -136,10 +136,7 @@ int RunSplitCommand(const QStringList& args, automation::ApplicationFactory& fac
         window.messages().AllowYes(kCreateOutQuestion);
     }
     const RunResult result = split::RunSplit(window, factory);
-    if (!result.started) {
-        return kExitRefused;
-    }
-    return result.failures.isEmpty() ? kExitDone : kExitSomeFailed;
+    return ExitStatus(result);
 }
 
 }  // namespace tobrane::cli

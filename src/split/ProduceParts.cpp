@@ -28,6 +28,13 @@ QString PartFailure(const QString& entry, int partNumber, const PageRange& range
         .arg(reason);
 }
 
+QString PartsStopped(const QString& entry, int firstPart, int lastPart) {
+    const QString parts = firstPart == lastPart
+                              ? QString::number(firstPart)
+                              : QStringLiteral("%1-%2").arg(firstPart).arg(lastPart);
+    return entry + QStringLiteral(" 第") + parts + QStringLiteral("份：已停止，未生成");
+}
+
 std::vector<PageBounds> WalkPages(automation::Application& app, automation::Document& source) {
     automation::Selection& selection = app.Selection();
     source.Select();
@@ -99,6 +106,9 @@ void MakeBlankCopy(automation::Application& app, const QString& entry, const QSt
     source->Close();
 }
 
+// Thrown at a stop check that asks to stop.
+struct Stopped {};
+
 // Closes what is still open after a failure, without saving. A server that stops answering
 // here is given up like one that failed a step.
 void CloseUnsaved(SplitSession& session, std::shared_ptr<automation::Document>& doc) {
@@ -118,12 +128,13 @@ void CloseUnsaved(SplitSession& session, std::shared_ptr<automation::Document>& 
 
 }  // namespace
 
-void ProduceParts(SplitSession& session, const QString& entry, const QString& tempPath,
-                  const SplitSettings& settings, const PartNamer& namePart, QStringList& failures) {
+bool ProduceParts(SplitSession& session, const QString& entry, const QString& tempPath,
+                  const SplitSettings& settings, const PartNamer& namePart, QStringList& failures,
+                  const StopCheck& stopCheck) {
     automation::Application* app = session.App();
     if (app == nullptr) {
         failures << DocumentFailure(entry, kNoServerReason);
-        return;
+        return true;
     }
 
     std::shared_ptr<automation::Document> source;
@@ -137,9 +148,20 @@ void ProduceParts(SplitSession& session, const QString& entry, const QString& te
                                     : DocumentFailure(entry, reason));
     };
 
+    SplitPlan plan;     // known once the pages are walked
+    std::size_t m = 0;  // the plan's entry being produced
+    bool planned = false;
+    const auto stopHere = [&] {
+        if (stopCheck && stopCheck()) {
+            throw Stopped{};
+        }
+    };
+
     bool lost = false;
+    bool stopped = false;
     try {
         MakeBlankCopy(*app, entry, tempPath);
+        stopHere();
         if (IsWps()) {
             app = session.Renew();
             if (app == nullptr) {
@@ -151,13 +173,14 @@ void ProduceParts(SplitSession& session, const QString& entry, const QString& te
         ConvertListNumbers(*source);
         const std::vector<PageBounds> pages = WalkPages(*app, *source);
         const auto pageCount = static_cast<std::int32_t>(pages.size());
-        const SplitPlan plan =
-            BuildSplitPlan(settings.mode, settings.count, settings.ruleRanges, pageCount);
+        plan = BuildSplitPlan(settings.mode, settings.count, settings.ruleRanges, pageCount);
+        planned = true;
 
-        for (std::size_t m = 0; m < plan.size(); ++m) {
+        for (m = 0; m < plan.size(); ++m) {
             if (!plan[m].producesPart()) {
                 continue;
             }
+            stopHere();
             partNumber = static_cast<int>(m) + 1;
             range = plan[m];
 
@@ -194,6 +217,18 @@ void ProduceParts(SplitSession& session, const QString& entry, const QString& te
         partNumber = 0;
         source->Close(false);
         source.reset();
+    } catch (const Stopped&) {
+        stopped = true;
+        int first = 0;
+        int last = 0;
+        for (std::size_t k = m; planned && k < plan.size(); ++k) {
+            if (plan[k].producesPart()) {
+                first = first == 0 ? static_cast<int>(k) + 1 : first;
+                last = static_cast<int>(k) + 1;
+            }
+        }
+        failures << (!planned ? DocumentFailure(entry, kStoppedReason)
+                              : PartsStopped(entry, first, last));
     } catch (const AutomationError& e) {
         fail(automation::Describe(e.kind()));
         lost = e.serverLost();
@@ -216,6 +251,7 @@ void ProduceParts(SplitSession& session, const QString& entry, const QString& te
         QFile::remove(savingTo);
     }
     QFile::remove(tempPath);
+    return !stopped;
 }
 
 }  // namespace tobrane::split

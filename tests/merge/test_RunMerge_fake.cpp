@@ -293,8 +293,8 @@ TEST_F(RunMergeFake, ASessionThatCannotBeSetUpIsReported) {
                                                     automation::Describe(ErrorKind::CallFailed)});
     EXPECT_FALSE(QFile::exists(window_.unitedFile));
     EXPECT_EQ(factory_.ServersRunning(), 0);
-    // The controls were never locked.
-    EXPECT_TRUE(window_.runningChanges.isEmpty());
+    // The controls were locked before the server was created, and given back.
+    EXPECT_EQ(window_.runningChanges, (QList<bool>{true, false}));
 }
 
 // A failure at any step stops the run there: the user is told which file and why, the target

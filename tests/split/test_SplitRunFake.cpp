@@ -126,7 +126,9 @@ TEST_F(SplitRunFake, CallSequenceForOneDocument) {
             "Options.SetCheckSpellingAsYouType(false)", "Application.SetDisplayAlerts(0)",
             "Application.SetScreenUpdating(false)", "Application.SetAutomationSecurity(3)"}));
     EXPECT_EQ(window.steps, (QStringList{"正在拆分：" + src, ""}));
-    EXPECT_EQ(window.processed, 1);
+    // Once for the document, then after the blank copy and before each part, where a stop
+    // may be asked for.
+    EXPECT_EQ(window.processed, 4);
     EXPECT_EQ(window.messages.texts(), QStringList{"文档分拆完成！"});
     EXPECT_EQ(window.messages.shown[0].icon, MsgIcon::Information);
     // The completion message comes before the server is told to quit.
