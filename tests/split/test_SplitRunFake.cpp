@@ -300,6 +300,56 @@ TEST_F(SplitRunFake, NamingControlsAreReadForEachPart) {
                                                   "a2.docx", "a3.docx", "b.docx"}));
 }
 
+// A stop asked for at any look at the window ends the run there: the parts made stay, the
+// others are named, and nothing else is left.
+TEST_F(SplitRunFake, AStopEndsTheRunAfterTheCallInProgress) {
+    struct Case {
+        const char* name;
+        int stopAt;  // events processed before the stop: 0 entry a, 1 blank copy, 2-4 parts
+        QStringList made;
+        QStringList notDone;
+    };
+    const Case cases[] = {
+        {"before the first document", 0, {}, {"a.docx：已停止，未拆分", "b.docx：已停止，未拆分"}},
+        {"after the blank copy", 1, {}, {"a.docx：已停止，未拆分", "b.docx：已停止，未拆分"}},
+        {"between parts",
+         3,
+         {"a1.docx"},
+         {"a.docx 第2-3份：已停止，未生成", "b.docx：已停止，未拆分"}},
+        {"before the last part",
+         4,
+         {"a1.docx", "a2.docx"},
+         {"a.docx 第3份：已停止，未生成", "b.docx：已停止，未拆分"}},
+        {"between documents", 5, {"a1.docx", "a2.docx", "a3.docx"}, {"b.docx：已停止，未拆分"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree dir;
+        fake::WriteDocument(dir.file("a.docx"), kThreePages);
+        fake::WriteDocument(dir.file("b.docx"), kThreePages);
+        SplitWindowDouble w;
+        w.files = {dir.file("a.docx"), dir.file("b.docx")};
+        w.onEveryEvents = [&](int processed) { w.stopRequested = processed >= c.stopAt; };
+        const RunResult result = RunSplit(w, factory);
+
+        EXPECT_TRUE(result.stopped);
+        QStringList files = QStringList{"a.docx", "b.docx"} + c.made;
+        files.sort();
+        EXPECT_EQ(ListTree(dir.path()), files);
+        QStringList notDone;
+        for (const QString& line : c.notDone) {
+            notDone << dir.path() + "/" + line;
+        }
+        EXPECT_EQ(result.failures, notDone);
+        ASSERT_EQ(w.messages.texts().size(), 1);
+        EXPECT_EQ(w.messages.texts()[0],
+                  "拆分已停止！\r\n以下文档或部分未能完成拆分：\r\n" + notDone.join("\r\n"));
+        EXPECT_EQ(w.messages.shown[0].icon, MsgIcon::Exclamation);
+        EXPECT_EQ(w.running, (QList<bool>{true, false}));
+        ExpectCleanEnd();
+    }
+}
+
 TEST_F(SplitRunFake, FreeRuleGapsKeepPartNumbers) {
     Doc("f.docx", kThreePages);
     window.splitMode = 2;
