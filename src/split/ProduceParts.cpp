@@ -80,6 +80,9 @@ void RemoveTrailingBreak(automation::Document& part) {
 
 namespace {
 
+// Thrown at a stop check that asks to stop.
+struct Stopped {};
+
 void ConvertListNumbers(automation::Document& source) {
     const auto lists = source.Lists();
     // From the last: a converted list may leave the collection.
@@ -88,9 +91,14 @@ void ConvertListNumbers(automation::Document& source) {
     }
 }
 
-void MakeBlankCopy(automation::Application& app, const QString& entry, const QString& tempPath) {
-    const auto source = app.Documents().Open(entry, true);
+// Open until it has been saved and closed: the caller closes it after a failure or a stop.
+void MakeBlankCopy(automation::Application& app, const QString& entry, const QString& tempPath,
+                   std::shared_ptr<automation::Document>& source,
+                   const std::function<void()>& stopHere) {
+    source = app.Documents().Open(entry, true);
+    stopHere();
     source->SaveAs(tempPath);
+    stopHere();
     app.Selection().WholeStory();
     app.Selection().Delete(automation::wdCharacter, 1);
     // The paragraph left keeps its formatting: were it numbered, every part's last paragraph
@@ -104,10 +112,8 @@ void MakeBlankCopy(automation::Application& app, const QString& entry, const QSt
     }
     source->Save();
     source->Close();
+    source.reset();
 }
-
-// Thrown at a stop check that asks to stop.
-struct Stopped {};
 
 // Closes what is still open after a failure, without saving. A server that stops answering
 // here is given up like one that failed a step.
@@ -137,6 +143,7 @@ bool ProduceParts(SplitSession& session, const QString& entry, const QString& te
         return true;
     }
 
+    std::shared_ptr<automation::Document> blank;  // the blank copy while it is made
     std::shared_ptr<automation::Document> source;
     std::shared_ptr<automation::Document> part;
     int partNumber = 0;  // the part being produced, 0 outside the parts
@@ -160,7 +167,7 @@ bool ProduceParts(SplitSession& session, const QString& entry, const QString& te
     bool lost = false;
     bool stopped = false;
     try {
-        MakeBlankCopy(*app, entry, tempPath);
+        MakeBlankCopy(*app, entry, tempPath, blank, stopHere);
         stopHere();
         if (IsWps()) {
             app = session.Renew();
@@ -170,7 +177,9 @@ bool ProduceParts(SplitSession& session, const QString& entry, const QString& te
         }
 
         source = app->Documents().Open(entry, true);
+        stopHere();
         ConvertListNumbers(*source);
+        stopHere();
         const std::vector<PageBounds> pages = WalkPages(*app, *source);
         const auto pageCount = static_cast<std::int32_t>(pages.size());
         plan = BuildSplitPlan(settings.mode, settings.count, settings.ruleRanges, pageCount);
@@ -240,10 +249,12 @@ bool ProduceParts(SplitSession& session, const QString& entry, const QString& te
         // The documents went with the server.
         part.reset();
         source.reset();
+        blank.reset();
         session.Discard();
     } else {
         CloseUnsaved(session, part);
         CloseUnsaved(session, source);
+        CloseUnsaved(session, blank);
     }
     // A save that failed half-way must not leave a broken part under the expected name; the
     // name was free when the part was named.

@@ -131,9 +131,9 @@ TEST(SplitFaults, AStoppedSplitEndsItsServerAndNamesThePartsNotMade) {
     window.pages = "1";
     const QString source = tree.copyIn(Fixtures::folder.filePath("landscape.docx"), "a.docx");
     window.files << source;
-    // Looks at the window: 0 the document, 1 after its blank copy, 2 before part 1, 3 before
+    // Looks at the window: 0 the document, 1-5 up to the page walk, 6 before part 1, 7 before
     // part 2.
-    window.onEveryEvents = [&](int processed) { window.stopRequested = processed >= 3; };
+    window.onEveryEvents = [&](int processed) { window.stopRequested = processed >= 7; };
     automation::libreoffice::LibreOfficeFactory factory;
     const RunResult result = RunSplit(window, factory);
     qputenv("TMP", previousTmp);

@@ -126,9 +126,9 @@ TEST_F(SplitRunFake, CallSequenceForOneDocument) {
             "Options.SetCheckSpellingAsYouType(false)", "Application.SetDisplayAlerts(0)",
             "Application.SetScreenUpdating(false)", "Application.SetAutomationSecurity(3)"}));
     EXPECT_EQ(window.steps, (QStringList{"正在拆分：" + src, ""}));
-    // Once for the document, then after the blank copy and before each part, where a stop
-    // may be asked for.
-    EXPECT_EQ(window.processed, 4);
+    // Once for the document, then between its calls (four up to the page walk, one before each
+    // part), where a stop may be asked for.
+    EXPECT_EQ(window.processed, 8);
     EXPECT_EQ(window.messages.texts(), QStringList{"文档分拆完成！"});
     EXPECT_EQ(window.messages.shown[0].icon, MsgIcon::Information);
     // The completion message comes before the server is told to quit.
@@ -303,24 +303,31 @@ TEST_F(SplitRunFake, NamingControlsAreReadForEachPart) {
 // A stop asked for at any look at the window ends the run there: the parts made stay, the
 // others are named, and nothing else is left.
 TEST_F(SplitRunFake, AStopEndsTheRunAfterTheCallInProgress) {
+    // The run looks at the window for document a: 0 before it, 1 after opening it for the
+    // blank copy, 2 after saving the copy, 3 once the copy is blank, 4 after opening the source,
+    // 5 after its lists, 6-8 before each part; 9 before document b.
     struct Case {
         const char* name;
-        int stopAt;  // events processed before the stop: 0 entry a, 1 blank copy, 2-4 parts
+        int stopAt;
         QStringList made;
         QStringList notDone;
     };
     const Case cases[] = {
         {"before the first document", 0, {}, {"a.docx：已停止，未拆分", "b.docx：已停止，未拆分"}},
-        {"after the blank copy", 1, {}, {"a.docx：已停止，未拆分", "b.docx：已停止，未拆分"}},
+        {"while the blank copy is made",
+         2,
+         {},
+         {"a.docx：已停止，未拆分", "b.docx：已停止，未拆分"}},
+        {"after opening the source", 4, {}, {"a.docx：已停止，未拆分", "b.docx：已停止，未拆分"}},
         {"between parts",
-         3,
+         7,
          {"a1.docx"},
          {"a.docx 第2-3份：已停止，未生成", "b.docx：已停止，未拆分"}},
         {"before the last part",
-         4,
+         8,
          {"a1.docx", "a2.docx"},
          {"a.docx 第3份：已停止，未生成", "b.docx：已停止，未拆分"}},
-        {"between documents", 5, {"a1.docx", "a2.docx", "a3.docx"}, {"b.docx：已停止，未拆分"}},
+        {"between documents", 9, {"a1.docx", "a2.docx", "a3.docx"}, {"b.docx：已停止，未拆分"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
