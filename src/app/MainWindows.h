@@ -3,6 +3,7 @@
 // loaded, hidden or visible, until the program closes. Closing the visible one ends the program.
 
 #include "AppServices.h"
+#include "automation/ServerSession.h"
 
 #include <functional>
 #include <memory>
@@ -56,6 +57,10 @@ public:
     // The window to close now that the run has ended, once; nullptr when none was asked for.
     MainForm* TakeCloseAfterRun();
 
+    // The server found at start-up, handed to every run; Word until start-up has checked.
+    automation::ServerKind Server() const { return server_; }
+    void SetServer(automation::ServerKind server) { server_ = server; }
+
 private:
     AppServices& services_;
     std::function<void()> quit_;
@@ -63,6 +68,7 @@ private:
     std::unique_ptr<frmUnite> unite_;
     void Place(MainForm& shown, MainForm* other);
 
+    automation::ServerKind server_ = automation::ServerKind::Word;
     MainForm* running_ = nullptr;
     bool stopRequested_ = false;
     MainForm* closeAfterRun_ = nullptr;

@@ -248,7 +248,7 @@ void frmSplit::CmdOp_Click() {
     if (windows_.Busy()) {
         return;
     }
-    split::RunSplit(*this, services_.factory);
+    split::RunSplit(*this, services_.factory, windows_.Server());
     CloseIfAsked();
 }
 
@@ -319,8 +319,8 @@ QString frmSplit::FileAt(int index) {
     return batchList_.Text(index);
 }
 
-int frmSplit::SplitMode() {
-    return CheckedIndex(OptSplit);
+std::optional<split::SplitMode> frmSplit::SelectedSplitMode() {
+    return split::SplitModeFromIndex(CheckedIndex(OptSplit));
 }
 
 QString frmSplit::PagesText() {
@@ -335,8 +335,8 @@ QString frmSplit::FreeRuleText() {
     return txtFreeRule->text();
 }
 
-int frmSplit::NameRule() {
-    return CheckedIndex(OptNewDocName);
+split::NameRule frmSplit::SelectedNameRule() {
+    return split::NameRuleFromIndex(CheckedIndex(OptNewDocName));
 }
 
 QString frmSplit::FirstWordsText() {
@@ -347,8 +347,8 @@ QString frmSplit::MaskLengthText() {
     return CmbNewNameMaskLength->currentText();
 }
 
-int frmSplit::OutDirMode() {
-    return CheckedIndex(OptOutDir);
+split::OutputFolder frmSplit::SelectedOutputFolder() {
+    return split::OutputFolderFromIndex(CheckedIndex(OptOutDir));
 }
 
 QString frmSplit::OutDirText() {

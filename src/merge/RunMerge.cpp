@@ -1,10 +1,8 @@
 #include "RunMerge.h"
 
 #include "MergePaths.h"
-#include "MergeSession.h"
 #include "MergeTarget.h"
 #include "automation/AutomationError.h"
-#include "common/Globals.h"
 #include "common/MdlPublic.h"
 #include "common/TempFolder.h"
 
@@ -92,8 +90,9 @@ void RemoveIfThere(const QString& path) {
 // without the cost of reopening it for every source.
 class MergeRun {
 public:
-    MergeRun(MergeRunWindow& window, automation::ApplicationFactory& factory)
-        : window_(window), session_(factory) {}
+    MergeRun(MergeRunWindow& window, automation::ApplicationFactory& factory,
+             automation::ServerKind server)
+        : window_(window), session_(factory, server) {}
 
     std::optional<Failure> Execute();
     // Stopped on request: the first entry not merged (every entry when no target was written).
@@ -114,7 +113,7 @@ private:
     void CloseAllUnsaved();
 
     MergeRunWindow& window_;
-    MergeSession session_;
+    automation::ServerSession session_;
     std::optional<RunTempDir> tempDir_;
     std::shared_ptr<automation::Document> target_;
     std::shared_ptr<automation::Document> source_;  // a source open for reading
@@ -134,7 +133,7 @@ std::optional<Failure> MergeRun::Execute() {
         window_.SetRunning(true);
         ShowStep(1, window_.FileCount());
         StopIfAsked(0);
-        if (!session_.Create()) {
+        if (session_.App() == nullptr) {
             throw StepFailed{kNoServerReason};
         }
         Steps();
@@ -200,14 +199,15 @@ void MergeRun::Steps() {
 }
 
 void MergeRun::Refresh() {
-    if (IsWps() && target_) {
+    if (session_.IsWps() && target_) {
         // A new WPS object cannot reach documents of the old one: the target is saved, so it
         // is closed here and opened again by the next step.
         current_ = targetPath_;
         target_->Close();
         target_.reset();
     }
-    if (!session_.Refresh()) {
+    // With WPS a fresh server at every refresh point; otherwise one for the whole run.
+    if ((session_.IsWps() ? session_.Renew() : session_.App()) == nullptr) {
         throw StepFailed{kNoServerReason};
     }
 }
@@ -218,7 +218,7 @@ void MergeRun::ShowStep(int number, int count) {
 }
 
 std::shared_ptr<automation::Document> MergeRun::Open(const QString& path, bool readOnly) {
-    auto doc = session_.App().Documents().Open(path, readOnly);
+    auto doc = session_.App()->Documents().Open(path, readOnly);
     selectionElsewhere_ = true;
     return doc;
 }
@@ -273,7 +273,7 @@ void MergeRun::AppendSource(int index, int orientation) {
         target_->Select();
         selectionElsewhere_ = false;
     }
-    automation::Selection& selection = session_.App().Selection();
+    automation::Selection& selection = session_.App()->Selection();
     selection.EndKey(automation::wdStory);
     std::unique_ptr<automation::Range> range;
     if (window_.PageBreakNextPage()) {
@@ -358,7 +358,8 @@ QString FailureText(const Failure& failure, const MergeRun& run) {
 
 }  // namespace
 
-RunResult RunMerge(MergeRunWindow& window, automation::ApplicationFactory& factory) {
+RunResult RunMerge(MergeRunWindow& window, automation::ApplicationFactory& factory,
+                   automation::ServerKind server) {
     RunResult result;
     if (!RunChecks(window)) {
         return result;
@@ -366,7 +367,7 @@ RunResult RunMerge(MergeRunWindow& window, automation::ApplicationFactory& facto
     result.started = true;
 
     const automation::ScopedWhileStarting painting(factory, [&window] { window.KeepPainting(); });
-    MergeRun run(window, factory);
+    MergeRun run(window, factory, server);
     const std::optional<Failure> failure = run.Execute();
     if (const std::optional<int> stoppedAt = run.StoppedAt()) {
         window.Messages().Show(StoppedText(window, *stoppedAt, run, result), MsgIcon::Exclamation);

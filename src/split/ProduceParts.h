@@ -2,7 +2,8 @@
 // One source document cut into its part documents, step by step through the automation
 // interface: the blank copy, the page walk, the plan, then copy and paste per range.
 
-#include "SplitSession.h"
+#include "SplitOptions.h"
+#include "automation/ServerSession.h"
 #include "automation/Word.h"
 #include "common/PageRange.h"
 
@@ -18,7 +19,7 @@ namespace tobrane::split {
 
 // The split values the run's checks accepted; they hold for the whole run.
 struct SplitSettings {
-    int mode = 0;
+    SplitMode mode = SplitMode::EveryPages;
     std::int32_t count = 1;
     std::vector<PageRange> ruleRanges;
 };
@@ -39,7 +40,11 @@ std::vector<PageBounds> WalkPages(automation::Application& app, automation::Docu
 // Removes the page break or paragraph mark before the final paragraph mark, when both are there.
 void RemoveTrailingBreak(automation::Document& part);
 
-// Asked between the calls of a document (after the blank copy, after the page walk, before
+// The session's server, a new one when there is none; nullptr when none can be created or
+// configured (one that cannot be configured is given up).
+automation::Application* UsableServer(automation::ServerSession& session);
+
+// Asked between the calls of a document (the blank copy, the source, the page walk, before
 // each part): true when the run is to stop there.
 using StopCheck = std::function<bool()>;
 
@@ -47,7 +52,7 @@ using StopCheck = std::function<bool()>;
 // Every document or part that could not be made adds a line with its reason to failures;
 // a server that died or hung is discarded so the next document gets a fresh one. Returns
 // false when stopCheck stopped it; the parts not made are then named in failures.
-bool ProduceParts(SplitSession& session, const QString& entry, const QString& tempPath,
+bool ProduceParts(automation::ServerSession& session, const QString& entry, const QString& tempPath,
                   const SplitSettings& settings, const PartNamer& namePart, QStringList& failures,
                   const StopCheck& stopCheck = {});
 

@@ -102,7 +102,7 @@ TEST(SplitFaults, ServerKilledOrFrozenBetweenDocuments) {
             }
         };
         automation::libreoffice::LibreOfficeFactory factory;
-        const RunResult result = RunSplit(window, factory);
+        const RunResult result = RunSplit(window, factory, automation::ServerKind::Word);
         qputenv("TMP", previousTmp);
 
         EXPECT_TRUE(result.started);
@@ -135,7 +135,7 @@ TEST(SplitFaults, AStoppedSplitEndsItsServerAndNamesThePartsNotMade) {
     // part 2.
     window.onEveryEvents = [&](int processed) { window.stopRequested = processed >= 7; };
     automation::libreoffice::LibreOfficeFactory factory;
-    const RunResult result = RunSplit(window, factory);
+    const RunResult result = RunSplit(window, factory, automation::ServerKind::Word);
     qputenv("TMP", previousTmp);
 
     EXPECT_TRUE(result.stopped);
