@@ -324,6 +324,36 @@ TEST_F(RunMergeFake, AStopEndsTheRunAfterTheCallInProgress) {
     }
 }
 
+// While the server starts the window is already locked, shows the first step and keeps
+// painting.
+TEST_F(RunMergeFake, TheRunIsGuardedAndPaintsWhileTheServerStarts) {
+    class SlowStart : public fake::FakeFactory {
+    public:
+        explicit SlowStart(MergeWindowDouble& window) : window_(window) {}
+        std::unique_ptr<automation::Application> Create() override {
+            running = window_.runningChanges;
+            steps = window_.steps;
+            if (WhileStarting()) {
+                WhileStarting()();
+            }
+            return FakeFactory::Create();
+        }
+        QList<bool> running;
+        QStringList steps;
+
+    private:
+        MergeWindowDouble& window_;
+    } slow(window_);
+    window_.files = {Source(QStringLiteral("a.docx")), Source(QStringLiteral("b.docx"))};
+    window_.unitedFile = tree_.file(QStringLiteral("t.docx"));
+    const RunResult result = merge::RunMerge(window_, slow, server_);
+
+    ASSERT_TRUE(result.complete()) << result.failures.join("\n");
+    EXPECT_EQ(slow.running, QList<bool>{true});
+    EXPECT_EQ(slow.steps, QStringList{"1/2"});
+    EXPECT_EQ(window_.painted, 1);
+}
+
 TEST_F(RunMergeFake, ASessionThatCannotBeSetUpIsReported) {
     const QString a = Source(QStringLiteral("a.docx"));
     factory_.Fail({"Application.SetDisplayAlerts", ErrorKind::CallFailed});

@@ -354,6 +354,28 @@ TEST_F(SplitRunFake, AStopEndsTheRunAfterTheCallInProgress) {
     }
 }
 
+// A server that takes its time to start: the window keeps painting meanwhile, and only during
+// the run.
+class SlowStart : public FakeFactory {
+public:
+    std::unique_ptr<automation::Application> Create() override {
+        if (WhileStarting()) {
+            WhileStarting()();
+            WhileStarting()();
+        }
+        return FakeFactory::Create();
+    }
+};
+
+TEST_F(SplitRunFake, TheWindowKeepsPaintingWhileTheServerStarts) {
+    Doc("a.docx", kThreePages);
+    SlowStart slow;
+    ASSERT_TRUE(RunSplit(window, slow, automation::ServerKind::Word).complete());
+    EXPECT_EQ(window.painted, 2);
+    slow.Create();
+    EXPECT_EQ(window.painted, 2) << "not after the run";
+}
+
 TEST_F(SplitRunFake, FreeRuleGapsKeepPartNumbers) {
     Doc("f.docx", kThreePages);
     window.splitMode = SplitMode::FreeRule;
