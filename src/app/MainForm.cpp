@@ -45,8 +45,9 @@ QString MainForm::StopQuestion() const {
 }
 
 void MainForm::CmdFileClick(int index) {
-    filelist::FileListServices services{services_.dialogs, services_.folders, services_.messages,
-                                        commonDialog_, this};
+    filelist::FileListServices services{
+        services_.dialogs, services_.folders, services_.messages, commonDialog_, this,
+        windows_.Busy()};
     filelist::CmdFile_Click(index, kind_, batchList_, services);
 }
 

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -308,7 +309,14 @@ void frmSplit::txtFreeRule_KeyPress(int& keyAscii) {
 }
 
 void frmSplit::CmdOutDir_Click() {
-    txtOutDir->setText(services_.folders.BrowseForFolder(QStringLiteral("请选择一个文件夹")));
+    // Without a wait: a run under way goes on while the chooser is open.
+    services_.folders.BrowseForFolderThen(
+        QStringLiteral("请选择一个文件夹"),
+        [box = QPointer<QLineEdit>(txtOutDir)](const QString& folder) {
+            if (box) {
+                box->setText(folder);
+            }
+        });
 }
 
 int frmSplit::FileCount() {

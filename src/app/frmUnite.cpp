@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -118,9 +119,15 @@ void frmUnite::CmdOp_Click() {
 }
 
 void frmUnite::CmdUnitedFile_Click() {
-    txtUnitedFile->setText(services_.dialogs.GetSaveFileName(
+    // Without a wait: a run under way goes on while the dialog is open.
+    services_.dialogs.SaveFileNameThen(
         commonDialog_.title,
-        merge::UnitedFileFilter(batchList_.Count() > 0 ? batchList_.Text(0) : QString())));
+        merge::UnitedFileFilter(batchList_.Count() > 0 ? batchList_.Text(0) : QString()),
+        [box = QPointer<QLineEdit>(txtUnitedFile)](const QString& path) {
+            if (box) {
+                box->setText(path);
+            }
+        });
 }
 
 int frmUnite::FileCount() {

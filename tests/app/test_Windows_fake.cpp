@@ -9,6 +9,7 @@
 #include "app/frmUnite.h"
 #include "fake/DocLayout.h"
 #include "fake/FakeFactory.h"
+#include "filelist/FrmPath.h"
 #include "support/TempTree.h"
 
 #include <QDir>
@@ -251,6 +252,62 @@ TEST_F(ProgramOverFake, TheAboutBoxOpenedDuringARunDoesNotHoldIt) {
     about->CmdOK->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(s.findChild<frmAbout*>(), nullptr);
+    ExpectCleanEnd();
+}
+
+// Dialogs that stay open until the test answers them.
+class HeldDialogs : public test::FileDialogsDouble {
+public:
+    void OpenFileNamesThen(const QString&, const QString&,
+                           std::function<void(const QStringList&)> done) override {
+        heldOpen.push_back(std::move(done));
+    }
+    std::vector<std::function<void(const QStringList&)>> heldOpen;
+};
+class HeldFolders : public test::FolderBrowserDouble {
+public:
+    void BrowseForFolderThen(const QString&, std::function<void(const QString&)> done) override {
+        held.push_back(std::move(done));
+    }
+    std::vector<std::function<void(const QString&)>> held;
+};
+
+// The file dialog, the folder browser and the add-folder dialog opened during a run do not
+// hold it: the run ends while they are open, and their answers still arrive afterwards.
+TEST_F(ProgramOverFake, DialogsOpenedDuringARunDoNotHoldIt) {
+    const QString source = Doc("a.docx", {.pages = {"Alpha\r\f", "Beta\r"}});
+    const QString later = Doc("b.docx", {.pages = {"B\r"}});
+    HeldDialogs held;
+    HeldFolders heldFolders;
+    AppServices s{messages, held, heldFolders, urls, settings, factory};
+    MainWindows w{s, {}};
+    w.ShowSplit();
+    frmSplit& split = *w.Split();
+    split.LstFiles->addItem(source);
+    split.txtPages->setText("1");
+    split.OptOutDir[1]->click();
+    split.txtOutDir->setText(tree.path() + "/");
+    QTimer::singleShot(0, &split, [&split] {
+        split.CmdFile[0]->click();  // add files
+        split.CmdOutDir->click();   // the output folder's browser
+        split.CmdFile[1]->click();  // add folder
+    });
+    split.CmdOp->click();
+
+    EXPECT_EQ(messages.texts(), QStringList{"文档分拆完成！"});
+    EXPECT_TRUE(QFileInfo::exists(tree.file("a2.docx")));
+    ASSERT_EQ(held.heldOpen.size(), 1u);
+    ASSERT_EQ(heldFolders.held.size(), 1u);
+    ASSERT_NE(filelist::FrmPath::Instance(), nullptr);
+    EXPECT_TRUE(filelist::FrmPath::Instance()->isVisible());
+
+    held.heldOpen[0]({later});
+    EXPECT_EQ(split.LstFiles->count(), 2);
+    heldFolders.held[0](tree.path());
+    EXPECT_EQ(split.txtOutDir->text(), tree.path());
+    filelist::FrmPath::Instance()->CmdCancel->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(split.LstFiles->count(), 2);
     ExpectCleanEnd();
 }
 
