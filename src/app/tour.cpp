@@ -1,8 +1,8 @@
 // Plays a user's session on the real program (real dialogs, real LibreOffice) and saves screen
 // shots of it, window manager and all: tobrane_tour <folder> <document>. Windows are moved and
-// switched, a split of the document every page is started, the about box is opened during it,
-// then the window is closed and the stop confirmed. Prints what it measured. Run it under a
-// window manager (scripts/tour.sh).
+// switched, a split of the document every page is started, the about box and the add-files
+// dialog are opened during it, then the window is closed and the stop confirmed. Prints what
+// it measured. Run it under a window manager (scripts/tour.sh).
 
 #include "AppServices.h"
 #include "InterfaceFont.h"
@@ -186,29 +186,43 @@ int main(int argc, char** argv) {
                 .arg(about && about->isVisible() ? QStringLiteral("shown")
                                                  : QStringLiteral("not shown"))
                 .arg(clock_.elapsed() - aboutAsked));
+        // Each step after the one before: a long call of the run delays them all alike.
         After(1500, [&] {
             Say(QStringLiteral("about box open, %1 parts made").arg(Parts(out)));
             Shot(QStringLiteral("4-about-box-open-during-the-split"));
-        });
-        After(3000, [&] {
-            Say(QStringLiteral("about box still open, %1 parts made").arg(Parts(out)));
-            if (auto* about = s.findChild<app::frmAbout*>()) {
-                about->CmdOK->click();
-            }
-        });
-        After(4000, [&] {
-            Say(QStringLiteral("close box, %1 parts made").arg(Parts(out)));
-            s.close();
+            After(1500, [&] {
+                Say(QStringLiteral("about box still open, %1 parts made").arg(Parts(out)));
+                if (auto* about = s.findChild<app::frmAbout*>()) {
+                    about->CmdOK->click();
+                }
+                s.CmdFile[0]->click();  // the add-files dialog
+                After(1500, [&] {
+                    Say(QStringLiteral("file dialog open, %1 parts made").arg(Parts(out)));
+                    Shot(QStringLiteral("5-file-dialog-open-during-the-split"));
+                    After(1500, [&] {
+                        Say(QStringLiteral("file dialog still open, %1 parts made")
+                                .arg(Parts(out)));
+                        if (auto* dialog =
+                                qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                            dialog->reject();
+                        }
+                        After(1000, [&] {
+                            Say(QStringLiteral("close box, %1 parts made").arg(Parts(out)));
+                            s.close();
+                        });
+                    });
+                });
+            });
         });
     });
     WhenBox(QStringLiteral("正在拆分"), [&](QMessageBox& box) {
         After(600, [&box] {
-            Shot(QStringLiteral("5-closing-during-the-split-asks-whether-to-stop"));
+            Shot(QStringLiteral("6-closing-during-the-split-asks-whether-to-stop"));
             Press(box, QStringLiteral("是(&Y)"));
             Say(QStringLiteral("stop confirmed"));
             WhenBox(QStringLiteral("拆分已停止"), [](QMessageBox& done) {
                 After(600, [&done] {
-                    Shot(QStringLiteral("6-the-stopped-split-names-the-parts-not-made"));
+                    Shot(QStringLiteral("7-the-stopped-split-names-the-parts-not-made"));
                     Press(done, QStringLiteral("确定"));
                 });
             });

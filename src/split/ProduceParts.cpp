@@ -82,11 +82,13 @@ namespace {
 // Thrown at a stop check that asks to stop.
 struct Stopped {};
 
-void ConvertListNumbers(automation::Document& source) {
+// Between lists the run may look at the window: a long document has hundreds of them.
+void ConvertListNumbers(automation::Document& source, const std::function<void()>& stopHere) {
     const auto lists = source.Lists();
     // From the last: a converted list may leave the collection.
     for (int i = lists->Count(); i >= 1; --i) {
         lists->Item(i)->ConvertNumbersToText();
+        stopHere();
     }
 }
 
@@ -105,7 +107,7 @@ void MakeBlankCopy(automation::Application& app, const QString& entry, const QSt
     // (Looking at the lists now, with one paragraph left, costs nothing; before the clearing
     // it meant walking the whole document.)
     if (source->Lists()->Count() > 0) {
-        ConvertListNumbers(*source);
+        ConvertListNumbers(*source, stopHere);
         app.Selection().WholeStory();
         app.Selection().Delete(automation::wdCharacter, 1);
     }
@@ -193,7 +195,7 @@ bool ProduceParts(automation::ServerSession& session, const QString& entry, cons
 
         source = app->Documents().Open(entry, true);
         stopHere();
-        ConvertListNumbers(*source);
+        ConvertListNumbers(*source, stopHere);
         stopHere();
         const std::vector<PageBounds> pages = WalkPages(*app, *source);
         const auto pageCount = static_cast<std::int32_t>(pages.size());
