@@ -45,7 +45,6 @@ void MainWindows::Place(MainForm& shown, MainForm* other) {
         if (other && other->Placed()) {
             shown.move(other->pos());
         } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            shown.adjustSize();
             QRect frame = shown.frameGeometry();
             frame.moveCenter(screen->availableGeometry().center());
             shown.move(frame.topLeft());

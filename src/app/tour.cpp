@@ -128,6 +128,15 @@ int main(int argc, char** argv) {
     });
 
     After(800, [&] {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        Say(QStringLiteral("first window at %1,%2, %3x%4 with its frame, on a %5x%6 screen")
+                .arg(s.frameGeometry().x())
+                .arg(s.frameGeometry().y())
+                .arg(s.frameGeometry().width())
+                .arg(s.frameGeometry().height())
+                .arg(screen.width())
+                .arg(screen.height()));
+        Shot(QStringLiteral("0-first-window-centred-on-the-screen"));
         s.move(60, 40);
         Say(QStringLiteral("split window moved to 60,40"));
     });
