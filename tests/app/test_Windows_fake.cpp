@@ -10,6 +10,7 @@
 #include "fake/DocLayout.h"
 #include "fake/FakeFactory.h"
 #include "filelist/FrmPath.h"
+#include "support/PrivateTemp.h"
 #include "support/TempTree.h"
 
 #include <QDir>
@@ -28,11 +29,6 @@ using fake::DocLayout;
 
 class ProgramOverFake : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previousTmp_ = qgetenv("TMP");
-        qputenv("TMP", temp.path().toLocal8Bit());
-    }
-    void TearDown() override { qputenv("TMP", previousTmp_); }
     QString Doc(const QString& name, const DocLayout& layout) {
         const QString path = tree.file(name);
         fake::WriteDocument(path, layout);
@@ -48,7 +44,7 @@ protected:
     }
 
     test::TempTree tree;
-    test::TempTree temp;
+    test::PrivateTemp temp;
     test::MessageBoxDouble messages;
     test::FileDialogsDouble dialogs;
     test::FolderBrowserDouble folders;
@@ -58,9 +54,6 @@ protected:
     AppServices services{messages, dialogs, folders, urls, settings, factory};
     int quits = 0;
     MainWindows windows{services, [this] { ++quits; }};
-
-private:
-    QByteArray previousTmp_;
 };
 
 // Start-up finds out whether the server is WPS and the windows' runs follow it: a WPS
