@@ -27,11 +27,19 @@ QString PartFailure(const QString& entry, int partNumber, const PageRange& range
         .arg(reason);
 }
 
-QString PartsStopped(const QString& entry, int firstPart, int lastPart) {
-    const QString parts = firstPart == lastPart
-                              ? QString::number(firstPart)
-                              : QStringLiteral("%1-%2").arg(firstPart).arg(lastPart);
-    return entry + QStringLiteral(" 第") + parts + QStringLiteral("份：已停止，未生成");
+QString PartsStopped(const QString& entry, const std::vector<int>& numbers) {
+    QStringList runs;
+    for (std::size_t i = 0; i < numbers.size();) {
+        std::size_t j = i;
+        while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) {
+            ++j;
+        }
+        runs << (j == i ? QString::number(numbers[i])
+                        : QStringLiteral("%1-%2").arg(numbers[i]).arg(numbers[j]));
+        i = j + 1;
+    }
+    return entry + QStringLiteral(" 第") + runs.join(QStringLiteral("、")) +
+           QStringLiteral("份：已停止，未生成");
 }
 
 std::vector<PageBounds> WalkPages(automation::Application& app, automation::Document& source) {
@@ -245,16 +253,14 @@ bool ProduceParts(automation::ServerSession& session, const QString& entry, cons
         source.reset();
     } catch (const Stopped&) {
         stopped = true;
-        int first = 0;
-        int last = 0;
+        std::vector<int> notMade;  // a free rule's ranges past the end make no part
         for (std::size_t k = m; planned && k < plan.size(); ++k) {
             if (plan[k].producesPart()) {
-                first = first == 0 ? static_cast<int>(k) + 1 : first;
-                last = static_cast<int>(k) + 1;
+                notMade.push_back(static_cast<int>(k) + 1);
             }
         }
         failures << (!planned ? DocumentFailure(entry, kStoppedReason)
-                              : PartsStopped(entry, first, last));
+                              : PartsStopped(entry, notMade));
     } catch (const AutomationError& e) {
         fail(automation::Describe(e.kind()));
         lost = e.serverLost();

@@ -60,8 +60,9 @@ bool ProduceParts(automation::ServerSession& session, const QString& entry, cons
 QString DocumentFailure(const QString& entry, const QString& reason);
 QString PartFailure(const QString& entry, int partNumber, const PageRange& range,
                     const QString& reason);
-// The parts from firstPart to lastPart, not made because the run was stopped.
-QString PartsStopped(const QString& entry, int firstPart, int lastPart);
+// The parts not made because the run was stopped, by part number, ascending ("第3-5份",
+// "第2、4-6份").
+QString PartsStopped(const QString& entry, const std::vector<int>& numbers);
 
 inline const QString kNoServerReason = QStringLiteral("无法启动文字处理程序");
 inline const QString kNameTooLongReason = QStringLiteral("新文件名过长，未能保存");

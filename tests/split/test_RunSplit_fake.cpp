@@ -302,6 +302,7 @@ TEST_F(SplitRunFake, AStopEndsTheRunAfterTheCallInProgress) {
         int stopAt;
         QStringList made;
         QStringList notDone;
+        const char* freeRule = nullptr;  // else every page
     };
     const Case cases[] = {
         {"before the first document", 0, {}, {"a.docx：已停止，未拆分", "b.docx：已停止，未拆分"}},
@@ -319,6 +320,11 @@ TEST_F(SplitRunFake, AStopEndsTheRunAfterTheCallInProgress) {
          {"a1.docx", "a2.docx"},
          {"a.docx 第3份：已停止，未生成", "b.docx：已停止，未拆分"}},
         {"between documents", 9, {"a1.docx", "a2.docx", "a3.docx"}, {"b.docx：已停止，未拆分"}},
+        {"before the parts of a free rule with a gap",
+         6,
+         {},
+         {"a.docx 第1、3-4份：已停止，未生成", "b.docx：已停止，未拆分"},
+         "1-1,5-9,2-2,3-3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -327,6 +333,10 @@ TEST_F(SplitRunFake, AStopEndsTheRunAfterTheCallInProgress) {
         fake::WriteDocument(dir.file("b.docx"), kThreePages);
         SplitWindowDouble w;
         w.files = {dir.file("a.docx"), dir.file("b.docx")};
+        if (c.freeRule) {
+            w.splitMode = SplitMode::FreeRule;
+            w.freeRule = c.freeRule;
+        }
         w.onEveryEvents = [&](int processed) { w.stopRequested = processed >= c.stopAt; };
         const RunResult result = RunSplit(w, factory, automation::ServerKind::Word);
 
