@@ -28,6 +28,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -137,6 +138,18 @@ int main(int argc, char** argv) {
                 .arg(screen.width())
                 .arg(screen.height()));
         Shot(QStringLiteral("0-first-window-centred-on-the-screen"));
+        // The about box opened with no run under way: how long until it is on the screen.
+        QElapsedTimer opening;
+        opening.start();
+        auto* about = new app::frmAbout(&s, urls);
+        about->setAttribute(Qt::WA_DeleteOnClose);
+        about->show();
+        while (!about->windowHandle()->isExposed() && opening.elapsed() < 5000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        Say(QStringLiteral("about box on the screen %1 ms after it was asked for, no run under way")
+                .arg(opening.elapsed()));
+        about->close();
         s.move(60, 40);
         Say(QStringLiteral("split window moved to 60,40"));
     });
