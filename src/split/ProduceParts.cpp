@@ -2,6 +2,7 @@
 
 #include "SplitPlan.h"
 #include "automation/AutomationError.h"
+#include "common/NoReplaceMove.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,7 +28,7 @@ QString PartFailure(const QString& entry, int partNumber, const PageRange& range
         .arg(reason);
 }
 
-QString PartsStopped(const QString& entry, const std::vector<int>& numbers) {
+QString PartsNotMade(const QString& entry, const std::vector<int>& numbers) {
     QStringList runs;
     for (std::size_t i = 0; i < numbers.size();) {
         std::size_t j = i;
@@ -35,11 +36,11 @@ QString PartsStopped(const QString& entry, const std::vector<int>& numbers) {
             ++j;
         }
         runs << (j == i ? QString::number(numbers[i])
-                        : QStringLiteral("%1-%2").arg(numbers[i]).arg(numbers[j]));
+                        : QString::number(numbers[i]) + QLatin1Char('-') +
+                              QString::number(numbers[j]));
         i = j + 1;
     }
-    return entry + QStringLiteral(" 第") + runs.join(QStringLiteral("、")) +
-           QStringLiteral("份：已停止，未生成");
+    return QStringLiteral("%1 第%2份未生成").arg(entry, runs.join(QStringLiteral("、")));
 }
 
 std::vector<PageBounds> WalkPages(automation::Application& app, automation::Document& source) {
@@ -90,6 +91,18 @@ namespace {
 // Thrown at a stop check that asks to stop.
 struct Stopped {};
 
+// The numbers of the parts the plan makes from its entry first on (a free rule's ranges past
+// the end make none).
+std::vector<int> PartNumbersFrom(const SplitPlan& plan, std::size_t first) {
+    std::vector<int> numbers;
+    for (std::size_t k = first; k < plan.size(); ++k) {
+        if (plan[k].producesPart()) {
+            numbers.push_back(static_cast<int>(k) + 1);
+        }
+    }
+    return numbers;
+}
+
 // Between lists the run may look at the window: a long document has hundreds of them.
 void ConvertListNumbers(automation::Document& source, const std::function<void()>& stopHere) {
     const auto lists = source.Lists();
@@ -122,6 +135,39 @@ void MakeBlankCopy(automation::Application& app, const QString& entry, const QSt
     source->Save();
     source->Close();
     source.reset();
+}
+
+// An empty file of an unpredictable name in the part's folder, for the part to be stored in.
+QString ReserveFor(const PartName& name) {
+    QString error;
+    const QString reserved = ReserveBeside(name.Path(), &error);
+    if (reserved.isEmpty()) {
+        throw AutomationError(ErrorKind::WriteFailed,
+                              QStringLiteral("cannot write beside %1: %2").arg(name.Path(), error));
+    }
+    return reserved;
+}
+
+// Moves the stored part to its name, or to the next free "(k)" when the name was taken since
+// it was named; false when the next free one is too long.
+bool PlacePart(const QString& stored, PartName name) {
+    for (;;) {
+        if (PartPathTooLong(name.Path())) {
+            return false;
+        }
+        QString error;
+        switch (MoveNoReplace(stored, name.Path(), &error)) {
+            case MoveResult::Moved:
+                return true;
+            case MoveResult::Taken:
+                name = name.Next();
+                break;
+            case MoveResult::Failed:
+                throw AutomationError(
+                    ErrorKind::WriteFailed,
+                    QStringLiteral("cannot move the part to %1: %2").arg(name.Path(), error));
+        }
+    }
 }
 
 // Closes what is still open after a failure, without saving. A server that stops answering
@@ -175,14 +221,23 @@ bool ProduceParts(automation::ServerSession& session, const QString& entry, cons
     PageRange range;
     QString savingTo;  // set while a part is being saved
 
+    SplitPlan plan;
     const auto fail = [&](const QString& reason) {
-        failures << (partNumber > 0 ? PartFailure(entry, partNumber, range, reason)
-                                    : DocumentFailure(entry, reason));
+        if (partNumber == 0) {
+            failures << DocumentFailure(entry, reason);
+            return;
+        }
+        failures << PartFailure(entry, partNumber, range, reason);
+        // The document stops at its failing part: the parts after it are named, not lost
+        // without a word.
+        const std::vector<int> rest = PartNumbersFrom(plan, static_cast<std::size_t>(partNumber));
+        if (!rest.empty()) {
+            failures << PartsNotMade(entry, rest);
+        }
     };
 
-    SplitPlan plan;     // known once the pages are walked
-    std::size_t m = 0;  // the plan's entry being produced
-    bool planned = false;
+    std::size_t m = 0;     // the plan's entry being produced
+    bool planned = false;  // the plan is known: the pages were walked
     const auto stopHere = [&] {
         if (stopCheck && stopCheck()) {
             throw Stopped{};
@@ -228,12 +283,13 @@ bool ProduceParts(automation::ServerSession& session, const QString& entry, cons
             part = app->Documents().Open(tempPath);
             app->Selection().Paste();
 
-            const std::optional<QString> path = namePart(partNumber, range, *part);
-            if (!path) {
+            const std::optional<PartName> name = namePart(partNumber, range, *part);
+            if (!name) {
                 // Close(false): the blank copy must stay blank for the parts that follow.
                 part->Close(false);
                 part.reset();
-                fail(kNameTooLongReason);
+                // Only this part: the run goes on with the next one.
+                failures << PartFailure(entry, partNumber, range, kNameTooLongReason);
                 continue;
             }
             RemoveTrailingBreak(*part);
@@ -242,25 +298,29 @@ bool ProduceParts(automation::ServerSession& session, const QString& entry, cons
             if (setup->Orientation() != orientation) {
                 setup->SetOrientation(orientation);
             }
-            savingTo = *path;
-            part->SaveAs(*path);
-            savingTo.clear();
+            // Stored under a name of its own first, then put in place: another run, window or
+            // program may take the part's name meanwhile, and nothing of theirs is replaced.
+            savingTo = ReserveFor(*name);
+            part->SaveAs(savingTo);
+            const bool placed = PlacePart(savingTo, *name);
             part->Close();
             part.reset();
+            if (!placed) {
+                QFile::remove(savingTo);
+                savingTo.clear();
+                failures << PartFailure(entry, partNumber, range, kNameTooLongReason);
+                continue;
+            }
+            savingTo.clear();
         }
         partNumber = 0;
         source->Close(false);
         source.reset();
     } catch (const Stopped&) {
         stopped = true;
-        std::vector<int> notMade;  // a free rule's ranges past the end make no part
-        for (std::size_t k = m; planned && k < plan.size(); ++k) {
-            if (plan[k].producesPart()) {
-                notMade.push_back(static_cast<int>(k) + 1);
-            }
-        }
         failures << (!planned ? DocumentFailure(entry, kStoppedReason)
-                              : PartsStopped(entry, notMade));
+                              : PartsNotMade(entry, PartNumbersFrom(plan, m)) +
+                                    QStringLiteral("（已停止）"));
     } catch (const AutomationError& e) {
         fail(automation::Describe(e.kind()));
         lost = e.serverLost();
@@ -279,8 +339,7 @@ bool ProduceParts(automation::ServerSession& session, const QString& entry, cons
         CloseUnsaved(session, source);
         CloseUnsaved(session, blank);
     }
-    // A save that failed half-way must not leave a broken part under the expected name; the
-    // name was free when the part was named.
+    // A part whose save or move failed leaves nothing behind: it never had its own name.
     if (!savingTo.isEmpty() && QFileInfo(savingTo).isFile()) {
         QFile::remove(savingTo);
     }

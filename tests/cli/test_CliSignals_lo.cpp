@@ -90,7 +90,7 @@ TEST_P(CliSignals, StopAfterTheCallInProgressCleanUpAndExitWith128PlusTheSignal)
     EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(cli.exitCode(), 128 + signal) << err.toStdString();
     EXPECT_TRUE(err.contains("拆分已停止！")) << err.toStdString();
-    EXPECT_TRUE(err.contains(QString("份：已停止，未生成"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QString("份未生成（已停止）"))) << err.toStdString();
     const int made = static_cast<int>(QDir(out.path()).entryList(QDir::Files).size());
     EXPECT_GE(made, 1);
     EXPECT_LT(made, kPages);

@@ -138,7 +138,7 @@ TEST(SplitFaults, AStoppedSplitEndsItsServerAndNamesThePartsNotMade) {
     qputenv("TMP", previousTmp);
 
     EXPECT_TRUE(result.stopped);
-    const QString notMade = source + " 第2-5份：已停止，未生成";
+    const QString notMade = source + " 第2-5份未生成（已停止）";
     EXPECT_EQ(result.failures, QStringList{notMade});
     EXPECT_EQ(window.messages.texts(),
               QStringList{"拆分已停止！\r\n以下文档或部分未能完成拆分：\r\n" + notMade});
