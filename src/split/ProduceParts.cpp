@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <exception>
 
 namespace tobrane::split {
@@ -207,7 +208,7 @@ automation::Application* UsableServer(automation::ServerSession& session) {
 
 bool ProduceParts(automation::ServerSession& session, const QString& entry, const QString& tempPath,
                   const SplitSettings& settings, const PartNamer& namePart, QStringList& failures,
-                  const StopCheck& stopCheck) {
+                  const StopCheck& stopCheck, const PartProgress& progress) {
     automation::Application* app = UsableServer(session);
     if (app == nullptr) {
         failures << DocumentFailure(entry, kNoServerReason);
@@ -265,9 +266,15 @@ bool ProduceParts(automation::ServerSession& session, const QString& entry, cons
         plan = BuildSplitPlan(settings.mode, settings.count, settings.ruleRanges, pageCount);
         planned = true;
 
+        const auto partCount = static_cast<int>(std::count_if(
+            plan.begin(), plan.end(), [](const PageRange& r) { return r.producesPart(); }));
+        int ordinal = 0;
         for (m = 0; m < plan.size(); ++m) {
             if (!plan[m].producesPart()) {
                 continue;
+            }
+            if (progress) {
+                progress(++ordinal, partCount);
             }
             stopHere();
             partNumber = static_cast<int>(m) + 1;

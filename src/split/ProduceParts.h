@@ -49,13 +49,17 @@ automation::Application* UsableServer(automation::ServerSession& session);
 // each part): true when the run is to stop there.
 using StopCheck = std::function<bool()>;
 
+// Told before each part is made: its place among the document's parts (1-based) and how many
+// parts the document gives.
+using PartProgress = std::function<void(int ordinal, int count)>;
+
 // Cuts entry into its parts, using tempPath for the blank copy (deleted before returning).
 // Every document or part that could not be made adds a line with its reason to failures;
 // a server that died or hung is discarded so the next document gets a fresh one. Returns
 // false when stopCheck stopped it; the parts not made are then named in failures.
 bool ProduceParts(automation::ServerSession& session, const QString& entry, const QString& tempPath,
                   const SplitSettings& settings, const PartNamer& namePart, QStringList& failures,
-                  const StopCheck& stopCheck = {});
+                  const StopCheck& stopCheck = {}, const PartProgress& progress = {});
 
 // The lines of failures, as the run reports them.
 QString DocumentFailure(const QString& entry, const QString& reason);

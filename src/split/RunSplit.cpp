@@ -276,8 +276,14 @@ RunResult RunSplit(SplitRunWindow& window, automation::ApplicationFactory& facto
                     return MakePartName(entry, partNumber, range, runningNumber, part,
                                         ReadNaming(window, *accepted, entry), window.Messages());
                 };
+                const PartProgress progress = [&window, &entry](int ordinal, int parts) {
+                    window.SetStep(QStringLiteral("正在拆分：%1（第%2/%3份）")
+                                       .arg(entry)
+                                       .arg(ordinal)
+                                       .arg(parts));
+                };
                 if (!ProduceParts(session, entry, tempPath, accepted->split, namePart,
-                                  result.failures, stopCheck)) {
+                                  result.failures, stopCheck, progress)) {
                     NameNotSplit(window, i + 1, count, result);
                     break;
                 }

@@ -57,7 +57,8 @@ public:
     void BrowseOutDir() override { ++browsed; }
     void SetStep(const QString& caption) override {
         steps << caption;
-        if (!caption.isEmpty()) {
+        // A part's progress ("（第2/5份）") is not a new entry.
+        if (!caption.isEmpty() && !caption.endsWith(QStringLiteral("份）"))) {
             entryShown_ = true;
         }
     }

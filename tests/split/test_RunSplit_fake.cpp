@@ -126,7 +126,8 @@ TEST_F(SplitRunFake, CallSequenceForOneDocument) {
     EXPECT_EQ(ListTree(tree.path()), (QStringList{"a.docx", "a1.docx", "a2.docx"}));
     EXPECT_EQ(Text("a1.docx"), "Ab\r\r");
     EXPECT_EQ(Text("a2.docx"), "Cd\r");
-    EXPECT_EQ(window.steps, (QStringList{"正在拆分：" + src, ""}));
+    EXPECT_EQ(window.steps, (QStringList{"正在拆分：" + src, "正在拆分：" + src + "（第1/2份）",
+                             "正在拆分：" + src + "（第2/2份）", ""}));
     // Once for the document, then between its calls (four up to the page walk, one before each
     // part), where a stop may be asked for.
     EXPECT_EQ(window.processed, 8);
