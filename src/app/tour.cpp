@@ -4,17 +4,11 @@
 // dialog are opened during it, then the window is closed and the stop confirmed. Prints what
 // it measured. Run it under a window manager (scripts/tour.sh).
 
-#include "AppServices.h"
 #include "InterfaceFont.h"
 #include "MainWindows.h"
 #include "MdlMain.h"
-#include "QSettingsStore.h"
-#include "QtFileDialogs.h"
-#include "QtFolderBrowser.h"
-#include "QtMessageBox.h"
+#include "ProgramServices.h"
 #include "QtTexts.h"
-#include "QtUrlOpener.h"
-#include "automation/libreoffice/LibreOfficeFactory.h"
 #include "frmAbout.h"
 #include "frmSplit.h"
 #include "frmUnite.h"
@@ -101,14 +95,8 @@ int main(int argc, char** argv) {
     const QString out = parts.path();
     clock_.start();
 
-    app::QtMessageBox messages;
-    app::QtFileDialogs dialogs;
-    app::QtFolderBrowser folders;
-    app::QtUrlOpener urls;
-    app::QSettingsStore settings;
-    automation::libreoffice::LibreOfficeFactory factory;
-    app::AppServices services{messages, dialogs, folders, urls, settings, factory};
-    app::MainWindows windows(services, [] { QCoreApplication::quit(); });
+    app::ProgramServices program;
+    app::MainWindows windows(program.services, [] { QCoreApplication::quit(); });
     if (!app::MdlMain::Main(windows)) {
         return 1;
     }
@@ -141,7 +129,7 @@ int main(int argc, char** argv) {
         // The about box opened with no run under way: how long until it is on the screen.
         QElapsedTimer opening;
         opening.start();
-        auto* about = new app::frmAbout(&s, urls);
+        auto* about = new app::frmAbout(&s, program.urls);
         about->setAttribute(Qt::WA_DeleteOnClose);
         about->show();
         while (!about->windowHandle()->isExposed() && opening.elapsed() < 5000) {
