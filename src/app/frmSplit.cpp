@@ -6,6 +6,7 @@
 #include "StoredValues.h"
 #include "WindowLayout.h"
 #include "common/BuildConfig.h"
+#include "split/PartNaming.h"
 #include "split/RunSplit.h"
 
 #include <QButtonGroup>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -75,7 +77,7 @@ frmSplit::frmSplit(MainWindows& windows)
     for (int i = 0; i < 8; ++i) {
         CmbNewNameMaskLength->addItem(QString::number(i + 2));
     }
-    txtFirstWords->setMaxLength(2);
+    txtFirstWords->setMaxLength(static_cast<int>(QString::number(split::kMaxFirstWords).size()));
     OptNewDocName[4]->setAccessibleName(QStringLiteral("位格式化数字序号"));
 
     // The design state, over which the stored values are restored.
@@ -249,6 +251,7 @@ void frmSplit::CmdOp_Click() {
         return;
     }
     split::RunSplit(*this, services_.factory, windows_.Server());
+    CloseIfAsked();
 }
 
 void frmSplit::OptSplit_Click(int index) {
@@ -307,7 +310,14 @@ void frmSplit::txtFreeRule_KeyPress(int& keyAscii) {
 }
 
 void frmSplit::CmdOutDir_Click() {
-    txtOutDir->setText(services_.folders.BrowseForFolder(QStringLiteral("请选择一个文件夹")));
+    // Without a wait: a run under way goes on while the chooser is open.
+    services_.folders.BrowseForFolderThen(
+        QStringLiteral("请选择一个文件夹"),
+        [box = QPointer<QLineEdit>(txtOutDir)](const QString& folder) {
+            if (box) {
+                box->setText(folder);
+            }
+        });
 }
 
 int frmSplit::FileCount() {
@@ -408,6 +418,14 @@ void frmSplit::Focus(split::SplitControl control, bool selectAll) {
 
 void frmSplit::ProcessEvents() {
     QCoreApplication::processEvents();
+}
+
+void frmSplit::KeepPainting() {
+    KeepPaintingNow();
+}
+
+bool frmSplit::StopRequested() {
+    return windows_.StopRequested();
 }
 
 platform::MessageBox& frmSplit::Messages() {

@@ -1,5 +1,7 @@
 #include "CliSupport.h"
 
+#include "StopSignals.h"
+#include "common/PathEncoding.h"
 #include "filelist/FolderScan.h"
 #include "filelist/StringBatchList.h"
 
@@ -9,6 +11,25 @@
 #include <cstdio>
 
 namespace tobrane::cli {
+
+QString FirstInexactArgument(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        if (!IsExactName(bytes)) {
+            return DisplayBytes(bytes);
+        }
+    }
+    return {};
+}
+
+std::optional<int> RefuseInexactArguments(int argc, const char* const* argv) {
+    const QString bad = FirstInexactArgument(argc, argv);
+    if (bad.isEmpty()) {
+        return std::nullopt;
+    }
+    PrintError(QStringLiteral("tobrane-cli: ") + kNotUtf8Reason + QStringLiteral("：") + bad);
+    return kExitRefused;
+}
 
 void PrintError(const QString& text) {
     QString out = text;
@@ -27,6 +48,16 @@ platform::MsgAnswer StderrMessages::Show(const QString& text, platform::MsgIcon,
     const bool yes = yes_.contains(text);
     PrintError(text + (yes ? QStringLiteral(" 是") : QStringLiteral(" 否")));
     return yes ? platform::MsgAnswer::Yes : platform::MsgAnswer::No;
+}
+
+int ExitStatus(const RunResult& result) {
+    if (!result.started) {
+        return kExitRefused;
+    }
+    if (result.stopped && StopSignal() != 0) {
+        return 128 + StopSignal();
+    }
+    return result.failures.isEmpty() ? kExitDone : kExitSomeFailed;
 }
 
 void AddFolderDocuments(const QString& folder, bool recursive, QStringList& out) {

@@ -2,10 +2,12 @@
 
 #include "SplitPlan.h"
 #include "automation/AutomationError.h"
+#include "common/NoReplaceMove.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <exception>
 
 namespace tobrane::split {
@@ -25,6 +27,21 @@ QString PartFailure(const QString& entry, int partNumber, const PageRange& range
         .arg(range.first)
         .arg(range.last)
         .arg(reason);
+}
+
+QString PartsNotMade(const QString& entry, const std::vector<int>& numbers) {
+    QStringList runs;
+    for (std::size_t i = 0; i < numbers.size();) {
+        std::size_t j = i;
+        while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) {
+            ++j;
+        }
+        runs << (j == i ? QString::number(numbers[i])
+                        : QString::number(numbers[i]) + QLatin1Char('-') +
+                              QString::number(numbers[j]));
+        i = j + 1;
+    }
+    return QStringLiteral("%1 第%2份未生成").arg(entry, runs.join(QStringLiteral("、")));
 }
 
 std::vector<PageBounds> WalkPages(automation::Application& app, automation::Document& source) {
@@ -72,17 +89,39 @@ void RemoveTrailingBreak(automation::Document& part) {
 
 namespace {
 
-void ConvertListNumbers(automation::Document& source) {
+// Thrown at a stop check that asks to stop.
+struct Stopped {};
+
+// The numbers of the parts the plan makes from its entry first on (a free rule's ranges past
+// the end make none).
+std::vector<int> PartNumbersFrom(const SplitPlan& plan, std::size_t first) {
+    std::vector<int> numbers;
+    for (std::size_t k = first; k < plan.size(); ++k) {
+        if (plan[k].producesPart()) {
+            numbers.push_back(static_cast<int>(k) + 1);
+        }
+    }
+    return numbers;
+}
+
+// Between lists the run may look at the window: a long document has hundreds of them.
+void ConvertListNumbers(automation::Document& source, const std::function<void()>& stopHere) {
     const auto lists = source.Lists();
     // From the last: a converted list may leave the collection.
     for (int i = lists->Count(); i >= 1; --i) {
         lists->Item(i)->ConvertNumbersToText();
+        stopHere();
     }
 }
 
-void MakeBlankCopy(automation::Application& app, const QString& entry, const QString& tempPath) {
-    const auto source = app.Documents().Open(entry, true);
+// Open until it has been saved and closed: the caller closes it after a failure or a stop.
+void MakeBlankCopy(automation::Application& app, const QString& entry, const QString& tempPath,
+                   std::shared_ptr<automation::Document>& source,
+                   const std::function<void()>& stopHere) {
+    source = app.Documents().Open(entry, true);
+    stopHere();
     source->SaveAs(tempPath);
+    stopHere();
     app.Selection().WholeStory();
     app.Selection().Delete(automation::wdCharacter, 1);
     // The paragraph left keeps its formatting: were it numbered, every part's last paragraph
@@ -90,12 +129,46 @@ void MakeBlankCopy(automation::Application& app, const QString& entry, const QSt
     // (Looking at the lists now, with one paragraph left, costs nothing; before the clearing
     // it meant walking the whole document.)
     if (source->Lists()->Count() > 0) {
-        ConvertListNumbers(*source);
+        ConvertListNumbers(*source, stopHere);
         app.Selection().WholeStory();
         app.Selection().Delete(automation::wdCharacter, 1);
     }
     source->Save();
     source->Close();
+    source.reset();
+}
+
+// An empty file of an unpredictable name in the part's folder, for the part to be stored in.
+QString ReserveFor(const PartName& name) {
+    QString error;
+    const QString reserved = ReserveBeside(name.Path(), &error);
+    if (reserved.isEmpty()) {
+        throw AutomationError(ErrorKind::WriteFailed,
+                              QStringLiteral("cannot write beside %1: %2").arg(name.Path(), error));
+    }
+    return reserved;
+}
+
+// Moves the stored part to its name, or to the next free "(k)" when the name was taken since
+// it was named; false when the next free one is too long.
+bool PlacePart(const QString& stored, PartName name) {
+    for (;;) {
+        if (PartPathTooLong(name.Path())) {
+            return false;
+        }
+        QString error;
+        switch (MoveNoReplace(stored, name.Path(), &error)) {
+            case MoveResult::Moved:
+                return true;
+            case MoveResult::Taken:
+                name = name.Next();
+                break;
+            case MoveResult::Failed:
+                throw AutomationError(
+                    ErrorKind::WriteFailed,
+                    QStringLiteral("cannot move the part to %1: %2").arg(name.Path(), error));
+        }
+    }
 }
 
 // Closes what is still open after a failure, without saving. A server that stops answering
@@ -133,28 +206,50 @@ automation::Application* UsableServer(automation::ServerSession& session) {
     return ServerOrNull(session, [&] { return session.App(); });
 }
 
-void ProduceParts(automation::ServerSession& session, const QString& entry, const QString& tempPath,
-                  const SplitSettings& settings, const PartNamer& namePart, QStringList& failures) {
+bool ProduceParts(automation::ServerSession& session, const QString& entry, const QString& tempPath,
+                  const SplitSettings& settings, const PartNamer& namePart, QStringList& failures,
+                  const StopCheck& stopCheck, const PartProgress& progress) {
     automation::Application* app = UsableServer(session);
     if (app == nullptr) {
         failures << DocumentFailure(entry, kNoServerReason);
-        return;
+        return true;
     }
 
+    std::shared_ptr<automation::Document> blank;  // the blank copy while it is made
     std::shared_ptr<automation::Document> source;
     std::shared_ptr<automation::Document> part;
     int partNumber = 0;  // the part being produced, 0 outside the parts
     PageRange range;
     QString savingTo;  // set while a part is being saved
 
+    SplitPlan plan;
     const auto fail = [&](const QString& reason) {
-        failures << (partNumber > 0 ? PartFailure(entry, partNumber, range, reason)
-                                    : DocumentFailure(entry, reason));
+        if (partNumber == 0) {
+            failures << DocumentFailure(entry, reason);
+            return;
+        }
+        failures << PartFailure(entry, partNumber, range, reason);
+        // The document stops at its failing part: the parts after it are named, not lost
+        // without a word.
+        const std::vector<int> rest = PartNumbersFrom(plan, static_cast<std::size_t>(partNumber));
+        if (!rest.empty()) {
+            failures << PartsNotMade(entry, rest);
+        }
+    };
+
+    std::size_t m = 0;     // the plan's entry being produced
+    bool planned = false;  // the plan is known: the pages were walked
+    const auto stopHere = [&] {
+        if (stopCheck && stopCheck()) {
+            throw Stopped{};
+        }
     };
 
     bool lost = false;
+    bool stopped = false;
     try {
-        MakeBlankCopy(*app, entry, tempPath);
+        MakeBlankCopy(*app, entry, tempPath, blank, stopHere);
+        stopHere();
         if (session.IsWps()) {
             app = ServerOrNull(session, [&] { return session.Renew(); });
             if (app == nullptr) {
@@ -163,16 +258,25 @@ void ProduceParts(automation::ServerSession& session, const QString& entry, cons
         }
 
         source = app->Documents().Open(entry, true);
-        ConvertListNumbers(*source);
+        stopHere();
+        ConvertListNumbers(*source, stopHere);
+        stopHere();
         const std::vector<PageBounds> pages = WalkPages(*app, *source);
         const auto pageCount = static_cast<std::int32_t>(pages.size());
-        const SplitPlan plan =
-            BuildSplitPlan(settings.mode, settings.count, settings.ruleRanges, pageCount);
+        plan = BuildSplitPlan(settings.mode, settings.count, settings.ruleRanges, pageCount);
+        planned = true;
 
-        for (std::size_t m = 0; m < plan.size(); ++m) {
+        const auto partCount = static_cast<int>(std::count_if(
+            plan.begin(), plan.end(), [](const PageRange& r) { return r.producesPart(); }));
+        int ordinal = 0;
+        for (m = 0; m < plan.size(); ++m) {
             if (!plan[m].producesPart()) {
                 continue;
             }
+            if (progress) {
+                progress(++ordinal, partCount);
+            }
+            stopHere();
             partNumber = static_cast<int>(m) + 1;
             range = plan[m];
 
@@ -186,12 +290,13 @@ void ProduceParts(automation::ServerSession& session, const QString& entry, cons
             part = app->Documents().Open(tempPath);
             app->Selection().Paste();
 
-            const std::optional<QString> path = namePart(partNumber, range, *part);
-            if (!path) {
+            const std::optional<PartName> name = namePart(partNumber, range, *part);
+            if (!name) {
                 // Close(false): the blank copy must stay blank for the parts that follow.
                 part->Close(false);
                 part.reset();
-                fail(kNameTooLongReason);
+                // Only this part: the run goes on with the next one.
+                failures << PartFailure(entry, partNumber, range, kNameTooLongReason);
                 continue;
             }
             RemoveTrailingBreak(*part);
@@ -200,15 +305,29 @@ void ProduceParts(automation::ServerSession& session, const QString& entry, cons
             if (setup->Orientation() != orientation) {
                 setup->SetOrientation(orientation);
             }
-            savingTo = *path;
-            part->SaveAs(*path);
-            savingTo.clear();
+            // Stored under a name of its own first, then put in place: another run, window or
+            // program may take the part's name meanwhile, and nothing of theirs is replaced.
+            savingTo = ReserveFor(*name);
+            part->SaveAs(savingTo);
+            const bool placed = PlacePart(savingTo, *name);
             part->Close();
             part.reset();
+            if (!placed) {
+                QFile::remove(savingTo);
+                savingTo.clear();
+                failures << PartFailure(entry, partNumber, range, kNameTooLongReason);
+                continue;
+            }
+            savingTo.clear();
         }
         partNumber = 0;
         source->Close(false);
         source.reset();
+    } catch (const Stopped&) {
+        stopped = true;
+        failures << (!planned ? DocumentFailure(entry, kStoppedReason)
+                              : PartsNotMade(entry, PartNumbersFrom(plan, m)) +
+                                    QStringLiteral("（已停止）"));
     } catch (const AutomationError& e) {
         fail(automation::Describe(e.kind()));
         lost = e.serverLost();
@@ -220,17 +339,19 @@ void ProduceParts(automation::ServerSession& session, const QString& entry, cons
         // The documents went with the server.
         part.reset();
         source.reset();
+        blank.reset();
         session.Discard();
     } else {
         CloseUnsaved(session, part);
         CloseUnsaved(session, source);
+        CloseUnsaved(session, blank);
     }
-    // A save that failed half-way must not leave a broken part under the expected name; the
-    // name was free when the part was named.
+    // A part whose save or move failed leaves nothing behind: it never had its own name.
     if (!savingTo.isEmpty() && QFileInfo(savingTo).isFile()) {
         QFile::remove(savingTo);
     }
     QFile::remove(tempPath);
+    return !stopped;
 }
 
 }  // namespace tobrane::split

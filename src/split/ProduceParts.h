@@ -2,6 +2,7 @@
 // One source document cut into its part documents, step by step through the automation
 // interface: the blank copy, the page walk, the plan, then copy and paste per range.
 
+#include "PartNaming.h"
 #include "SplitOptions.h"
 #include "automation/ServerSession.h"
 #include "automation/Word.h"
@@ -25,8 +26,8 @@ struct SplitSettings {
 };
 
 // Names one part that has just been pasted; nothing when its path is too long.
-using PartNamer = std::function<std::optional<QString>(int partNumber, const PageRange& range,
-                                                       automation::Document& part)>;
+using PartNamer = std::function<std::optional<PartName>(int partNumber, const PageRange& range,
+                                                        automation::Document& part)>;
 
 // Start and end position of every page, page 1 first.
 struct PageBounds {
@@ -44,18 +45,32 @@ void RemoveTrailingBreak(automation::Document& part);
 // configured (one that cannot be configured is given up).
 automation::Application* UsableServer(automation::ServerSession& session);
 
+// Asked between the calls of a document (the blank copy, the source, the page walk, before
+// each part): true when the run is to stop there.
+using StopCheck = std::function<bool()>;
+
+// Told before each part is made: its place among the document's parts (1-based) and how many
+// parts the document gives.
+using PartProgress = std::function<void(int ordinal, int count)>;
+
 // Cuts entry into its parts, using tempPath for the blank copy (deleted before returning).
 // Every document or part that could not be made adds a line with its reason to failures;
-// a server that died or hung is discarded so the next document gets a fresh one.
-void ProduceParts(automation::ServerSession& session, const QString& entry, const QString& tempPath,
-                  const SplitSettings& settings, const PartNamer& namePart, QStringList& failures);
+// a server that died or hung is discarded so the next document gets a fresh one. Returns
+// false when stopCheck stopped it; the parts not made are then named in failures.
+bool ProduceParts(automation::ServerSession& session, const QString& entry, const QString& tempPath,
+                  const SplitSettings& settings, const PartNamer& namePart, QStringList& failures,
+                  const StopCheck& stopCheck = {}, const PartProgress& progress = {});
 
 // The lines of failures, as the run reports them.
 QString DocumentFailure(const QString& entry, const QString& reason);
 QString PartFailure(const QString& entry, int partNumber, const PageRange& range,
                     const QString& reason);
+// The parts of a document that were not made after one of its parts failed, by part number
+// ("第9-12份未生成", "第3、5-7份未生成"); numbers ascending.
+QString PartsNotMade(const QString& entry, const std::vector<int>& numbers);
 
 inline const QString kNoServerReason = QStringLiteral("无法启动文字处理程序");
 inline const QString kNameTooLongReason = QStringLiteral("新文件名过长，未能保存");
+inline const QString kStoppedReason = QStringLiteral("已停止，未拆分");
 
 }  // namespace tobrane::split

@@ -2,14 +2,18 @@
 // failures and what it leaves behind.
 
 #include "MergeWindowDouble.h"
+#include "common/MdlPublic.h"
 #include "fake/DocLayout.h"
 #include "fake/FakeFactory.h"
 #include "merge/RunMerge.h"
+#include "support/RawNames.h"
 #include "support/TempTree.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+
+#include <sys/stat.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -34,6 +38,13 @@ QStringList SourcesIn(const QString& text) {
         names << it.next().captured();
     }
     return names;
+}
+
+// A new target is first stored under a reserved name beside it: "<reserved>" in its place.
+QStringList WithReserved(QStringList calls) {
+    calls.replaceInStrings(QRegularExpression(QStringLiteral("/\\.~tobrane-[A-Za-z0-9]{8}")),
+                           QStringLiteral("/<reserved>"));
+    return calls;
 }
 
 // The calls that decide what the target holds.
@@ -69,7 +80,7 @@ protected:
         return merge::RunMerge(window_, factory_, server_);
     }
 
-    QStringList DocumentCalls() { return factory_.Log().Only(kDocumentCalls); }
+    QStringList DocumentCalls() { return WithReserved(factory_.Log().Only(kDocumentCalls)); }
     QString TargetText() { return fake::ReadDocument(window_.unitedFile).Text(); }
 
     // Nothing left behind, whatever happened.
@@ -97,20 +108,21 @@ TEST_F(RunMergeFake, NewPageMergeCallSequence) {
     ASSERT_TRUE(result.complete()) << result.failures.join("\n");
     const QString t = window_.unitedFile;
 
-    EXPECT_THAT(DocumentCalls(),
-                ElementsAre("CreateApplication",
-                            // the orientation of every source after the first
-                            "Documents.Open(" + b + ",ro)", "Document.Close",
-                            "Documents.Open(" + c + ",ro)", "Document.Close",
-                            // the target from the first source, in the target's format
-                            "Documents.Open(" + a + ",ro)", "Document.SaveAs(" + t + ",12)",
-                            "Document.Close",
-                            // the target opened once, saved after every source
-                            "Documents.Open(" + t + ")", "Selection.InsertBreak(2)",
-                            "PageSetup.SetOrientation(1)", "Range.InsertFile(" + b + ")",
-                            "Document.Save", "Selection.InsertBreak(2)",
-                            "PageSetup.SetOrientation(0)", "Range.InsertFile(" + c + ")",
-                            "Document.Save", "Document.Close", "Application.Quit"));
+    EXPECT_THAT(
+        DocumentCalls(),
+        ElementsAre("CreateApplication",
+                    // the orientation of every source after the first
+                    "Documents.Open(" + b + ",ro)", "Document.Close",
+                    "Documents.Open(" + c + ",ro)", "Document.Close",
+                    // the target from the first source, in the target's format
+                    "Documents.Open(" + a + ",ro)",
+                    "Document.SaveAs(" + tree_.file("<reserved>.docx") + ",12)", "Document.Close",
+                    // the target opened once, saved after every source
+                    "Documents.Open(" + t + ")", "Selection.InsertBreak(2)",
+                    "PageSetup.SetOrientation(1)", "Range.InsertFile(" + b + ")", "Document.Save",
+                    "Selection.InsertBreak(2)", "PageSetup.SetOrientation(0)",
+                    "Range.InsertFile(" + c + ")", "Document.Save", "Document.Close",
+                    "Application.Quit"));
     EXPECT_EQ(window_.steps, (QStringList{"1/3", "2/3", "3/3", ""}));
     EXPECT_EQ(window_.runningChanges, (QList<bool>{true, false}));
     EXPECT_EQ(window_.messages.texts(), QStringList{kDone});
@@ -125,13 +137,13 @@ TEST_F(RunMergeFake, NewPageMergeCallSequence) {
     ExpectCleanEnd();
 }
 
-TEST_F(RunMergeFake, PreScanAndBreaksOnlyWithTheOptionAndMoreThanOneSource) {
+TEST_F(RunMergeFake, EverySourceIsOpenedBeforeTheTargetAndBreaksComeOnlyWithTheOption) {
     const struct {
         int sources;
         bool newPage;
-        int readOnlyOpens;  // pre-scan opens plus the first source
+        int readOnlyOpens;  // pre-scan opens (with or without the option) plus the first source
         int breaks;
-    } cases[] = {{1, true, 1, 0}, {1, false, 1, 0}, {3, false, 1, 0}, {3, true, 3, 2}};
+    } cases[] = {{1, true, 1, 0}, {1, false, 1, 0}, {3, false, 3, 0}, {3, true, 3, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sources << " sources, new page " << c.newPage);
         factory_.Log().Clear();
@@ -178,9 +190,11 @@ TEST_F(RunMergeFake, TargetFormatAndConversionFollowTheExtensions) {
         const QString between = Source(QStringLiteral("between.docx"));
         ASSERT_TRUE(Merge({first, between, second}, c.target).complete());
 
-        const QStringList saves = factory_.Log().Only({QStringLiteral("Document.SaveAs")});
+        const QStringList saves =
+            WithReserved(factory_.Log().Only({QStringLiteral("Document.SaveAs")}));
         const QString targetSave =
-            QStringLiteral("Document.SaveAs(") + window_.unitedFile +
+            QStringLiteral("Document.SaveAs(") + tree_.file("<reserved>") +
+            (c.target.contains('.') ? MdlPublic::GetFileExt(c.target) : QString()) +
             (c.format ? QStringLiteral(",%1)").arg(*c.format) : QStringLiteral(")"));
         ASSERT_FALSE(saves.isEmpty());
         EXPECT_EQ(saves[0], targetSave);
@@ -208,6 +222,27 @@ TEST_F(RunMergeFake, TargetFormatAndConversionFollowTheExtensions) {
         EXPECT_LT(text.indexOf("between.docx"), text.indexOf("second" + c.second)) << text;
         ExpectCleanEnd();
     }
+}
+
+// A file that appears at the target after the checks (another merge, another program) is
+// never replaced: the run stops, that file stays as it is, and nothing is left beside it.
+TEST_F(RunMergeFake, ATargetMadeMeanwhileIsNeverReplaced) {
+    const QString a = Source(QStringLiteral("a.docx"));
+    const QString b = Source(QStringLiteral("b.docx"));
+    const QString target = tree_.file(QStringLiteral("t.docx"));
+    factory_.Config().onCall = [&](const fake::Call& call) {
+        if (call.name == QLatin1String("Document.SaveAs") && !QFile::exists(target)) {
+            fake::WriteDocument(target, {.pages = {QStringLiteral("theirs\r")}});
+        }
+    };
+    const RunResult result = Merge({a, b}, target);
+    EXPECT_EQ(result.failures,
+              QStringList{target + QStringLiteral("：目标文档已存在（合并开始后才出现），未覆盖")});
+    EXPECT_EQ(TargetText(), QStringLiteral("theirs\r"));
+    EXPECT_EQ(test::ListTree(tree_.path()),
+              (QStringList{QStringLiteral("a.docx"), QStringLiteral("b.docx"),
+                           QStringLiteral("t.docx")}));
+    ExpectCleanEnd();
 }
 
 TEST_F(RunMergeFake, PlaceholderEntriesAreResolved) {
@@ -281,6 +316,79 @@ TEST_F(RunMergeFake, WithWpsEverySessionIsNewAndNoneIsQuit) {
     EXPECT_EQ(test::ListTree(tmp_.path()), QStringList());
 }
 
+// A stop asked for at any look at the window ends the run there: the target keeps the
+// sources appended so far and the others are named.
+TEST_F(RunMergeFake, AStopEndsTheRunAfterTheCallInProgress) {
+    struct Case {
+        const char* name;
+        int stopAt;  // looks at the window before the stop: 1 start, 2-3 pre-scan, 4 target, 5-6
+                     // appends
+        QStringList merged;
+        QStringList notMerged;
+    };
+    const Case cases[] = {
+        {"before the server starts", 1, {}, {"a.docx", "b.doc", "c.docx"}},
+        {"in the pre-scan", 2, {}, {"a.docx", "b.doc", "c.docx"}},
+        {"after the first source", 5, {"a.docx"}, {"b.doc", "c.docx"}},
+        {"before the last source", 6, {"a.docx", "b.doc"}, {"c.docx"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(tree_.file("t.docx"));
+        window_ = MergeWindowDouble();
+        window_.onEvents = [&] { window_.stopRequested = window_.eventsProcessed >= c.stopAt; };
+        const QStringList files = {Source("a.docx"), Source("b.doc"), Source("c.docx")};
+        const RunResult result = Merge(files, "t.docx");
+
+        EXPECT_TRUE(result.stopped);
+        QStringList notMerged;
+        for (const QString& name : c.notMerged) {
+            notMerged << tree_.file(name);
+        }
+        QString text = "合并已停止！\r\n以下文档未合并：\r\n" + notMerged.join("\r\n");
+        if (c.merged.isEmpty()) {
+            EXPECT_FALSE(QFile::exists(window_.unitedFile));
+        } else {
+            EXPECT_EQ(SourcesIn(TargetText()), c.merged);
+            text += "\r\n已合并的内容保存在：" + window_.unitedFile;
+        }
+        EXPECT_EQ(window_.messages.texts(), QStringList{text});
+        EXPECT_TRUE(window_.restored());
+        EXPECT_EQ(window_.steps.last(), "");
+        ExpectCleanEnd();
+    }
+}
+
+// While the server starts the window is already locked, shows the first step and keeps
+// painting.
+TEST_F(RunMergeFake, TheRunIsGuardedAndPaintsWhileTheServerStarts) {
+    class SlowStart : public fake::FakeFactory {
+    public:
+        explicit SlowStart(MergeWindowDouble& window) : window_(window) {}
+        std::unique_ptr<automation::Application> Create() override {
+            running = window_.runningChanges;
+            steps = window_.steps;
+            if (WhileStarting()) {
+                WhileStarting()();
+            }
+            return FakeFactory::Create();
+        }
+        QList<bool> running;
+        QStringList steps;
+
+    private:
+        MergeWindowDouble& window_;
+    } slow(window_);
+    window_.files = {Source(QStringLiteral("a.docx")), Source(QStringLiteral("b.docx"))};
+    window_.unitedFile = tree_.file(QStringLiteral("t.docx"));
+    const RunResult result = merge::RunMerge(window_, slow, server_);
+
+    ASSERT_TRUE(result.complete()) << result.failures.join("\n");
+    EXPECT_EQ(slow.running, QList<bool>{true});
+    EXPECT_EQ(slow.steps, QStringList{"1/2"});
+    EXPECT_EQ(window_.painted, 1);
+}
+
 TEST_F(RunMergeFake, ASessionThatCannotBeSetUpIsReported) {
     const QString a = Source(QStringLiteral("a.docx"));
     factory_.Fail({"Application.SetDisplayAlerts", ErrorKind::CallFailed});
@@ -290,8 +398,82 @@ TEST_F(RunMergeFake, ASessionThatCannotBeSetUpIsReported) {
                                                     automation::Describe(ErrorKind::CallFailed)});
     EXPECT_FALSE(QFile::exists(window_.unitedFile));
     EXPECT_EQ(factory_.ServersRunning(), 0);
-    // The controls were never locked.
-    EXPECT_TRUE(window_.runningChanges.isEmpty());
+    // The controls were locked before the server was created, and given back.
+    EXPECT_EQ(window_.runningChanges, (QList<bool>{true, false}));
+}
+
+// A source that is no readable document stops the run for one reason, whatever the option,
+// before the target is written.
+TEST_F(RunMergeFake, ABadSourceHasOneReasonInBothModes) {
+    const QString a = Source(QStringLiteral("a.docx"));
+    const QString c = Source(QStringLiteral("c.docx"));
+    const QString empty = tree_.file(QStringLiteral("empty.docx"));
+    fake::WriteJunk(empty, QByteArray());
+    const QString junk = tree_.file(QStringLiteral("junk.doc"));
+    fake::WriteJunk(junk, QByteArray(4096, '\x9c'));
+    const QString password = tree_.file(QStringLiteral("password.docx"));
+    fake::WriteDocument(password, {.pages = {"x\r"}, .passwordProtected = true});
+    const QString fifo = tree_.file(QStringLiteral("pipe.docx"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = tree_.mkdir(QStringLiteral("folder.docx"));
+
+    const struct {
+        QString source;
+        ErrorKind reason;
+    } cases[] = {
+        {empty, ErrorKind::Unreadable},
+        {junk, ErrorKind::Unreadable},
+        {password, ErrorKind::PasswordProtected},
+        {fifo, ErrorKind::Unreadable},
+        {folder, ErrorKind::FileMissing},
+        {tree_.file(QStringLiteral("gone.docx")), ErrorKind::FileMissing},
+    };
+    for (const auto& k : cases) {
+        for (const bool newPage : {true, false}) {
+            SCOPED_TRACE(k.source.toStdString() + (newPage ? " new page" : " no new page"));
+            const QString target = tree_.file(QStringLiteral("t.docx"));
+            QFile::remove(target);
+            window_ = MergeWindowDouble();
+            const RunResult result = Merge({a, k.source, c}, target, newPage);
+            EXPECT_EQ(result.failures, QStringList{k.source + QStringLiteral("：") +
+                                                   automation::Describe(k.reason)});
+            EXPECT_EQ(window_.messages.texts(),
+                      QStringList{QStringLiteral("合并失败：") + k.source + QStringLiteral("\r\n") +
+                                  automation::Describe(k.reason)});
+            EXPECT_FALSE(QFile::exists(target));
+            EXPECT_EQ(factory_.Log().Count(QStringLiteral("Range.InsertFile")), 0);
+            ExpectCleanEnd();
+        }
+    }
+}
+
+// Names that are no UTF-8 reach the run decoded: a source is named as such and stops the run,
+// a target is refused; the files the decoded texts name are never opened or written.
+TEST_F(RunMergeFake, NamesThatAreNoUtf8AreNeverUsedDecoded) {
+    const QByteArray root = QFile::encodeName(tree_.path());
+    const test::RawEntriesCleanup cleanup(root);
+    const QString a = Source(QStringLiteral("a.docx"));
+    const QString bad = test::MakeRawEntry(root, "b\xff.docx");
+    fake::WriteDocument(bad, {.pages = {"decoded\r"}});
+    for (const bool newPage : {true, false}) {
+        window_ = MergeWindowDouble();
+        const RunResult result = Merge({a, bad}, QStringLiteral("t.docx"), newPage);
+        EXPECT_EQ(result.failures,
+                  QStringList{bad + QStringLiteral("：路径含有不是 UTF-8 编码的字符，无法处理")});
+        EXPECT_FALSE(QFile::exists(tree_.file(QStringLiteral("t.docx"))));
+        ExpectCleanEnd();
+    }
+    EXPECT_EQ(factory_.Log().About(bad), QStringList());
+
+    const QString badFolder = test::MakeRawEntry(root, "out\xfe", true);
+    const QString target = badFolder + QStringLiteral("/t.docx");
+    const int created = factory_.Created();
+    window_ = MergeWindowDouble();
+    window_.messages.answers = {platform::MsgAnswer::Yes};
+    EXPECT_FALSE(Merge({a, a}, target).started);
+    EXPECT_EQ(window_.messages.texts(),
+              QStringList{QStringLiteral("路径含有不是 UTF-8 编码的字符，无法处理：") + target});
+    EXPECT_EQ(factory_.Created(), created);
 }
 
 // A failure at any step stops the run there: the user is told which file and why, the target
