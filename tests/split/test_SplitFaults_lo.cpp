@@ -80,12 +80,13 @@ public:
 struct Fault {
     const char* name;
     int signal;
-    const char* reason;
 };
 
+// A server killed or frozen before the next document: that document is split all the same, on
+// a new server (through the command-line converter's copy where the load itself is what fails),
+// and so are the documents after it. No server and no temporary file is left.
 TEST(SplitFaults, ServerKilledOrFrozenBetweenDocuments) {
-    const Fault faults[] = {{"killed", SIGKILL, "文字处理程序意外退出"},
-                            {"frozen", SIGSTOP, "文字处理程序响应超时"}};
+    const Fault faults[] = {{"killed", SIGKILL}, {"frozen", SIGSTOP}};
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.name);
         TempTree tree;
@@ -105,12 +106,9 @@ TEST(SplitFaults, ServerKilledOrFrozenBetweenDocuments) {
         const RunResult result = RunSplit(window, factory, automation::ServerKind::Word);
 
         EXPECT_TRUE(result.started);
-        ASSERT_EQ(result.failures.size(), 1) << result.failures.join('\n').toStdString();
-        EXPECT_TRUE(result.failures[0].startsWith(tree.file("b.docx")));
-        EXPECT_TRUE(result.failures[0].endsWith(QString::fromUtf8(f.reason)))
-            << result.failures[0].toStdString();
+        EXPECT_EQ(result.failures, QStringList());
         EXPECT_EQ(ListTree(tree.path()),
-                  (QStringList{"a.docx", "a1.docx", "b.docx", "c.docx", "c1.docx"}));
+                  (QStringList{"a.docx", "a1.docx", "b.docx", "b1.docx", "c.docx", "c1.docx"}));
         EXPECT_EQ(Descendants(), QList<pid_t>()) << "a server was left running";
         SignalAll(SIGKILL);
         EXPECT_EQ(

@@ -52,6 +52,8 @@ void FindCopyStart(OpenDocument& doc, const Positions& p, int start, CopySpan& s
     const auto& els = p.Elements();
     span.firstElement = p.ElementAt(start);
     if (!els[span.firstElement].isTable) {
+        const BodyElement& el = els[span.firstElement];
+        clip.startsInsideListItem = !el.listId.isEmpty() && start > el.textStart();
         span.from = p.ParagraphRangeAt(start);
         return;
     }
@@ -417,6 +419,14 @@ int PasteInto(OpenDocument& doc, int start, int end) {
     doc.Edited();
     if (clip.trimsNeeded || clip.startsWithTable) {
         TrimPastedTables(doc, clip, tablesBefore, holderStart);
+    }
+    if (clip.startsInsideListItem) {
+        const Positions& now = doc.BodyPositions();
+        const BodyElement& first = now.Elements()[now.ElementAt(start)];
+        if (!first.isTable) {
+            Reference<css::beans::XPropertySet>(first.Paragraph(), UNO_QUERY_THROW)
+                ->setPropertyValue("NumberingIsNumber", Any(false));
+        }
     }
     int pasteEnd = start + (doc.BodyPositions().End() - countBefore);
     if (clip.endsWithBreak) {

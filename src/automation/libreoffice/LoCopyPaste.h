@@ -31,6 +31,9 @@ struct Clipboard {
     // The copy starts with a table: the paragraph the paste opens in front of it is not
     // part of the range.
     bool startsWithTable = false;
+    // The copy starts inside a paragraph of a list: the rest of it, pasted, shows no bullet or
+    // number of its own (as on the page where it goes on).
+    bool startsInsideListItem = false;
     // The range ends with a page break (in front of the next page's first paragraph): the
     // paragraph after the pasted text gets it, so that the paste ends with "\f" as in Word.
     bool endsWithBreak = false;

@@ -143,6 +143,7 @@ bool LoServer::Restart(QString* error) {
     lost_ = false;
     timedOut_ = false;
     restarts_ = 0;
+    watchdog_.Reset();
     return Start(error);
 }
 

@@ -34,6 +34,15 @@ void Watchdog::Disarm() {
     changed_.notify_all();
 }
 
+void Watchdog::Reset() {
+    {
+        std::lock_guard lock(mutex_);
+        deadlines_.clear();
+        fired_ = false;
+    }
+    changed_.notify_all();
+}
+
 bool Watchdog::Fired() const {
     std::lock_guard lock(mutex_);
     return fired_;

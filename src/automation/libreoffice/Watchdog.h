@@ -23,6 +23,8 @@ public:
     void Disarm();  // the innermost Arm
     // True once an armed deadline passed (and onExpire ran); stays true.
     bool Fired() const;
+    // Forgets a deadline that fired, for a server started again.
+    void Reset();
 
 private:
     void Run();

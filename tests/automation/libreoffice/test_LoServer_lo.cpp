@@ -580,9 +580,16 @@ TEST(LoServerLost, HungServerTimesOutAndIsKilled) {
     OwnServer server(options);
     ASSERT_NE(server.app, nullptr);
 
+    // A file the converter cannot open either: the timeout is what the caller gets.
+    TempTree tree;
+    const QString broken = tree.file("broken.docx");
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10) + "broken off");
+    }
     ASSERT_EQ(kill(server.pid, SIGSTOP), 0);
-    EXPECT_EQ(KindOf([&] { server.app->Documents().Open(CorpusFile(kGoodDocx), true); }),
-              ErrorKind::TimedOut);
+    EXPECT_EQ(KindOf([&] { server.app->Documents().Open(broken, true); }), ErrorKind::TimedOut);
     EXPECT_FALSE(Runs(server.pid, server.profile));
     EXPECT_TRUE(Reaped(server.pid));
     EXPECT_EQ(KindOf([&] { server.app->Documents().Open(CorpusFile(kGoodDocx), true); }),
