@@ -4,6 +4,8 @@
 #include "MergeWindowDouble.h"
 #include "merge/RunMerge.h"
 #include "support/DocumentOracle.h"
+#include "support/MiniDocx.h"
+#include "support/RequestCounter.h"
 #include "support/SharedLibreOffice.h"
 #include "support/TempTree.h"
 
@@ -294,6 +296,37 @@ TEST_F(RunMergeLo, AFailingSourceStopsTheRunAndKeepsWhatWasMerged) {
     // The server still works for the next run.
     window_ = MergeWindowDouble();
     EXPECT_TRUE(Merge({Gen(kPortraitA), Gen(kPortraitC)}, out_.file("after.docx")).complete());
+}
+
+// Pictures linked to a URL are not fetched while sources are read and inserted (a .doc target
+// goes through a conversion copy, a .docx one inserts the source itself); the target keeps
+// the first source's link.
+TEST_F(RunMergeLo, LinkedPicturesAreNotFetched) {
+    test::RequestCounter listener;
+    ASSERT_TRUE(listener.listening());
+    const test::TempTree in;
+    const QString first = in.path() + QStringLiteral("/first.docx");
+    const QString second = in.path() + QStringLiteral("/second.docx");
+    for (const QString& path : {first, second}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(test::LinkedPicturesDocx({listener.url(QFileInfo(path).baseName() + ".png")}));
+    }
+    for (const char* target : {"linked.docx", "linked.doc"}) {
+        for (const bool newPage : {true, false}) {
+            SCOPED_TRACE(testing::Message() << target << ", new page " << newPage);
+            window_ = MergeWindowDouble();
+            const QString path = out_.file(QString::number(newPage) + QString::fromLatin1(target));
+            EXPECT_TRUE(Merge({first, second}, path, newPage).complete());
+            EXPECT_TRUE(QFileInfo(path).isFile());
+        }
+    }
+    EXPECT_EQ(listener.requests(), QStringList());
+    const QByteArray links =
+        test::ZipEntry(out_.file(QStringLiteral("1linked.docx")), "word/_rels/document.xml.rels");
+    EXPECT_TRUE(links.contains(listener.url(QStringLiteral("first.png")).toUtf8()))
+        << links.toStdString();
+    // The inserted source loses its linked picture on the way in (not a fetch): not checked.
 }
 
 }  // namespace

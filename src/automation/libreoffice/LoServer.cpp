@@ -79,7 +79,7 @@ bool LoServer::Start(QString* error) {
     }
     try {
         bridge_.Desktop();
-        SwitchLockingOff();
+        ConfigureProfile();
         process_.RecordSockets();
     } catch (const css::uno::Exception& e) {
         return fail(QStringLiteral("soffice is not usable: %1").arg(ToQString(e.Message)));
@@ -93,19 +93,35 @@ bool LoServer::Start(QString* error) {
     return true;
 }
 
-// Lock files would otherwise appear beside every document opened for writing, and a stale one
-// left by a dead server makes later loads of that document fail silently.
-void LoServer::SwitchLockingOff() {
-    const auto provider = css::configuration::theDefaultProvider::get(bridge_.Context());
-    const css::uno::Any nodePath(css::beans::NamedValue(
-        "nodepath", css::uno::Any(OUString("/org.openoffice.Office.Common/Misc"))));
-    const css::uno::Sequence<css::uno::Any> args(&nodePath, 1);
+namespace {
+
+void SetConfiguration(const css::uno::Reference<css::uno::XComponentContext>& context,
+                      const char* nodePath, const char* name, const css::uno::Any& value) {
+    const auto provider = css::configuration::theDefaultProvider::get(context);
+    const css::uno::Any node(
+        css::beans::NamedValue("nodepath", css::uno::Any(OUString::createFromAscii(nodePath))));
+    const css::uno::Sequence<css::uno::Any> args(&node, 1);
     const css::uno::Reference<css::uno::XInterface> access = provider->createInstanceWithArguments(
         "com.sun.star.configuration.ConfigurationUpdateAccess", args);
     css::uno::Reference<css::container::XNameReplace>(access, css::uno::UNO_QUERY_THROW)
-        ->replaceByName("UseLocking", css::uno::Any(false));
+        ->replaceByName(OUString::createFromAscii(name), value);
     css::uno::Reference<css::util::XChangesBatch>(access, css::uno::UNO_QUERY_THROW)
         ->commitChanges();
+}
+
+}  // namespace
+
+void LoServer::ConfigureProfile() {
+    // Lock files would otherwise appear beside every document opened for writing, and a stale
+    // one left by a dead server makes later loads of that document fail silently.
+    SetConfiguration(bridge_.Context(), "/org.openoffice.Office.Common/Misc", "UseLocking",
+                     css::uno::Any(false));
+    // A picture linked to a URL (http, file, ...) is fetched on load, on store and on insert
+    // unless the document's folder is a trusted location, which none is in this profile: a
+    // document must not make the server reach the network or read other files. The link
+    // itself stays in the document.
+    SetConfiguration(bridge_.Context(), "/org.openoffice.Office.Common/Security/Scripting",
+                     "BlockUntrustedRefererLinks", css::uno::Any(true));
 }
 
 void LoServer::Stop() {

@@ -56,7 +56,8 @@ public:
     int Restarts() const { return restarts_; }
 
 private:
-    void SwitchLockingOff();
+    // Settings of the private profile that keep documents from acting on their own.
+    void ConfigureProfile();
 
     LibreOfficeOptions options_;
     SofficeProcess process_;

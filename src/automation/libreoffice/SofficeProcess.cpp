@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -91,6 +92,34 @@ void SweepStaleProfiles() {
             QDir(dir.filePath()).removeRecursively();
         }
     }
+}
+
+bool WriteAll(const char* path, const QByteArray& text) {
+    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = write(fd, text.constData(), static_cast<size_t>(text.size())) ==
+                         static_cast<ssize_t>(text.size());
+    close(fd);
+    return written;
+}
+
+// In the child, between fork and exec (system calls only). A network namespace of its own,
+// with no interface up, so that nothing a document links to (pictures, objects, fonts on a
+// URL) can be fetched: a connection fails at once instead of waiting on a host. Without the
+// privilege for a network namespace, one inside a user namespace of its own that keeps its
+// ids. Where neither is allowed, soffice runs as it is.
+void IsolateNetwork(const QByteArray& uidMap, const QByteArray& gidMap) {
+    if (unshare(CLONE_NEWNET) == 0) {
+        return;
+    }
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) {
+        return;
+    }
+    WriteAll("/proc/self/setgroups", "deny");
+    WriteAll("/proc/self/uid_map", uidMap);
+    WriteAll("/proc/self/gid_map", gidMap);
 }
 
 int DecodeStatus(int status) {
@@ -181,6 +210,11 @@ bool SofficeProcess::Spawn(QString* error) {
     }
     envp.push_back(nullptr);
     const pid_t parent = getpid();
+    // The maps that keep the child's own ids inside a user namespace of its own.
+    const QByteArray uidMap =
+        QByteArray::number(getuid()) + ' ' + QByteArray::number(getuid()) + " 1\n";
+    const QByteArray gidMap =
+        QByteArray::number(getgid()) + ' ' + QByteArray::number(getgid()) + " 1\n";
 
     std::lock_guard lock(mutex_);
     const pid_t pid = fork();
@@ -195,6 +229,7 @@ bool SofficeProcess::Spawn(QString* error) {
             _exit(127);
         }
         setpgid(0, 0);  // its own group: a kill reaches any helper it starts
+        IsolateNetwork(uidMap, gidMap);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
