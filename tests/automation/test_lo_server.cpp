@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -21,7 +22,9 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace tobrane::automation::libreoffice {
 namespace {
@@ -518,6 +521,60 @@ TEST(LoServerLost, HungServerTimesOutAndIsKilled) {
 
     server.owned->Quit();
     EXPECT_FALSE(QFileInfo::exists(server.profile));
+}
+
+// A server killed during a store leaves nothing in the destination's folder: neither its
+// temporary luNNNN.tmp nor a destination it had begun (or finished) writing unconfirmed.
+TEST(LoServerLost, KilledStoreLeavesNothingInTheFolder) {
+    const struct {
+        const char* name;
+        std::function<bool(const QStringList&)> when;
+    } cases[] = {
+        {"while writing its temporary file",
+         [](const QStringList& names) {
+             return !names.filter(QRegularExpression("^lu.*\\.tmp$")).isEmpty();
+         }},
+        {"while copying into the destination",
+         [](const QStringList& names) { return names.contains(QStringLiteral("part.docx")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnServer server(TestOptions());
+        ASSERT_NE(server.app, nullptr);
+        TempTree tree;
+        const QString folder = tree.mkdir(QStringLiteral("out"));
+        // The largest document of the corpus: its store takes long enough to be caught.
+        auto doc = server.app->Documents().Open(CorpusFile("docx4j__Docx4j_Russian.docx"), true);
+        std::atomic<bool> stop{false};
+        std::atomic<bool> killed{false};
+        std::thread watcher([&] {
+            while (!stop) {
+                if (c.when(QDir(folder).entryList(QDir::Files))) {
+                    kill(server.pid, SIGKILL);
+                    killed = true;
+                    return;
+                }
+            }
+        });
+        ErrorKind kind = ErrorKind::CallFailed;
+        bool threw = false;
+        try {
+            doc->SaveAs(folder + QStringLiteral("/part.docx"));
+        } catch (const AutomationError& e) {
+            threw = true;
+            kind = e.kind();
+        }
+        stop = true;
+        watcher.join();
+        if (!killed) {
+            ADD_FAILURE() << "the store ended before it could be killed";
+            continue;
+        }
+        EXPECT_TRUE(threw);
+        EXPECT_EQ(kind, ErrorKind::ServerGone);
+        EXPECT_EQ(ListTree(folder), QStringList());
+        server.owned->Quit();
+    }
 }
 
 }  // namespace

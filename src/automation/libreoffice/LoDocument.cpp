@@ -5,6 +5,7 @@
 #include "LoDocumentProperties.h"
 #include "LoErrors.h"
 #include "LoPageSetup.h"
+#include "StoreLeftovers.h"
 
 #include <rtl/ref.hxx>
 
@@ -1403,6 +1404,17 @@ public:
 private:
     void Store(const QString& what, const QString& path, const QString& filter, bool saveAs) {
         auto& session = core_->state.session;
+        const StoreLeftovers leftovers(path);
+        try {
+            CallStore(session, what, path, filter, saveAs);
+        } catch (...) {
+            leftovers.Remove();
+            throw;
+        }
+    }
+
+    void CallStore(LoSession& session, const QString& what, const QString& path,
+                   const QString& filter, bool saveAs) {
         session.Guarded(what, session.StoreDeadline(), [&] {
             Reference<css::frame::XStorable> storable(core_->component, UNO_QUERY_THROW);
             css::uno::Sequence<css::beans::PropertyValue> args(2);
