@@ -3,6 +3,7 @@
 #include "automation/AutomationError.h"
 #include "automation/libreoffice/LibreOfficeFactory.h"
 #include "automation/libreoffice/LoApplication.h"
+#include "support/MiniDocx.h"
 #include "support/TempTree.h"
 
 #include <com/sun/star/io/IOException.hpp>
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -115,6 +117,14 @@ bool Runs(pid_t pid, const QString& marker) {
 bool Reaped(pid_t pid) {
     errno = 0;
     return waitpid(pid, nullptr, WNOHANG) == -1 && errno == ECHILD;
+}
+
+qint64 ResidentMb(pid_t pid) {
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE) / (1024 * 1024);
 }
 
 ErrorKind KindOf(const std::function<void()>& call) {
@@ -575,6 +585,67 @@ TEST(LoServerLost, KilledStoreLeavesNothingInTheFolder) {
         EXPECT_EQ(ListTree(folder), QStringList());
         server.owned->Quit();
     }
+}
+
+// A small file whose body expands to hundreds of megabytes stops the server at its memory
+// limit, with its own reason; the next server serves the next document.
+TEST(LoServerLost, DocumentThatTakesTooMuchMemoryStopsTheServer) {
+    auto options = TestOptions();
+    options.memoryLimitMb = 300;
+    TempTree tree;
+    QByteArray body;
+    const QByteArray paragraph = "<w:p><w:r><w:t>x</w:t></w:r></w:p>";
+    body.reserve(paragraph.size() * 2000000);
+    for (int i = 0; i < 2000000; ++i) {
+        body += paragraph;
+    }
+    const QString path = tree.write("expanding.docx", test::MiniDocx(body));
+    body.clear();
+    ASSERT_LT(QFileInfo(path).size(), 2 * 1024 * 1024);
+    OwnServer server(options);
+    ASSERT_NE(server.app, nullptr);
+    std::printf("resident when started: %lld MB\n", static_cast<long long>(ResidentMb(server.pid)));
+    EXPECT_EQ(KindOf([&] { server.app->Documents().Open(path, true); }), ErrorKind::TooMuchMemory);
+    EXPECT_TRUE(Reaped(server.pid));
+    EXPECT_EQ(KindOf([&] { server.app->Documents().Open(CorpusFile(kGoodDocx), true); }),
+              ErrorKind::ServerGone);
+    server.owned->Quit();
+    EXPECT_FALSE(QFileInfo::exists(server.profile));
+
+    OwnServer next(options);
+    ASSERT_NE(next.app, nullptr);
+    next.app->Documents().Open(CorpusFile(kGoodDocx), true)->Close(false);
+}
+
+// Entities that expand to a billion characters are refused by the parser, fast, and the server
+// goes on.
+TEST(LoServerOpen, EntityBombIsRefused) {
+    TempTree tree;
+    QByteArray entities = "<!DOCTYPE w:document [<!ENTITY e0 \"lol\">";
+    for (int i = 1; i <= 9; ++i) {
+        entities += "<!ENTITY e" + QByteArray::number(i) + " \"" +
+                    QByteArray("&e" + QByteArray::number(i - 1) + ";").repeated(10) + "\">";
+    }
+    entities += "]>";
+    QByteArray docx = test::MiniDocx("<w:p><w:r><w:t>&e9;</w:t></w:r></w:p>");
+    const QString plain = tree.write("plain.docx", docx);
+    // The declaration goes in before the root element of document.xml.
+    QByteArray document = test::ZipEntry(plain, "word/document.xml");
+    document.insert(document.indexOf("<w:document"), entities);
+    const QString bomb = tree.write(
+        "bomb.docx",
+        test::ZipArchive({{"[Content_Types].xml", test::ZipEntry(plain, "[Content_Types].xml")},
+                          {"_rels/.rels", test::ZipEntry(plain, "_rels/.rels")},
+                          {"word/document.xml", document},
+                          {"word/_rels/document.xml.rels",
+                           test::ZipEntry(plain, "word/_rels/document.xml.rels")}}));
+    QElapsedTimer timer;
+    timer.start();
+    const ErrorKind kind = KindOf([&] { Shared().Documents().Open(bomb, true)->Close(false); });
+    std::printf("entity bomb refused after %lld ms\n", static_cast<long long>(timer.elapsed()));
+    EXPECT_EQ(kind, ErrorKind::Unreadable);
+    EXPECT_TRUE(Shared().Server().Usable());
+    Shared().Documents().Open(CorpusFile(kGoodDocx), true)->Close(false);
 }
 
 }  // namespace

@@ -486,7 +486,7 @@ void AppCore::Enter(const QString& name, const QString& args, const QString& pat
         if (rule.fault.occurrence != 0 && rule.seen != rule.fault.occurrence) {
             continue;
         }
-        if (rule.fault.kind == ErrorKind::ServerGone || rule.fault.kind == ErrorKind::TimedOut) {
+        if (AutomationError(rule.fault.kind, {}).serverLost()) {
             dead = true;
         }
         Throw(rule.fault.kind, name + QStringLiteral(": injected failure"));

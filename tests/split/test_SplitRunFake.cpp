@@ -390,6 +390,14 @@ TEST_F(SplitRunFake, AFailingDocumentIsNamedAndTheOthersAreSplit) {
          ErrorKind::TimedOut,
          {},
          2},
+        {"server over its memory limit while loading",
+         [](FakeFactory& f, const QString& a) {
+             f.Fail(
+                 {.call = "Documents.Open", .kind = ErrorKind::TooMuchMemory, .pathContains = a});
+         },
+         ErrorKind::TooMuchMemory,
+         {},
+         2},
         {"server gone while closing the source",
          [](FakeFactory& f, const QString& a) {
              f.Fail({.call = "Document.Close", .kind = ErrorKind::ServerGone, .pathContains = a});

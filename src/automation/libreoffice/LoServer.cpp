@@ -19,7 +19,11 @@ LoServer::LoServer(LibreOfficeOptions options)
       process_(options_.sofficeBinary.isEmpty()
                    ? QDir(options_.programDir).filePath(QStringLiteral("soffice.bin"))
                    : options_.sofficeBinary),
-      watchdog_([this] { process_.Kill(); }) {}
+      watchdog_([this] { process_.Kill(); },
+                [this] {
+                    return options_.memoryLimitMb > 0 &&
+                           process_.ResidentBytes() > options_.memoryLimitMb * 1024 * 1024;
+                }) {}
 
 LoServer::~LoServer() {
     Stop();
@@ -200,6 +204,14 @@ void LoServer::Guarded(const QString& what, std::chrono::milliseconds deadline,
         failure = AutomationError(ErrorKind::CallFailed, what);
     }
     watchdog_.Disarm();
+    if (watchdog_.FiredOverLimit()) {
+        timedOut_ = true;
+        MarkLost();
+        throw AutomationError(ErrorKind::TooMuchMemory,
+                              QStringLiteral("%1: more than %2 MB resident, server stopped")
+                                  .arg(what)
+                                  .arg(options_.memoryLimitMb));
+    }
     if (watchdog_.Fired()) {
         timedOut_ = true;
         MarkLost();

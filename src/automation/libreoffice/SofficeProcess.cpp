@@ -372,6 +372,17 @@ void SofficeProcess::RemoveStaleSockets() {
     sockets_.clear();
 }
 
+qint64 SofficeProcess::ResidentBytes() const {
+    const pid_t pid = Pid();
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+    if (pid == 0 || !statm.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    // size resident shared text lib data dt, in pages
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
 std::optional<int> SofficeProcess::LastExit() const {
     std::lock_guard lock(mutex_);
     return lastExit_;

@@ -48,6 +48,8 @@ public:
     void Kill();
     // Kill, then reap.
     void KillAndReap();
+    // The child's resident memory in bytes (0 when it does not run).
+    qint64 ResidentBytes() const;
     // How the last child ended (see PollExit), when it has.
     std::optional<int> LastExit() const;
 

@@ -4,8 +4,12 @@
 
 namespace tobrane::automation::libreoffice {
 
-Watchdog::Watchdog(std::function<void()> onExpire)
-    : onExpire_(std::move(onExpire)), thread_([this] { Run(); }) {}
+Watchdog::Watchdog(std::function<void()> onExpire, std::function<bool()> overLimit,
+                   std::chrono::milliseconds pollInterval)
+    : onExpire_(std::move(onExpire)),
+      overLimit_(std::move(overLimit)),
+      pollInterval_(pollInterval),
+      thread_([this] { Run(); }) {}
 
 Watchdog::~Watchdog() {
     {
@@ -39,6 +43,11 @@ bool Watchdog::Fired() const {
     return fired_;
 }
 
+bool Watchdog::FiredOverLimit() const {
+    std::lock_guard lock(mutex_);
+    return overLimitFired_;
+}
+
 void Watchdog::Run() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
@@ -47,9 +56,27 @@ void Watchdog::Run() {
             continue;
         }
         const auto due = *std::min_element(deadlines_.begin(), deadlines_.end());
-        if (changed_.wait_until(lock, due) == std::cv_status::timeout && !stopping_ &&
-            !deadlines_.empty() && *std::min_element(deadlines_.begin(), deadlines_.end()) <= due) {
+        const auto poll = std::chrono::steady_clock::now() + pollInterval_;
+        const bool polling = static_cast<bool>(overLimit_) && poll < due;
+        if (changed_.wait_until(lock, polling ? poll : due) != std::cv_status::timeout ||
+            stopping_ || deadlines_.empty()) {
+            continue;
+        }
+        bool over = false;
+        if (overLimit_) {
+            // Read outside the lock: it looks at another process.
+            lock.unlock();
+            over = overLimit_();
+            lock.lock();
+            if (stopping_ || deadlines_.empty()) {
+                continue;
+            }
+        }
+        const bool late = *std::min_element(deadlines_.begin(), deadlines_.end()) <=
+                          std::chrono::steady_clock::now();
+        if (over || late) {
             fired_ = true;
+            overLimitFired_ = over;
             lock.unlock();
             onExpire_();
             lock.lock();
