@@ -37,6 +37,7 @@ LibreOfficeOptions LibreOfficeOptions::FromEnvironment() {
     FromEnv("TOBRANE_LO_STORE_TIMEOUT_MS", o.storeDeadline);
     FromEnv("TOBRANE_LO_CALL_TIMEOUT_MS", o.callDeadline);
     FromEnv("TOBRANE_LO_STOP_TIMEOUT_MS", o.stopDeadline);
+    FromEnv("TOBRANE_LO_DOCUMENT_TIMEOUT_MS", o.documentDeadline);
     o.memoryLimitMb = DefaultMemoryLimitMb();
     bool ok = false;
     const qint64 mb = qEnvironmentVariable("TOBRANE_LO_MEMORY_LIMIT_MB").toLongLong(&ok);

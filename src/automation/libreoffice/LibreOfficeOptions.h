@@ -15,14 +15,17 @@ struct LibreOfficeOptions {
     std::chrono::milliseconds storeDeadline{120000};
     std::chrono::milliseconds callDeadline{60000};
     std::chrono::milliseconds stopDeadline{10000};
+    // All calls for one document (a source with its parts, a merge source) together.
+    std::chrono::milliseconds documentDeadline{1800000};
     // The server is stopped once its resident memory passes this (0: no limit).
     qint64 memoryLimitMb = 2048;
 
     // The program folder the build found and the defaults above, each deadline overridden by
     // its environment variable when that holds a positive number of milliseconds:
     // TOBRANE_LO_START_TIMEOUT_MS, TOBRANE_LO_LOAD_TIMEOUT_MS, TOBRANE_LO_STORE_TIMEOUT_MS,
-    // TOBRANE_LO_CALL_TIMEOUT_MS, TOBRANE_LO_STOP_TIMEOUT_MS. The memory limit is the smaller of
-    // 2 GB and a quarter of the machine's memory, or TOBRANE_LO_MEMORY_LIMIT_MB.
+    // TOBRANE_LO_CALL_TIMEOUT_MS, TOBRANE_LO_STOP_TIMEOUT_MS, TOBRANE_LO_DOCUMENT_TIMEOUT_MS. The
+    // memory limit is the smaller of 2 GB and a quarter of the machine's memory, or
+    // TOBRANE_LO_MEMORY_LIMIT_MB.
     static LibreOfficeOptions FromEnvironment();
 };
 

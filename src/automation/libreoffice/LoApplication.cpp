@@ -137,6 +137,9 @@ std::shared_ptr<Document> LoApplication::Open(const QString& fileName, bool read
         throw AutomationError(ErrorKind::Unreadable, what + QStringLiteral(": empty file"));
     }
     const QString path = info.absoluteFilePath();
+    if (readOnly) {
+        server_->FileRead(path);
+    }
     const OUString url = ToOUString(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
 
     rtl::Reference<InteractionHandler> handler(new InteractionHandler);

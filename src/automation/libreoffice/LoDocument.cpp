@@ -776,6 +776,7 @@ public:
                                   QStringLiteral("InsertFile: %1").arg(fileName));
         }
         const QString what = QStringLiteral("InsertFile %1").arg(fileName);
+        doc_->state.session.FileRead(fileName);
         QString failure;
         doc_->state.session.Guarded(what, doc_->state.session.LoadDeadline(), [&] {
             if (end_ > start_) {
@@ -1405,6 +1406,7 @@ private:
     void Store(const QString& what, const QString& path, const QString& filter, bool saveAs) {
         auto& session = core_->state.session;
         const StoreLeftovers leftovers(path);
+        session.FileWritten(path);
         try {
             CallStore(session, what, path, filter, saveAs);
         } catch (...) {

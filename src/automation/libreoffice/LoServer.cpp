@@ -23,7 +23,8 @@ LoServer::LoServer(LibreOfficeOptions options)
                 [this] {
                     return options_.memoryLimitMb > 0 &&
                            process_.ResidentBytes() > options_.memoryLimitMb * 1024 * 1024;
-                }) {}
+                }),
+      document_(options_.documentDeadline) {}
 
 LoServer::~LoServer() {
     Stop();
@@ -190,7 +191,11 @@ void LoServer::Guarded(const QString& what, std::chrono::milliseconds deadline,
                        const std::function<void()>& call) {
     RequireUsable(what);
     std::optional<AutomationError> failure;
-    watchdog_.Arm(deadline);
+    // A call inside another is already counted, and already limited, by the outer one.
+    const bool outermost = depth_++ == 0;
+    const auto limit = outermost ? document_.Limit(deadline) : deadline;
+    const auto started = std::chrono::steady_clock::now();
+    watchdog_.Arm(limit);
     try {
         call();
     } catch (const AutomationError& e) {
@@ -204,6 +209,10 @@ void LoServer::Guarded(const QString& what, std::chrono::milliseconds deadline,
         failure = AutomationError(ErrorKind::CallFailed, what);
     }
     watchdog_.Disarm();
+    --depth_;
+    if (outermost) {
+        document_.Spent(std::chrono::steady_clock::now() - started);
+    }
     if (watchdog_.FiredOverLimit()) {
         timedOut_ = true;
         MarkLost();
@@ -211,6 +220,15 @@ void LoServer::Guarded(const QString& what, std::chrono::milliseconds deadline,
                               QStringLiteral("%1: more than %2 MB resident, server stopped")
                                   .arg(what)
                                   .arg(options_.memoryLimitMb));
+    }
+    if (watchdog_.Fired() && limit < deadline) {
+        timedOut_ = true;
+        MarkLost();
+        throw AutomationError(
+            ErrorKind::TimedOut,
+            QStringLiteral("%1: %2 took the server more than %3 ms in all, server stopped")
+                .arg(what, document_.Current())
+                .arg(document_.Budget().count()));
     }
     if (watchdog_.Fired()) {
         timedOut_ = true;

@@ -4,6 +4,7 @@
 // broken, or killed after a deadline) every later call throws ServerGone; there is no restart
 // inside one server: a new Application starts a new one.
 
+#include "DocumentDeadline.h"
 #include "LibreOfficeOptions.h"
 #include "LoSession.h"
 #include "SofficeProcess.h"
@@ -34,6 +35,8 @@ public:
     using LoSession::Guarded;
     void Guarded(const QString& what, std::chrono::milliseconds deadline,
                  const std::function<void()>& call) override;
+    void FileRead(const QString& path) override { document_.Read(path); }
+    void FileWritten(const QString& path) override { document_.Written(path); }
     std::chrono::milliseconds LoadDeadline() const override { return options_.loadDeadline; }
     std::chrono::milliseconds StoreDeadline() const override { return options_.storeDeadline; }
     std::chrono::milliseconds CallDeadline() const override { return options_.callDeadline; }
@@ -63,6 +66,8 @@ private:
     SofficeProcess process_;
     UnoBridge bridge_;
     Watchdog watchdog_;
+    DocumentDeadline document_;
+    int depth_ = 0;  // guarded calls running (one inside another)
     bool lost_ = false;
     bool timedOut_ = false;
     bool stopped_ = false;

@@ -648,5 +648,37 @@ TEST(LoServerOpen, EntityBombIsRefused) {
     Shared().Documents().Open(CorpusFile(kGoodDocx), true)->Close(false);
 }
 
+// A document whose calls each end in time but together take longer than the document's
+// deadline stops the server; the next document has a deadline of its own. The calls here only
+// wait, as a server held by a document would.
+TEST(LoServerLost, DocumentDeadlineStopsTheServer) {
+    auto options = TestOptions();
+    options.documentDeadline = std::chrono::milliseconds(2500);
+    OwnServer server(options);
+    ASSERT_NE(server.app, nullptr);
+    TempTree tree;
+    const QString first = tree.copyIn(CorpusFile(kGoodDocx), "first.docx");
+    const QString second = tree.copyIn(CorpusFile(kGoodDocx), "second.docx");
+    const auto wait = [&] { server.app->Server().Guarded("wait", [] { QThread::msleep(900); }); };
+    server.app->Documents().Open(first, true)->Close(false);
+    wait();
+    wait();
+    // The second document begins afresh: its own three waits would pass the deadline.
+    server.app->Documents().Open(second, true)->Close(false);
+    wait();
+    wait();
+    QString detail;
+    try {
+        wait();
+    } catch (const AutomationError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::TimedOut);
+        detail = e.detail();
+    }
+    EXPECT_TRUE(detail.contains(second)) << detail.toStdString();
+    EXPECT_TRUE(Reaped(server.pid));
+    server.owned->Quit();
+    EXPECT_FALSE(QFileInfo::exists(server.profile));
+}
+
 }  // namespace
 }  // namespace tobrane::automation::libreoffice
