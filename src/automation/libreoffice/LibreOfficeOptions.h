@@ -19,6 +19,8 @@ struct LibreOfficeOptions {
     std::chrono::milliseconds documentDeadline{1800000};
     // The server is stopped once its resident memory passes this (0: no limit).
     qint64 memoryLimitMb = 2048;
+    // soffice gets a network of its own, with nothing in it, where the system allows one.
+    bool isolateNetwork = true;
 
     // The program folder the build found and the defaults above, each deadline overridden by
     // its environment variable when that holds a positive number of milliseconds:

@@ -18,7 +18,8 @@ LoServer::LoServer(LibreOfficeOptions options)
     : options_(std::move(options)),
       process_(options_.sofficeBinary.isEmpty()
                    ? QDir(options_.programDir).filePath(QStringLiteral("soffice.bin"))
-                   : options_.sofficeBinary),
+                   : options_.sofficeBinary,
+               options_.isolateNetwork),
       watchdog_([this] { process_.Kill(); },
                 [this] {
                     return options_.memoryLimitMb > 0 &&
@@ -121,12 +122,25 @@ void LoServer::ConfigureProfile() {
     // one left by a dead server makes later loads of that document fail silently.
     SetConfiguration(bridge_.Context(), "/org.openoffice.Office.Common/Misc", "UseLocking",
                      css::uno::Any(false));
-    // A picture linked to a URL (http, file, ...) is fetched on load, on store and on insert
-    // unless the document's folder is a trusted location, which none is in this profile: a
-    // document must not make the server reach the network or read other files. The link
-    // itself stays in the document.
+    // A document must not make the server reach the network. Links of a document loaded from
+    // an untrusted place are not followed on load; a copy of a range still reads a linked
+    // picture (with no place to judge it by), which the server's own network namespace and
+    // the proxy below keep from leaving for the linked host. The links stay in the documents.
     SetConfiguration(bridge_.Context(), "/org.openoffice.Office.Common/Security/Scripting",
                      "BlockUntrustedRefererLinks", css::uno::Any(true));
+    // Where the server cannot have a network of its own, every URL goes to a proxy on a port
+    // of this machine that nothing listens on, so that no request leaves for the linked host.
+    for (const char* scheme : {"HTTP", "HTTPS", "FTP"}) {
+        const QByteArray prefix = QByteArray("ooInet") + scheme + "Proxy";
+        SetConfiguration(bridge_.Context(), "/org.openoffice.Inet/Settings",
+                         (prefix + "Name").constData(), css::uno::Any(OUString("127.0.0.1")));
+        SetConfiguration(bridge_.Context(), "/org.openoffice.Inet/Settings",
+                         (prefix + "Port").constData(), css::uno::Any(sal_Int32(1)));
+    }
+    SetConfiguration(bridge_.Context(), "/org.openoffice.Inet/Settings", "ooInetNoProxy",
+                     css::uno::Any(OUString()));
+    SetConfiguration(bridge_.Context(), "/org.openoffice.Inet/Settings", "ooInetProxyType",
+                     css::uno::Any(sal_Int32(1)));  // manual
 }
 
 void LoServer::Stop() {

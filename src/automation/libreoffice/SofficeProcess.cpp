@@ -134,8 +134,8 @@ int DecodeStatus(int status) {
 
 }  // namespace
 
-SofficeProcess::SofficeProcess(const QString& binary)
-    : binary_(binary), pipeName_(RandomPipeName()) {}
+SofficeProcess::SofficeProcess(const QString& binary, bool isolateNetwork)
+    : binary_(binary), isolateNetwork_(isolateNetwork), pipeName_(RandomPipeName()) {}
 
 SofficeProcess::~SofficeProcess() {
     KillAndReap();
@@ -210,6 +210,7 @@ bool SofficeProcess::Spawn(QString* error) {
     }
     envp.push_back(nullptr);
     const pid_t parent = getpid();
+    const bool isolateNetwork = isolateNetwork_;
     // The maps that keep the child's own ids inside a user namespace of its own.
     const QByteArray uidMap =
         QByteArray::number(getuid()) + ' ' + QByteArray::number(getuid()) + " 1\n";
@@ -229,7 +230,9 @@ bool SofficeProcess::Spawn(QString* error) {
             _exit(127);
         }
         setpgid(0, 0);  // its own group: a kill reaches any helper it starts
-        IsolateNetwork(uidMap, gidMap);
+        if (isolateNetwork) {
+            IsolateNetwork(uidMap, gidMap);
+        }
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);

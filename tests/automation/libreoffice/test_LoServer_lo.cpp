@@ -4,6 +4,7 @@
 #include "automation/libreoffice/LibreOfficeFactory.h"
 #include "automation/libreoffice/LoApplication.h"
 #include "support/MiniDocx.h"
+#include "support/RequestCounter.h"
 #include "support/TempTree.h"
 
 #include <com/sun/star/io/IOException.hpp>
@@ -678,6 +679,30 @@ TEST(LoServerLost, DocumentDeadlineStopsTheServer) {
     EXPECT_TRUE(Reaped(server.pid));
     server.owned->Quit();
     EXPECT_FALSE(QFileInfo::exists(server.profile));
+}
+
+// Without a network of its own (where the system allows none) the server still sends no
+// request for a linked picture, also where a copy of a range reads it.
+TEST(LoServerOpen, LinkedPicturesAreNotFetchedWithoutANetworkOfItsOwn) {
+    test::RequestCounter listener;
+    ASSERT_TRUE(listener.listening());
+    auto options = TestOptions();
+    options.isolateNetwork = false;
+    OwnServer server(options);
+    ASSERT_NE(server.app, nullptr);
+    TempTree tree;
+    const QString linked =
+        tree.write("linked.docx", test::LinkedPicturesDocx({listener.url("x.png")}));
+    const QString other = tree.copyIn(CorpusFile(kGoodDocx), "other.docx");
+    auto source = server.app->Documents().Open(linked, true);
+    source->Content()->Copy();
+    auto target = server.app->Documents().Open(other, false);
+    server.app->Selection().Paste();
+    target->SaveAs(tree.file("pasted.docx"));
+    target->Close(false);
+    source->Close(false);
+    EXPECT_EQ(listener.requests(), QStringList());
+    server.owned->Quit();
 }
 
 }  // namespace
