@@ -203,6 +203,8 @@ void ProduceParts(automation::ServerSession& session, const QString& entry, cons
             savingTo = *path;
             part->SaveAs(*path);
             savingTo.clear();
+            // Saved and confirmed, so made: what fails from here on is not this part's.
+            partNumber = 0;
             part->Close();
             part.reset();
         }

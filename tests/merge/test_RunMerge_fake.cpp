@@ -326,6 +326,10 @@ TEST_F(RunMergeFake, AFailureAtAnyStepStopsTheRunCleanly) {
          {"a.docx", "b.doc"}},
         {"server dies", {"Range.InsertFile", ErrorKind::ServerGone, 2}, c, {"a.docx", "b.doc"}},
         {"server hangs", {"Document.Save", ErrorKind::TimedOut, 1}, target, {"a.docx"}},
+        {"source takes too much memory",
+         {"Range.InsertFile", ErrorKind::TooMuchMemory, 2},
+         c,
+         {"a.docx", "b.doc"}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.label);

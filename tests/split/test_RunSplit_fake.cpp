@@ -448,6 +448,20 @@ TEST_F(SplitRunFake, AFailingDocumentIsNamedAndTheOthersAreSplit) {
     }
 }
 
+// A part whose save the server confirmed is made, whatever fails after it: it is on disk and
+// never named as failed (a second run would add a "(2)" copy of it otherwise).
+TEST_F(SplitRunFake, APartSavedBeforeTheServerWasLostCountsAsMade) {
+    const QString a = Doc("a.docx", kThreePages);
+    Doc("b.docx", kThreePages);
+    factory.Fail({.call = "Document.Close", .kind = ErrorKind::ServerGone, .pathContains = "a2"});
+    const RunResult result = Run();
+    EXPECT_EQ(result.failures, QStringList{a + "：" + automation::Describe(ErrorKind::ServerGone)});
+    EXPECT_EQ(ListTree(tree.path()), (QStringList{"a.docx", "a1.docx", "a2.docx", "b.docx",
+                                                  "b1.docx", "b2.docx", "b3.docx"}));
+    EXPECT_EQ(Text("a2.docx"), "Beta\r\r");
+    ExpectCleanEnd();
+}
+
 TEST_F(SplitRunFake, ServerThatCannotBeReplacedFailsTheRestWithoutStopping) {
     Doc("a.docx", kThreePages);
     Doc("b.docx", kThreePages);
