@@ -44,6 +44,7 @@ LibreOfficeOptions LibreOfficeOptions::FromEnvironment() {
     if (ok && mb > 0) {
         o.memoryLimitMb = mb;
     }
+    o.inServerReader = qEnvironmentVariable("TOBRANE_LO_IN_SERVER_READER") != QStringLiteral("0");
     return o;
 }
 

@@ -21,13 +21,16 @@ struct LibreOfficeOptions {
     qint64 memoryLimitMb = 2048;
     // soffice gets a network of its own, with nothing in it, where the system allows one.
     bool isolateNetwork = true;
+    // Bodies and pages read inside the server by our Basic module; off, they are read call by
+    // call over the bridge (the way a server without Basic is read).
+    bool inServerReader = true;
 
     // The program folder the build found and the defaults above, each deadline overridden by
     // its environment variable when that holds a positive number of milliseconds:
     // TOBRANE_LO_START_TIMEOUT_MS, TOBRANE_LO_LOAD_TIMEOUT_MS, TOBRANE_LO_STORE_TIMEOUT_MS,
     // TOBRANE_LO_CALL_TIMEOUT_MS, TOBRANE_LO_STOP_TIMEOUT_MS, TOBRANE_LO_DOCUMENT_TIMEOUT_MS. The
     // memory limit is the smaller of 2 GB and a quarter of the machine's memory, or
-    // TOBRANE_LO_MEMORY_LIMIT_MB.
+    // TOBRANE_LO_MEMORY_LIMIT_MB. TOBRANE_LO_IN_SERVER_READER=0 turns the in-server reader off.
     static LibreOfficeOptions FromEnvironment();
 };
 

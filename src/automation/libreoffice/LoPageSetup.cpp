@@ -1,6 +1,7 @@
 #include "LoPageSetup.h"
 
 #include "LoErrors.h"
+#include "LoPageStyles.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
@@ -12,14 +13,9 @@
 
 namespace tobrane::automation::libreoffice {
 
-using css::uno::Any;
-using css::uno::Reference;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
-
 namespace {
 
-int Combine(DocCore& doc, const QSet<QString>& styles) {
+int Combine(OpenDocument& doc, const QSet<QString>& styles) {
     bool landscape = false;
     bool portrait = false;
     for (const QString& style : styles) {
@@ -51,14 +47,14 @@ QSet<QString> StylesOf(const Positions& p, int first, int last) {
 
 class RangePageSetup : public PageSetup {
 public:
-    RangePageSetup(std::shared_ptr<DocCore> doc, int start, int end)
+    RangePageSetup(std::shared_ptr<OpenDocument> doc, int start, int end)
         : doc_(std::move(doc)), start_(start), end_(end) {}
 
     int Orientation() override {
         doc_->RequireOpen("PageSetup.Orientation");
         int result = wdOrientPortrait;
-        doc_->state.session.Guarded(QStringLiteral("PageSetup.Orientation"), [&] {
-            const Positions& p = doc_->Pos();
+        doc_->workspace.link.Guarded(QStringLiteral("PageSetup.Orientation"), [&] {
+            const Positions& p = doc_->BodyPositions();
             const int first = p.ElementAt(std::clamp(start_, 0, p.End()));
             int last = p.ElementAt(std::clamp(std::max(end_ - 1, start_), 0, p.End()));
             // A page ends with the break in front of the next page's paragraph: that paragraph
@@ -75,8 +71,8 @@ public:
     void SetOrientation(int orientation) override {
         doc_->RequireOpen("PageSetup.SetOrientation");
         const bool landscape = orientation == wdOrientLandscape;
-        doc_->state.session.Guarded(QStringLiteral("PageSetup.SetOrientation"), [&] {
-            const Positions& p = doc_->Pos();
+        doc_->workspace.link.Guarded(QStringLiteral("PageSetup.SetOrientation"), [&] {
+            const Positions& p = doc_->BodyPositions();
             const auto& els = p.Elements();
             int at = p.ElementAt(std::clamp(start_, 0, p.End()));
             // The section begins where a page style is set, or at the start of the document.
@@ -105,20 +101,20 @@ public:
     }
 
 private:
-    std::shared_ptr<DocCore> doc_;
+    std::shared_ptr<OpenDocument> doc_;
     int start_;
     int end_;
 };
 
 class DocumentPageSetup : public PageSetup {
 public:
-    explicit DocumentPageSetup(std::shared_ptr<DocCore> doc) : doc_(std::move(doc)) {}
+    explicit DocumentPageSetup(std::shared_ptr<OpenDocument> doc) : doc_(std::move(doc)) {}
 
     int Orientation() override {
         doc_->RequireOpen("PageSetup.Orientation");
         int result = wdOrientPortrait;
-        doc_->state.session.Guarded(QStringLiteral("PageSetup.Orientation"), [&] {
-            const Positions& p = doc_->Pos();
+        doc_->workspace.link.Guarded(QStringLiteral("PageSetup.Orientation"), [&] {
+            const Positions& p = doc_->BodyPositions();
             result = Combine(*doc_, StylesOf(p, 0, int(p.Elements().size()) - 1));
         });
         return result;
@@ -127,8 +123,8 @@ public:
     void SetOrientation(int orientation) override {
         doc_->RequireOpen("PageSetup.SetOrientation");
         const bool landscape = orientation == wdOrientLandscape;
-        doc_->state.session.Guarded(QStringLiteral("PageSetup.SetOrientation"), [&] {
-            const Positions& p = doc_->Pos();
+        doc_->workspace.link.Guarded(QStringLiteral("PageSetup.SetOrientation"), [&] {
+            const Positions& p = doc_->BodyPositions();
             QSet<QString> styles = StylesOf(p, 0, int(p.Elements().size()) - 1);
             // The pages after a first page use its follow style.
             Reference<css::style::XStyleFamiliesSupplier> families(doc_->model, UNO_QUERY_THROW);
@@ -157,16 +153,17 @@ public:
     }
 
 private:
-    std::shared_ptr<DocCore> doc_;
+    std::shared_ptr<OpenDocument> doc_;
 };
 
 }  // namespace
 
-std::unique_ptr<PageSetup> MakeRangePageSetup(std::shared_ptr<DocCore> doc, int start, int end) {
+std::unique_ptr<PageSetup> MakeRangePageSetup(std::shared_ptr<OpenDocument> doc, int start,
+                                              int end) {
     return std::make_unique<RangePageSetup>(std::move(doc), start, end);
 }
 
-std::unique_ptr<PageSetup> MakeDocumentPageSetup(std::shared_ptr<DocCore> doc) {
+std::unique_ptr<PageSetup> MakeDocumentPageSetup(std::shared_ptr<OpenDocument> doc) {
     return std::make_unique<DocumentPageSetup>(std::move(doc));
 }
 

@@ -157,6 +157,17 @@ TEST(LoServerOptions, DeadlinesComeFromTheEnvironmentWhenValid) {
     qunsetenv("TOBRANE_LO_STORE_TIMEOUT_MS");
 }
 
+TEST(LoServerOptions, InServerReaderIsOffOnlyForZero) {
+    const std::pair<const char*, bool> cases[] = {{"0", false}, {"1", true}, {"", true}};
+    for (const auto& [value, on] : cases) {
+        SCOPED_TRACE(value);
+        qputenv("TOBRANE_LO_IN_SERVER_READER", value);
+        EXPECT_EQ(LibreOfficeOptions::FromEnvironment().inServerReader, on);
+    }
+    qunsetenv("TOBRANE_LO_IN_SERVER_READER");
+    EXPECT_TRUE(LibreOfficeOptions::FromEnvironment().inServerReader);
+}
+
 // --- start and stop ------------------------------------------------------------------------
 
 // A stand-in for soffice.bin: records its arguments, then runs `body`.
