@@ -230,7 +230,7 @@ public:
 private:
     void Store(const QString& what, const QString& path, const QString& filter, bool saveAs) {
         auto& link = core_->workspace.link;
-        const StoreLeftovers leftovers(path);
+        const StoreLeftovers leftovers(path, link.ServerPid());
         link.FileWritten(path);
         try {
             CallStore(link, what, path, filter, saveAs);

@@ -37,6 +37,7 @@ public:
                  const std::function<void()>& call) override;
     void FileRead(const QString& path) override { document_.Read(path); }
     void FileWritten(const QString& path) override { document_.Written(path); }
+    qint64 ServerPid() const override { return process_.Pid(); }
     std::chrono::milliseconds LoadDeadline() const override { return options_.loadDeadline; }
     std::chrono::milliseconds StoreDeadline() const override { return options_.storeDeadline; }
     std::chrono::milliseconds CallDeadline() const override { return options_.callDeadline; }

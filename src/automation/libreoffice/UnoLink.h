@@ -34,6 +34,9 @@ public:
     virtual void FileRead(const QString& path) = 0;
     virtual void FileWritten(const QString& path) = 0;
 
+    // The server's process id while it runs, else 0.
+    virtual qint64 ServerPid() const = 0;
+
     virtual std::chrono::milliseconds LoadDeadline() const = 0;
     virtual std::chrono::milliseconds StoreDeadline() const = 0;
     virtual std::chrono::milliseconds CallDeadline() const = 0;

@@ -546,7 +546,8 @@ TEST(LoServerLost, HungServerTimesOutAndIsKilled) {
 }
 
 // A server killed during a store leaves nothing in the destination's folder: neither its
-// temporary luNNNN.tmp nor a destination it had begun (or finished) writing unconfirmed.
+// temporary luNNNN.tmp nor a destination it had begun (or finished) writing unconfirmed; what
+// another program writes there meanwhile stays.
 TEST(LoServerLost, KilledStoreLeavesNothingInTheFolder) {
     const struct {
         const char* name;
@@ -572,6 +573,8 @@ TEST(LoServerLost, KilledStoreLeavesNothingInTheFolder) {
         std::thread watcher([&] {
             while (!stop) {
                 if (c.when(QDir(folder).entryList(QDir::Files))) {
+                    // Another program's store into the same folder, at the same time.
+                    QFile(folder + QStringLiteral("/luother.tmp")).open(QIODevice::WriteOnly);
                     kill(server.pid, SIGKILL);
                     killed = true;
                     return;
@@ -594,7 +597,7 @@ TEST(LoServerLost, KilledStoreLeavesNothingInTheFolder) {
         }
         EXPECT_TRUE(threw);
         EXPECT_EQ(kind, ErrorKind::ServerGone);
-        EXPECT_EQ(ListTree(folder), QStringList());
+        EXPECT_EQ(ListTree(folder), QStringList{"luother.tmp"});
         server.owned->Quit();
     }
 }
