@@ -227,30 +227,25 @@ void LoServer::Guarded(const QString& what, std::chrono::milliseconds deadline,
     if (outermost) {
         document_.Spent(std::chrono::steady_clock::now() - started);
     }
-    if (watchdog_.FiredOverLimit()) {
+    if (watchdog_.Fired()) {
+        // The watchdog killed the server: the call failed for the reason it was killed.
         timedOut_ = true;
         MarkLost();
-        throw AutomationError(ErrorKind::TooMuchMemory,
-                              QStringLiteral("%1: more than %2 MB resident, server stopped")
-                                  .arg(what)
-                                  .arg(options_.memoryLimitMb));
-    }
-    if (watchdog_.Fired() && limit < deadline) {
-        timedOut_ = true;
-        MarkLost();
+        if (watchdog_.FiredOverLimit()) {
+            throw AutomationError(ErrorKind::TooMuchMemory,
+                                  QStringLiteral("%1: more than %2 MB resident, server stopped")
+                                      .arg(what)
+                                      .arg(options_.memoryLimitMb));
+        }
         throw AutomationError(
             ErrorKind::TimedOut,
-            QStringLiteral("%1: %2 took the server more than %3 ms in all, server stopped")
-                .arg(what, document_.Current())
-                .arg(document_.Budget().count()));
-    }
-    if (watchdog_.Fired()) {
-        timedOut_ = true;
-        MarkLost();
-        throw AutomationError(ErrorKind::TimedOut,
-                              QStringLiteral("%1: no answer within %2 ms, server stopped")
-                                  .arg(what)
-                                  .arg(deadline.count()));
+            limit < deadline
+                ? QStringLiteral("%1: %2 took the server more than %3 ms in all, server stopped")
+                      .arg(what, document_.Current())
+                      .arg(document_.Budget().count())
+                : QStringLiteral("%1: no answer within %2 ms, server stopped")
+                      .arg(what)
+                      .arg(deadline.count()));
     }
     if (failure) {
         if (failure->kind() == ErrorKind::ServerGone || !Usable()) {
