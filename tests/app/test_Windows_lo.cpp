@@ -66,6 +66,7 @@ TEST_F(ProgramOverLibreOffice, StartUpFindsTheServerAndItIsNotWps) {
 }
 
 TEST_F(ProgramOverLibreOffice, SplitRealDocumentFromTheWindow) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     const QString source = tree.copyIn(
         test::CorpusFile("hyperspot__test_file_two_pages_international.docx"), "国际 文档.docx");
     windows.ShowSplit();
@@ -87,6 +88,7 @@ TEST_F(ProgramOverLibreOffice, SplitRealDocumentFromTheWindow) {
 }
 
 TEST_F(ProgramOverLibreOffice, MergeRealDocumentsFromTheWindow) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     const QString one = tree.copyIn(test::CorpusFile("mammoth__footnotes.docx"), "one.docx");
     const QString two =
         tree.copyIn(test::CorpusFile("docxcompose__next_page_section_break.docx"), "two.docx");

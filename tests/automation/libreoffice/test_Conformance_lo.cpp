@@ -68,6 +68,10 @@ public:
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
     }
 
+    bool HasFixture(const QString& name) const override {
+        return name != QStringLiteral("password_protected.docx") || !test::CorpusDir().isEmpty();
+    }
+
     std::optional<int> FormatOnDisk(const QString& path) override {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {

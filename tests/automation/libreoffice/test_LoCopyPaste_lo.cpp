@@ -43,6 +43,7 @@ namespace tobrane::automation::libreoffice::lotest {
 namespace {
 
 TEST(LoCopyPaste, SplitPartsTogetherGiveTheSourceText) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     TempTree tmp;
     struct Case {
         QString file;

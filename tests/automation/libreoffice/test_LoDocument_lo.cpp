@@ -114,6 +114,7 @@ TEST(LoDocument, SavesInEachFormatAndReopens) {
 }
 
 TEST(LoDocument, CloseWithoutSavingLeavesTheFileAndNoLockFile) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     TempTree tmp;
     const QString path = tmp.copyIn(CorpusFile("poi__bug57031.docx"), "src/doc.docx");
     QFile f(path);
@@ -134,6 +135,7 @@ TEST(LoDocument, CloseWithoutSavingLeavesTheFileAndNoLockFile) {
 }
 
 TEST(LoDocument, BlankCopyOfATrackedDocumentIsBlank) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     TempTree tmp;
     const QString blank = tmp.file("~1.docx");
     auto doc = App().Documents().Open(CorpusFile("docx4j__sample-docx.docx"), true);

@@ -43,6 +43,7 @@ namespace tobrane::automation::libreoffice::lotest {
 namespace {
 
 TEST(LoInsertFile, InsertFileKeepsTheFileSections) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     TempTree tmp;
     const QString first = tmp.copyIn(CorpusFile("wordextractor__test15.doc"), "first.doc");
     const QString sections = CorpusFile("docx4j__Headers.docx");

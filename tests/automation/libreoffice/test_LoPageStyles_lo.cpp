@@ -43,6 +43,7 @@ namespace tobrane::automation::libreoffice::lotest {
 namespace {
 
 TEST(LoPageStyles, OrientationIsReadPerRangeAndWrittenToParts) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     TempTree tmp;
     const QString source = LandscapeSecond(tmp, "orient.docx");
     auto doc = App().Documents().Open(source, true);

@@ -80,6 +80,7 @@ TEST(LoPositions, EditsKeepPositionsTrue) {
 }
 
 TEST(LoPositions, PageWalkCountsThePdfPages) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     TempTree tmp;
     const QStringList files = {TwoPagesWithBreak(tmp, "two.docx"), LandscapeSecond(tmp, "l.docx"),
                                CorpusFile("docx4j__Headers.docx"),
@@ -102,6 +103,7 @@ TEST(LoPositions, PageWalkCountsThePdfPages) {
 // tables, lists, sections of both orientations, .doc and .docx.
 
 TEST(LoPositions, ServerReadersAgreeWithTheCallByCallRead) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     TempTree tmp;
     const QStringList files = {TableAcrossPages(tmp),
                                LandscapeSecond(tmp, "l.docx"),

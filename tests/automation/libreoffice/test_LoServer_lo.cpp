@@ -239,6 +239,7 @@ TEST(LoServerStart, FailedStartsLeaveNoProcessAndNoProfile) {
 // A second server started beside the shared one, through a first start that asks to be
 // started again (exit code 81), as a new profile may.
 TEST(LoServerStart, RestartsAfterExit81AndRunsBesideAnotherServer) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     TempTree tree;
     auto options = TestOptions();
     options.sofficeBinary = FakeSoffice(
@@ -331,6 +332,7 @@ TEST(LoServerStart, ServerDoesNotOutliveAProgramThatIsKilled) {
 // --- loading -------------------------------------------------------------------------------
 
 TEST(LoServerOpen, EachFailureHasItsKindAndLeavesTheServerUsable) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     TempTree tree;
     struct Case {
         QString name;
@@ -368,6 +370,7 @@ TEST(LoServerOpen, EachFailureHasItsKindAndLeavesTheServerUsable) {
 
 // Every document of the corpus that LibreOffice reads opens, and leaves no lock file.
 TEST(LoServerOpen, EveryReadableCorpusDocumentOpens) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     QFile manifest(CorpusFile("MANIFEST.tsv"));
     ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
     const auto lines = QString::fromUtf8(manifest.readAll()).split('\n', Qt::SkipEmptyParts);
@@ -411,6 +414,7 @@ TEST(LoServerOpen, ChangeRecordingIsOffAfterLoading) {
 }
 
 TEST(LoServerOpen, NamesThatMeanSomethingInUrlsOpen) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     TempTree tree;
     for (const QString name : {"报告 #1 100%.docx", "a;b?c=d&e.docx", "..docx"}) {
         SCOPED_TRACE(name.toStdString());
@@ -422,6 +426,7 @@ TEST(LoServerOpen, NamesThatMeanSomethingInUrlsOpen) {
 }
 
 TEST(LoServerOpen, StaleLockFileNeitherBlocksNorMultiplies) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     TempTree tree;
     const QString source = tree.copyIn(CorpusFile(kGoodDocx), "report.docx");
     tree.write(".~lock.report.docx#", "someone,host,/home/someone,01.01.2020 10:00,file:///x;\n");
@@ -487,6 +492,7 @@ struct OwnServer {
 };
 
 TEST(LoServerLost, KilledServerMakesEveryCallServerGoneAndQuitCleansUp) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     OwnServer server(TestOptions());
     ASSERT_NE(server.app, nullptr);
     TempTree tree;
@@ -514,6 +520,7 @@ TEST(LoServerLost, KilledServerMakesEveryCallServerGoneAndQuitCleansUp) {
 }
 
 TEST(LoServerLost, DocumentThatCrashesTheServerFailsAsServerGone) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     OwnServer server(TestOptions());
     ASSERT_NE(server.app, nullptr);
     TempTree tree;
@@ -528,6 +535,7 @@ TEST(LoServerLost, DocumentThatCrashesTheServerFailsAsServerGone) {
 }
 
 TEST(LoServerLost, HungServerTimesOutAndIsKilled) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     auto options = TestOptions();
     options.loadDeadline = std::chrono::milliseconds(1500);
     OwnServer server(options);
