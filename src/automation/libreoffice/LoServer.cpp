@@ -122,14 +122,11 @@ void LoServer::ConfigureProfile() {
     // one left by a dead server makes later loads of that document fail silently.
     SetConfiguration(bridge_.Context(), "/org.openoffice.Office.Common/Misc", "UseLocking",
                      css::uno::Any(false));
-    // A document must not make the server reach the network. Links of a document loaded from
-    // an untrusted place are not followed on load; a copy of a range still reads a linked
-    // picture (with no place to judge it by), which the server's own network namespace and
-    // the proxy below keep from leaving for the linked host. The links stay in the documents.
-    SetConfiguration(bridge_.Context(), "/org.openoffice.Office.Common/Security/Scripting",
-                     "BlockUntrustedRefererLinks", css::uno::Any(true));
-    // Where the server cannot have a network of its own, every URL goes to a proxy on a port
-    // of this machine that nothing listens on, so that no request leaves for the linked host.
+    // A document must not make the server reach the network: a linked picture is read when a
+    // range holding it is copied, whatever the trust settings say. The server's own network
+    // namespace (SofficeProcess) stops that; where the system allows none, every URL goes to a
+    // proxy on a port of this machine that nothing listens on, so that no request leaves for
+    // the linked host. The links themselves stay in the documents.
     for (const char* scheme : {"HTTP", "HTTPS", "FTP"}) {
         const QByteArray prefix = QByteArray("ooInet") + scheme + "Proxy";
         SetConfiguration(bridge_.Context(), "/org.openoffice.Inet/Settings",
