@@ -105,21 +105,51 @@ bool WriteAll(const char* path, const QByteArray& text) {
     return written;
 }
 
-// In the child, between fork and exec (system calls only). A network namespace of its own,
+// The maps that keep a process's own ids inside a user namespace of its own.
+struct IdMaps {
+    uid_t uid = getuid();
+    gid_t gid = getgid();
+    QByteArray uidMap = QByteArray::number(uid) + ' ' + QByteArray::number(uid) + " 1\n";
+    QByteArray gidMap = QByteArray::number(gid) + ' ' + QByteArray::number(gid) + " 1\n";
+};
+
+// In a child, between fork and exec (system calls only). A network namespace of its own,
 // with no interface up, so that nothing a document links to (pictures, objects, fonts on a
 // URL) can be fetched: a connection fails at once instead of waiting on a host. Without the
 // privilege for a network namespace, one inside a user namespace of its own that keeps its
-// ids. Where neither is allowed, soffice runs as it is.
-void IsolateNetwork(const QByteArray& uidMap, const QByteArray& gidMap) {
+// ids. True when the process has it with its ids unchanged.
+bool IsolateNetwork(const IdMaps& maps) {
     if (unshare(CLONE_NEWNET) == 0) {
-        return;
+        return true;
     }
     if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) {
-        return;
+        return false;
     }
     WriteAll("/proc/self/setgroups", "deny");
-    WriteAll("/proc/self/uid_map", uidMap);
-    WriteAll("/proc/self/gid_map", gidMap);
+    return WriteAll("/proc/self/uid_map", maps.uidMap) &&
+           WriteAll("/proc/self/gid_map", maps.gidMap) && getuid() == maps.uid &&
+           getgid() == maps.gid;
+}
+
+// Whether a child can have a network of its own here, tried once in a child that does nothing
+// else: where a user namespace is allowed but its ids cannot be kept (the server's pipe is
+// named after its uid), soffice must run without one.
+bool NetworkIsolationWorks() {
+    static const bool works = [] {
+        const IdMaps maps;
+        const pid_t pid = fork();
+        if (pid < 0) {
+            return false;
+        }
+        if (pid == 0) {
+            _exit(IsolateNetwork(maps) ? 0 : 1);
+        }
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }();
+    return works;
 }
 
 int DecodeStatus(int status) {
@@ -210,12 +240,9 @@ bool SofficeProcess::Spawn(QString* error) {
     }
     envp.push_back(nullptr);
     const pid_t parent = getpid();
-    const bool isolateNetwork = isolateNetwork_;
-    // The maps that keep the child's own ids inside a user namespace of its own.
-    const QByteArray uidMap =
-        QByteArray::number(getuid()) + ' ' + QByteArray::number(getuid()) + " 1\n";
-    const QByteArray gidMap =
-        QByteArray::number(getgid()) + ' ' + QByteArray::number(getgid()) + " 1\n";
+    // Where the system allows none, the profile's proxy settings keep requests in (LoServer).
+    const bool isolateNetwork = isolateNetwork_ && NetworkIsolationWorks();
+    const IdMaps maps;
 
     std::lock_guard lock(mutex_);
     const pid_t pid = fork();
@@ -231,7 +258,7 @@ bool SofficeProcess::Spawn(QString* error) {
         }
         setpgid(0, 0);  // its own group: a kill reaches any helper it starts
         if (isolateNetwork) {
-            IsolateNetwork(uidMap, gidMap);
+            IsolateNetwork(maps);
         }
         sigset_t none;
         sigemptyset(&none);
