@@ -18,6 +18,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 namespace tobrane::split {
 namespace {
 
@@ -81,13 +84,23 @@ struct Fault {
     const char* name;
     int signal;
     const char* reason;
+    int resumeAfterMs = 0;  // SIGCONT then, when set
+    const char* documentDeadlineMs = nullptr;
 };
 
 TEST(SplitFaults, ServerKilledOrFrozenBetweenDocuments) {
-    const Fault faults[] = {{"killed", SIGKILL, "文字处理程序意外退出"},
-                            {"frozen", SIGSTOP, "文字处理程序响应超时"}};
+    const Fault faults[] = {
+        {"killed", SIGKILL, "文字处理程序意外退出"},
+        {"frozen", SIGSTOP, "文字处理程序响应超时"},
+        // Held for 6 s: no call passes its own deadline (8 s), the document passes its 4 s.
+        {"held longer than a document may take", SIGSTOP, "文字处理程序响应超时", 6000, "4000"},
+    };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.name);
+        if (f.documentDeadlineMs) {
+            qputenv("TOBRANE_LO_DOCUMENT_TIMEOUT_MS", f.documentDeadlineMs);
+        }
+        std::thread resume;
         TempTree tree;
         PrivateTemp temp;
         SplitWindowDouble window;
@@ -99,10 +112,20 @@ TEST(SplitFaults, ServerKilledOrFrozenBetweenDocuments) {
             if (entry == 1) {
                 ASSERT_FALSE(Descendants().isEmpty()) << "no server to stop";
                 SignalAll(f.signal);
+                if (f.resumeAfterMs > 0) {
+                    resume = std::thread([&] {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(f.resumeAfterMs));
+                        SignalAll(SIGCONT);
+                    });
+                }
             }
         };
         automation::libreoffice::LibreOfficeFactory factory;
         const RunResult result = RunSplit(window, factory, automation::ServerKind::Word);
+        if (resume.joinable()) {
+            resume.join();
+        }
+        qunsetenv("TOBRANE_LO_DOCUMENT_TIMEOUT_MS");
 
         EXPECT_TRUE(result.started);
         ASSERT_EQ(result.failures.size(), 1) << result.failures.join('\n').toStdString();
