@@ -4,6 +4,7 @@
 #include "LoBodyScan.h"
 #include "LoDocumentProperties.h"
 #include "LoErrors.h"
+#include "LoFileForInsert.h"
 #include "LoPageSetup.h"
 
 #include <rtl/ref.hxx>
@@ -87,6 +88,12 @@ void ClearBreak(const Reference<css::uno::XInterface>& element) {
     // Resetting PageDescName to its default leaves a direct value in place; only an empty name
     // removes the page style change (and with it the new page).
     props->setPropertyValue("PageDescName", Any(OUString()));
+}
+
+void ClearNumbering(const Reference<css::uno::XInterface>& paragraph) {
+    Reference<css::beans::XPropertySet> props(paragraph, UNO_QUERY_THROW);
+    props->setPropertyValue("NumberingStyleName", Any(OUString()));
+    props->setPropertyValue("NumberingRules", Any());
 }
 
 void Dispose(const Reference<css::uno::XInterface>& element) {
@@ -727,6 +734,10 @@ int InsertNextPageBreak(DocCore& doc, int pos) {
     props->setPropertyValue("BreakType", Any(css::style::BreakType_NONE));
     props->setPropertyValue("PageDescName",
                             Any(ToOUString(style.isEmpty() ? QStringLiteral("Standard") : style)));
+    // A new section's paragraph does not carry on the list it was split from.
+    if (!p.Elements()[index].listId.isEmpty()) {
+        ClearNumbering(cursor);
+    }
     doc.EditedFrom(index);
     const Positions& now = doc.Pos();
     return now.Elements()[index + 1].textStart();
@@ -822,11 +833,13 @@ public:
                 return;
             }
             insert(copy);
+            RestoreTrackedChanges(doc_->model, changes_);
             if (failure.isNull() && doc_->Pos().End() == countBefore && info.size() > 0) {
                 failure = QStringLiteral("nothing could be inserted from the file");
             }
             properties.Restore();
             if (failure.isNull()) {
+                PlainSpareParagraph(elementsAfter, tail);
                 SplitInsertedEnd(elementsAfter, tail, countBefore);
                 JoinInsertedStart(index, offset, wasEmpty, holderDesc, countBefore);
             }
@@ -839,80 +852,96 @@ public:
     }
 
 private:
-    // The server inserts a file as paragraphs of their own after the insertion point's
-    // paragraph; Word inserts it at the point, the file's first paragraph joining the text
-    // before it. An empty paragraph there (a new section's) gives the file's first paragraph
-    // its page style and goes.
     // Loads the file on its own (every question it raises refused) and stores it in the
-    // server's own format at `copy`; false when it cannot.
+    // server's own format at `copy`, ready to be inserted; false when it cannot.
     bool ConvertForInsert(const QString& file, const QString& copy) {
         rtl::Reference<InteractionHandler> handler(new InteractionHandler);
-        css::uno::Sequence<css::beans::PropertyValue> args(5);
-        args.getArray()[0] = Prop("Hidden", Any(true));
-        args.getArray()[1] = Prop("ReadOnly", Any(true));
-        args.getArray()[2] = Prop("MacroExecutionMode", Any(sal_Int16(0)));
-        args.getArray()[3] = Prop("UpdateDocMode", Any(sal_Int16(0)));
-        args.getArray()[4] = Prop("InteractionHandler",
-                                  Any(Reference<css::task::XInteractionHandler>(handler.get())));
-        Reference<css::lang::XComponent> loaded;
-        try {
-            loaded = doc_->state.session.Desktop()->loadComponentFromURL(FileUrl(file), "_blank", 0,
-                                                                         args);
-        } catch (const css::io::IOException&) {
-            return false;
-        } catch (const css::lang::IllegalArgumentException&) {
-            return false;
-        }
+        Reference<css::lang::XComponent> loaded = LoadHidden(file, true, handler.get());
         passwordAsked_ = handler->PasswordAsked();
         if (!loaded.is()) {
             return false;
         }
+        changes_.clear();
+        bool tracked = false;
         try {
-            GiveStylesOwnNames(Reference<css::frame::XModel>(loaded, UNO_QUERY_THROW));
+            const Reference<css::frame::XModel> model(loaded, UNO_QUERY_THROW);
+            GiveStylesOwnNames(doc_->model, model);
+            EndWithSpareParagraph(model);
+            tracked = HasTrackedChanges(model);
         } catch (const css::lang::DisposedException&) {
             throw;
         } catch (const css::uno::Exception&) {
             // Not a text document, or no styles to speak of: inserted as it is.
         }
-        bool stored = true;
-        try {
-            css::uno::Sequence<css::beans::PropertyValue> store(1);
-            store.getArray()[0] = Prop("FilterName", Any(OUString("writer8")));
-            Reference<css::frame::XStorable>(loaded, UNO_QUERY_THROW)
-                ->storeToURL(FileUrl(copy), store);
-        } catch (const css::io::IOException&) {
-            stored = false;
-        }
+        bool stored = StoreCopy(loaded, copy);
         Reference<css::util::XCloseable>(loaded, UNO_QUERY_THROW)->close(true);
+        if (stored && tracked) {
+            // A source is read read-only, and its view then rejects no change: the copy is ours.
+            rtl::Reference<InteractionHandler> again(new InteractionHandler);
+            Reference<css::lang::XComponent> editable = LoadHidden(copy, false, again.get());
+            if (editable.is()) {
+                try {
+                    const Reference<css::frame::XModel> model(editable, UNO_QUERY_THROW);
+                    changes_ = MarkTrackedChanges(model);
+                    RejectDeletions(model, changes_, doc_->state.session.Context());
+                    stored = StoreCopy(editable, copy);
+                } catch (const css::lang::DisposedException&) {
+                    throw;
+                } catch (const css::uno::Exception&) {
+                    changes_.clear();
+                    // The deleted text is lost, as before; the rest goes in.
+                }
+                Reference<css::util::XCloseable>(editable, UNO_QUERY_THROW)->close(true);
+            }
+        }
         return stored && QFileInfo(copy).isFile();
     }
 
-    // A page style of the file with the name of one of the document's would take the
-    // document's on insertion (every .docx names its sections' styles alike). The file's own
-    // styles get names of their own; built-in ones cannot be renamed and stay.
-    void GiveStylesOwnNames(const Reference<css::frame::XModel>& file) {
-        const auto ours = PageStyles(doc_->model);
-        const auto theirs = PageStyles(file);
-        const auto names = theirs->getElementNames();
-        for (const OUString& name : names) {
-            Reference<css::style::XStyle> style(theirs->getByName(name), UNO_QUERY);
-            if (!style.is() || !style->isUserDefined() || !ours->hasByName(name)) {
-                continue;
-            }
-            OUString free;
-            for (int k = 2;; ++k) {
-                free = name + " (" + OUString::number(k) + ")";
-                if (!ours->hasByName(free) && !theirs->hasByName(free)) {
-                    break;
-                }
-            }
-            // Renaming carries the paragraphs and follow-on styles that name it along.
-            try {
-                style->setName(free);
-            } catch (const css::uno::RuntimeException&) {
-                // A style the server will not rename is inserted as it is.
-            }
+    Reference<css::lang::XComponent> LoadHidden(const QString& file, bool readOnly,
+                                                InteractionHandler* handler) {
+        css::uno::Sequence<css::beans::PropertyValue> args(5);
+        args.getArray()[0] = Prop("Hidden", Any(true));
+        args.getArray()[1] = Prop("ReadOnly", Any(readOnly));
+        args.getArray()[2] = Prop("MacroExecutionMode", Any(sal_Int16(0)));
+        args.getArray()[3] = Prop("UpdateDocMode", Any(sal_Int16(0)));
+        args.getArray()[4] =
+            Prop("InteractionHandler", Any(Reference<css::task::XInteractionHandler>(handler)));
+        try {
+            return doc_->state.session.Desktop()->loadComponentFromURL(FileUrl(file), "_blank", 0,
+                                                                       args);
+        } catch (const css::io::IOException&) {
+            return {};
+        } catch (const css::lang::IllegalArgumentException&) {
+            return {};
         }
+    }
+
+    static bool StoreCopy(const Reference<css::lang::XComponent>& doc, const QString& copy) {
+        try {
+            css::uno::Sequence<css::beans::PropertyValue> store(2);
+            store.getArray()[0] = Prop("FilterName", Any(OUString("writer8")));
+            store.getArray()[1] = Prop("Overwrite", Any(true));
+            Reference<css::frame::XStorable>(doc, UNO_QUERY_THROW)
+                ->storeToURL(FileUrl(copy), store);
+        } catch (const css::io::IOException&) {
+            return false;
+        }
+        return true;
+    }
+
+    // The spare paragraph that ends the inserted file (EndWithSpareParagraph) took the rest of
+    // the paragraph the file went into, and its formatting: a list label there, on an empty
+    // paragraph, is one that no source had.
+    void PlainSpareParagraph(int elementsAfter, const QString& tail) {
+        const Positions& p = doc_->Pos();
+        const auto& els = p.Elements();
+        const int rest = int(els.size()) - elementsAfter - 1;
+        if (!tail.isEmpty() || rest < 1 || els[rest].isTable || els[rest].textLength() != 0 ||
+            els[rest].listId.isEmpty()) {
+            return;
+        }
+        ClearNumbering(els[rest].Paragraph());
+        doc_->EditedFrom(rest);
     }
 
     // Some filters (Word 97) join the file's last paragraph to the text after the insertion
@@ -936,6 +965,10 @@ private:
         doc_->EditedFrom(at);
     }
 
+    // The server inserts a file as paragraphs of their own after the insertion point's
+    // paragraph; Word inserts it at the point, the file's first paragraph joining the text
+    // before it. An empty paragraph there (a new section's) gives the file's first paragraph
+    // its page style and goes.
     void JoinInsertedStart(int index, int offset, bool wasEmpty, const QString& holderDesc,
                            int countBefore) {
         const Positions& p = doc_->Pos();
@@ -969,7 +1002,8 @@ private:
     std::shared_ptr<DocCore> doc_;
     int start_;
     int end_;
-    bool passwordAsked_ = false;  // by the last file InsertFile loaded
+    bool passwordAsked_ = false;          // by the last file InsertFile loaded
+    std::vector<TrackedChange> changes_;  // of the last file InsertFile loaded
 };
 
 class LoCharacters : public Characters {
