@@ -74,6 +74,48 @@ struct StepFailed {
     QString reason;
 };
 
+// How a source's pages look: its orientation as a whole (what Word reports for the document)
+// and its first section's paper and margins, which the new section it goes into takes on.
+struct SourcePage {
+    int orientation = automation::wdOrientPortrait;
+    bool read = false;  // not when the option was off during the pre-scan
+    double width = 0;
+    double height = 0;
+    double top = 0;
+    double bottom = 0;
+    double left = 0;
+    double right = 0;
+};
+
+SourcePage ReadSourcePage(automation::Document& source) {
+    SourcePage page;
+    page.orientation = source.PageSetup()->Orientation();
+    const auto first = source.Range(0, 0)->PageSetup();
+    page.width = first->PageWidth();
+    page.height = first->PageHeight();
+    page.top = first->TopMargin();
+    page.bottom = first->BottomMargin();
+    page.left = first->LeftMargin();
+    page.right = first->RightMargin();
+    page.read = true;
+    return page;
+}
+
+void GivePage(automation::PageSetup& setup, const SourcePage& page) {
+    setup.SetOrientation(page.orientation == automation::wdOrientLandscape
+                             ? automation::wdOrientLandscape
+                             : automation::wdOrientPortrait);
+    if (!page.read) {
+        return;
+    }
+    setup.SetPageWidth(page.width);
+    setup.SetPageHeight(page.height);
+    setup.SetTopMargin(page.top);
+    setup.SetBottomMargin(page.bottom);
+    setup.SetLeftMargin(page.left);
+    setup.SetRightMargin(page.right);
+}
+
 void RemoveIfThere(const QString& path) {
     if (!path.isEmpty() && QFile::exists(path)) {
         QFile::remove(path);
@@ -99,7 +141,7 @@ private:
     std::shared_ptr<automation::Document> Open(const QString& path, bool readOnly);
     void CloseSource();
     void CreateTarget();
-    void AppendSource(int index, int orientation);
+    void AppendSource(int index, const SourcePage& page);
     QString ConvertToDocx(const QString& sourcePath);
     void CloseAllUnsaved();
 
@@ -151,12 +193,12 @@ void MergeRun::Steps() {
     const int count = window_.FileCount();
     ShowStep(1, count);
 
-    std::vector<int> orientation(static_cast<std::size_t>(count), automation::wdOrientPortrait);
+    std::vector<SourcePage> pages(static_cast<std::size_t>(count));
     if (count > 1 && window_.PageBreakNextPage()) {
         for (int i = 1; i < count && i < window_.FileCount(); ++i) {
             current_ = window_.FileAt(i);
             source_ = Open(SourcePath(current_), true);
-            orientation[static_cast<std::size_t>(i)] = source_->PageSetup()->Orientation();
+            pages[static_cast<std::size_t>(i)] = ReadSourcePage(*source_);
             CloseSource();
             Refresh();
             window_.ProcessEvents();
@@ -167,7 +209,7 @@ void MergeRun::Steps() {
 
     for (int i = 1; i < count && i < window_.FileCount(); ++i) {
         ShowStep(i + 1, count);
-        AppendSource(i, orientation[static_cast<std::size_t>(i)]);
+        AppendSource(i, pages[static_cast<std::size_t>(i)]);
     }
     if (target_) {
         // Everything is saved already.
@@ -227,7 +269,7 @@ void MergeRun::CreateTarget() {
     target_.reset();
 }
 
-void MergeRun::AppendSource(int index, int orientation) {
+void MergeRun::AppendSource(int index, const SourcePage& page) {
     Refresh();
     const QString entry = window_.FileAt(index);
     const QString sourcePath = SourcePath(entry);
@@ -259,9 +301,7 @@ void MergeRun::AppendSource(int index, int orientation) {
         selection.SetStart(selection.End() + 1);
         const int start = selection.Start();
         range = target_->Range(start, target_->Content()->End());
-        range->PageSetup()->SetOrientation(orientation == automation::wdOrientLandscape
-                                               ? automation::wdOrientLandscape
-                                               : automation::wdOrientPortrait);
+        GivePage(*range->PageSetup(), page);
     } else {
         const int start = selection.Start();
         range = target_->Range(start, target_->Content()->End());

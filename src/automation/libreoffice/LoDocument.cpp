@@ -6,6 +6,7 @@
 #include "LoErrors.h"
 #include "LoFileForInsert.h"
 #include "LoPageSetup.h"
+#include "LoPageStyles.h"
 
 #include <rtl/ref.hxx>
 
@@ -71,12 +72,6 @@ css::beans::PropertyValue Prop(const char* name, const Any& value) {
 OUString FileUrl(const QString& path) {
     return ToOUString(
         QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded));
-}
-
-Reference<css::container::XNameContainer> PageStyles(const Reference<css::frame::XModel>& model) {
-    Reference<css::style::XStyleFamiliesSupplier> families(model, UNO_QUERY_THROW);
-    return Reference<css::container::XNameContainer>(
-        families->getStyleFamilies()->getByName("PageStyles"), UNO_QUERY_THROW);
 }
 
 void ClearBreak(const Reference<css::uno::XInterface>& element) {
@@ -263,38 +258,7 @@ QString DocCore::StyleWithOrientation(const QString& styleName, bool landscape) 
     }
     Reference<css::beans::XPropertySet> source(styles->getByName(ToOUString(styleName)),
                                                UNO_QUERY_THROW);
-    Reference<css::lang::XMultiServiceFactory> factory(model, UNO_QUERY_THROW);
-    Reference<css::beans::XPropertySet> copy(
-        factory->createInstance("com.sun.star.style.PageStyle"), UNO_QUERY_THROW);
-    styles->insertByName(uname, Any(copy));
-    copy.set(styles->getByName(uname), UNO_QUERY_THROW);
-    for (const auto& property : source->getPropertySetInfo()->getProperties()) {
-        if (property.Attributes & css::beans::PropertyAttribute::READONLY) {
-            continue;
-        }
-        if (property.Name == "FollowStyle" || property.Name == "DisplayName") {
-            continue;
-        }
-        try {
-            copy->setPropertyValue(property.Name, source->getPropertyValue(property.Name));
-        } catch (const css::uno::Exception&) {
-            // Properties that only make sense on the original (names, links) stay default.
-        }
-    }
-    // Headers and footers are texts of their own: copy their content.
-    for (const char* text : {"HeaderText", "HeaderTextLeft", "HeaderTextFirst", "FooterText",
-                             "FooterTextLeft", "FooterTextFirst"}) {
-        try {
-            Reference<css::text::XTextCopy> from(
-                source->getPropertyValue(OUString::createFromAscii(text)), UNO_QUERY);
-            Reference<css::text::XTextCopy> to(
-                copy->getPropertyValue(OUString::createFromAscii(text)), UNO_QUERY);
-            if (from.is() && to.is()) {
-                to->copyText(from);
-            }
-        } catch (const css::uno::Exception&) {
-        }
-    }
+    Reference<css::beans::XPropertySet> copy = CopyPageStyle(model, styleName, name);
     OUString follow;
     source->getPropertyValue("FollowStyle") >>= follow;
     if (follow.isEmpty() || ToQString(follow) == styleName) {
