@@ -4,7 +4,15 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
-scripts/build.sh >/dev/null
+log="$(mktemp "${TMPDIR:-/tmp}/tobrane-build.XXXXXX")"
+trap 'rm -f "$log"' EXIT
+if ! scripts/build.sh >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "The build failed; its output is above." >&2
+    exit 1
+fi
+rm -f "$log"
+trap - EXIT
 
 if [ $# -gt 0 ]; then
     exec build/src/cli/tobrane-cli "$@"

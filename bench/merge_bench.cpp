@@ -59,7 +59,7 @@ double RunOurs(SharedLibreOffice& server, const QStringList& files, const QStrin
     window.pageBreakNextPage = true;
     QElapsedTimer timer;
     timer.start();
-    const RunResult result = merge::RunMerge(window, server);
+    const RunResult result = merge::RunMerge(window, server, automation::ServerKind::Word);
     const double seconds = timer.elapsed() / 1000.0;
     if (!result.complete()) {
         std::fprintf(stderr, "merge run failed: %s\n",

@@ -50,13 +50,13 @@ double SplitSeconds(automation::ApplicationFactory& factory, const QString& sour
     QDir().mkpath(out);
     split::test::SplitWindowDouble window;
     window.files = {source};
-    window.splitMode = 0;
+    window.splitMode = split::SplitMode::EveryPages;
     window.pages = QString::number(every);
-    window.outDirMode = 1;
+    window.outputFolder = split::OutputFolder::Chosen;
     window.outDir = out + "/";
     QElapsedTimer t;
     t.start();
-    const RunResult result = split::RunSplit(window, factory);
+    const RunResult result = split::RunSplit(window, factory, automation::ServerKind::Word);
     const double s = t.elapsed() / 1000.0;
     *parts = static_cast<int>(QDir(out).entryList(QDir::Files).size());
     if (!result.complete()) {

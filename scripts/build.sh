@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Configures (once) and builds into build/. Extra arguments go to the first configure.
+# Configures and builds. Arguments go to CMake's configure step on every call (so a changed
+# option takes effect); BUILD_DIR chooses the build folder (default build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ ! -f build/CMakeCache.txt ]; then
-    cmake -S . -B build -G Ninja "$@"
+build="${BUILD_DIR:-build}"
+if [ ! -f "$build/CMakeCache.txt" ] || [ $# -gt 0 ]; then
+    cmake -S . -B "$build" -G Ninja "$@"
 fi
-cmake --build build
+cmake --build "$build"

@@ -3,6 +3,7 @@
 // loaded, hidden or visible, until the program closes. Closing the visible one ends the program.
 
 #include "AppServices.h"
+#include "automation/ServerSession.h"
 
 #include <functional>
 #include <memory>
@@ -45,12 +46,17 @@ public:
     bool Busy() const { return busy_; }
     void SetBusy(bool busy) { busy_ = busy; }
 
+    // The server found at start-up, handed to every run; Word until start-up has checked.
+    automation::ServerKind Server() const { return server_; }
+    void SetServer(automation::ServerKind server) { server_ = server; }
+
 private:
     AppServices& services_;
     std::function<void()> quit_;
     std::unique_ptr<frmSplit> split_;
     std::unique_ptr<frmUnite> unite_;
     bool busy_ = false;
+    automation::ServerKind server_ = automation::ServerKind::Word;
 };
 
 }  // namespace tobrane::app

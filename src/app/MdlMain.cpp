@@ -1,7 +1,6 @@
 #include "MdlMain.h"
 
 #include "StoredValues.h"
-#include "common/Globals.h"
 #include "frmSplit.h"
 #include "frmUnite.h"
 
@@ -72,7 +71,8 @@ bool Main(MainWindows& windows) {
     }
     const QString startupPath = TextOrEmpty([&] { return server->StartupPath(); });
     const QString path = TextOrEmpty([&] { return server->Path(); });
-    SetIsWps(ServerIsWps(startupPath, path));
+    windows.SetServer(ServerIsWps(startupPath, path) ? automation::ServerKind::Wps
+                                                     : automation::ServerKind::Word);
     try {
         server->Quit();
     } catch (...) {

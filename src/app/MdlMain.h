@@ -16,7 +16,8 @@ inline const QString kNoServerMessage = QStringLiteral(
 // character, in any case.
 bool ServerIsWps(const QString& startupPath, const QString& path);
 
-// Shows the first window, lets it paint, checks the server and sets IsWps. Returns false when
+// Shows the first window, lets it paint, checks the server and tells the windows whether it is
+// WPS. Returns false when
 // no server could be created: the message has been shown and the program must end at once,
 // without closing the windows (so no settings are written).
 bool Main(MainWindows& windows);

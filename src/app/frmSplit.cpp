@@ -248,7 +248,7 @@ void frmSplit::CmdOp_Click() {
     if (windows_.Busy()) {
         return;
     }
-    split::RunSplit(*this, services_.factory);
+    split::RunSplit(*this, services_.factory, windows_.Server());
 }
 
 void frmSplit::OptSplit_Click(int index) {
@@ -318,8 +318,8 @@ QString frmSplit::FileAt(int index) {
     return batchList_.Text(index);
 }
 
-int frmSplit::SplitMode() {
-    return CheckedIndex(OptSplit);
+std::optional<split::SplitMode> frmSplit::SelectedSplitMode() {
+    return split::SplitModeFromIndex(CheckedIndex(OptSplit));
 }
 
 QString frmSplit::PagesText() {
@@ -334,8 +334,8 @@ QString frmSplit::FreeRuleText() {
     return txtFreeRule->text();
 }
 
-int frmSplit::NameRule() {
-    return CheckedIndex(OptNewDocName);
+split::NameRule frmSplit::SelectedNameRule() {
+    return split::NameRuleFromIndex(CheckedIndex(OptNewDocName));
 }
 
 QString frmSplit::FirstWordsText() {
@@ -346,8 +346,8 @@ QString frmSplit::MaskLengthText() {
     return CmbNewNameMaskLength->currentText();
 }
 
-int frmSplit::OutDirMode() {
-    return CheckedIndex(OptOutDir);
+split::OutputFolder frmSplit::SelectedOutputFolder() {
+    return split::OutputFolderFromIndex(CheckedIndex(OptOutDir));
 }
 
 QString frmSplit::OutDirText() {

@@ -61,14 +61,14 @@ public:
     // split::SplitRunWindow
     int FileCount() override;
     QString FileAt(int index) override;
-    int SplitMode() override;
+    std::optional<split::SplitMode> SelectedSplitMode() override;
     QString PagesText() override;
     QString NewDocsText() override;
     QString FreeRuleText() override;
-    int NameRule() override;
+    split::NameRule SelectedNameRule() override;
     QString FirstWordsText() override;
     QString MaskLengthText() override;
-    int OutDirMode() override;
+    split::OutputFolder SelectedOutputFolder() override;
     QString OutDirText() override;
     void SetOutDirText(const QString& text) override;
     void BrowseOutDir() override;

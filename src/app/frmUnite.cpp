@@ -113,7 +113,7 @@ void frmUnite::CmdOp_Click() {
     if (windows_.Busy()) {
         return;
     }
-    merge::RunMerge(*this, services_.factory);
+    merge::RunMerge(*this, services_.factory, windows_.Server());
 }
 
 void frmUnite::CmdUnitedFile_Click() {

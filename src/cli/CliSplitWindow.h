@@ -11,14 +11,14 @@ namespace tobrane::cli {
 
 struct SplitControls {
     QStringList files;
-    int splitMode = 0;
+    split::SplitMode splitMode = split::SplitMode::EveryPages;
     QString pages;
     QString newDocs;
     QString freeRule;
-    int nameRule = 1;
+    split::NameRule nameRule = split::NameRule::PartNumber;
     QString firstWords;
     QString maskLength = QStringLiteral("2");
-    int outDirMode = 0;
+    split::OutputFolder outputFolder = split::OutputFolder::BesideSource;
     QString outDir;
 };
 
@@ -30,14 +30,14 @@ public:
 
     int FileCount() override { return static_cast<int>(c_.files.size()); }
     QString FileAt(int index) override;
-    int SplitMode() override { return c_.splitMode; }
+    std::optional<split::SplitMode> SelectedSplitMode() override { return c_.splitMode; }
     QString PagesText() override { return c_.pages; }
     QString NewDocsText() override { return c_.newDocs; }
     QString FreeRuleText() override { return c_.freeRule; }
-    int NameRule() override { return c_.nameRule; }
+    split::NameRule SelectedNameRule() override { return c_.nameRule; }
     QString FirstWordsText() override { return c_.firstWords; }
     QString MaskLengthText() override { return c_.maskLength; }
-    int OutDirMode() override { return c_.outDirMode; }
+    split::OutputFolder SelectedOutputFolder() override { return c_.outputFolder; }
     QString OutDirText() override { return c_.outDir; }
     void SetOutDirText(const QString& text) override { c_.outDir = text; }
     void BrowseOutDir() override {}  // no folder browser without a window: give --out DIR

@@ -65,7 +65,8 @@ QString MergeUsage() {
         "PATH...");
 }
 
-int RunMergeCommand(const QStringList& args, automation::ApplicationFactory& factory) {
+int RunMergeCommand(const QStringList& args, automation::ApplicationFactory& factory,
+                    automation::ServerKind server) {
     QString target;
     bool haveTarget = false;
     bool newPage = true;
@@ -112,7 +113,7 @@ int RunMergeCommand(const QStringList& args, automation::ApplicationFactory& fac
     if (overwrite) {
         window.messages().AllowYes(kOverwriteQuestion);
     }
-    const RunResult result = merge::RunMerge(window, factory);
+    const RunResult result = merge::RunMerge(window, factory, server);
     if (!result.started) {
         return kExitRefused;
     }

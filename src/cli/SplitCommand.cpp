@@ -28,20 +28,20 @@ bool PositiveWhole(const QString& text) {
 // --name VALUE into the naming controls.
 bool ReadNameRule(const QString& value, SplitControls& c) {
     if (value == QStringLiteral("range")) {
-        c.nameRule = 0;
+        c.nameRule = split::NameRule::PageRange;
     } else if (value == QStringLiteral("number")) {
-        c.nameRule = 1;
+        c.nameRule = split::NameRule::PartNumber;
     } else if (value.startsWith(QStringLiteral("first:")) && PositiveWhole(value.mid(6))) {
-        c.nameRule = 2;
+        c.nameRule = split::NameRule::FirstWords;
         c.firstWords = value.mid(6);
     } else if (value == QStringLiteral("counter")) {
-        c.nameRule = 3;
+        c.nameRule = split::NameRule::RunningNumber;
     } else if (value.startsWith(QStringLiteral("counter:"))) {
         const auto width = split::ParseWholeNumber(value.mid(8));
         if (!width || *width < 2 || *width > 9) {
             return false;
         }
-        c.nameRule = 4;
+        c.nameRule = split::NameRule::PaddedNumber;
         c.maskLength = value.mid(8);
     } else {
         return false;
@@ -58,7 +58,8 @@ QString SplitUsage() {
         "                         [--out DIR [--create-out]] [--recursive] PATH...");
 }
 
-int RunSplitCommand(const QStringList& args, automation::ApplicationFactory& factory) {
+int RunSplitCommand(const QStringList& args, automation::ApplicationFactory& factory,
+                    automation::ServerKind server) {
     SplitControls c;
     int modes = 0;
     bool createOut = false;
@@ -86,14 +87,14 @@ int RunSplitCommand(const QStringList& args, automation::ApplicationFactory& fac
                 return Refuse(name + QStringLiteral(" 需要一个正整数"));
             }
             (every ? c.pages : c.newDocs) = value;
-            c.splitMode = every ? split::kModeEveryPages : split::kModeEqualParts;
+            c.splitMode = every ? split::SplitMode::EveryPages : split::SplitMode::EqualParts;
             ++modes;
         } else if (is("--ranges")) {
             if (!reader.value(arg, QStringLiteral("--ranges"), value)) {
                 return Refuse(QStringLiteral("--ranges 需要拆分规则，如：1-7,8-30"));
             }
             c.freeRule = value;
-            c.splitMode = split::kModeFreeRule;
+            c.splitMode = split::SplitMode::FreeRule;
             ++modes;
         } else if (is("--name")) {
             if (!reader.value(arg, QStringLiteral("--name"), value) || !ReadNameRule(value, c)) {
@@ -104,7 +105,7 @@ int RunSplitCommand(const QStringList& args, automation::ApplicationFactory& fac
                 return Refuse(QStringLiteral("--out 需要一个文件夹"));
             }
             haveOut = true;
-            c.outDirMode = 1;
+            c.outputFolder = split::OutputFolder::Chosen;
             // Relative to where the command runs; a trailing separator stays for the run's check.
             c.outDir = value.trimmed().isEmpty() || QDir::isAbsolutePath(value)
                            ? value
@@ -135,7 +136,7 @@ int RunSplitCommand(const QStringList& args, automation::ApplicationFactory& fac
     if (createOut) {
         window.messages().AllowYes(kCreateOutQuestion);
     }
-    const RunResult result = split::RunSplit(window, factory);
+    const RunResult result = split::RunSplit(window, factory, server);
     if (!result.started) {
         return kExitRefused;
     }

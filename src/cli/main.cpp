@@ -37,11 +37,13 @@ int main(int argc, char** argv) {
         return cli::kExitDone;
     }
     automation::libreoffice::LibreOfficeFactory factory;
+    // The LibreOffice backend is never Kingsoft WPS.
+    constexpr auto server = automation::ServerKind::Word;
     if (command == QStringLiteral("split")) {
-        return cli::RunSplitCommand(args, factory);
+        return cli::RunSplitCommand(args, factory, server);
     }
     if (command == QStringLiteral("merge")) {
-        return cli::RunMergeCommand(args, factory);
+        return cli::RunMergeCommand(args, factory, server);
     }
     cli::PrintError(QStringLiteral("tobrane-cli: 未知命令：") + command);
     cli::PrintError(Usage());

@@ -1,10 +1,8 @@
 #include "RunMerge.h"
 
 #include "MergePaths.h"
-#include "MergeSession.h"
 #include "MergeTarget.h"
 #include "automation/AutomationError.h"
-#include "common/Globals.h"
 #include "common/MdlPublic.h"
 #include "common/TempFolder.h"
 
@@ -127,8 +125,9 @@ void RemoveIfThere(const QString& path) {
 // without the cost of reopening it for every source.
 class MergeRun {
 public:
-    MergeRun(MergeRunWindow& window, automation::ApplicationFactory& factory)
-        : window_(window), session_(factory) {}
+    MergeRun(MergeRunWindow& window, automation::ApplicationFactory& factory,
+             automation::ServerKind server)
+        : window_(window), session_(factory, server) {}
 
     std::optional<Failure> Execute();
     bool TargetWritten() const { return targetWritten_; }
@@ -146,7 +145,7 @@ private:
     void CloseAllUnsaved();
 
     MergeRunWindow& window_;
-    MergeSession session_;
+    automation::ServerSession session_;
     std::optional<RunTempDir> tempDir_;
     std::shared_ptr<automation::Document> target_;
     std::shared_ptr<automation::Document> source_;  // a source open for reading
@@ -162,7 +161,7 @@ std::optional<Failure> MergeRun::Execute() {
     std::optional<Failure> failure;
     bool running = false;
     try {
-        if (!session_.Create()) {
+        if (session_.App() == nullptr) {
             throw StepFailed{kNoServerReason};
         }
         window_.SetRunning(true);
@@ -220,14 +219,15 @@ void MergeRun::Steps() {
 }
 
 void MergeRun::Refresh() {
-    if (IsWps() && target_) {
+    if (session_.IsWps() && target_) {
         // A new WPS object cannot reach documents of the old one: the target is saved, so it
         // is closed here and opened again by the next step.
         current_ = targetPath_;
         target_->Close();
         target_.reset();
     }
-    if (!session_.Refresh()) {
+    // With WPS a fresh server at every refresh point; otherwise one for the whole run.
+    if ((session_.IsWps() ? session_.Renew() : session_.App()) == nullptr) {
         throw StepFailed{kNoServerReason};
     }
 }
@@ -238,7 +238,7 @@ void MergeRun::ShowStep(int number, int count) {
 }
 
 std::shared_ptr<automation::Document> MergeRun::Open(const QString& path, bool readOnly) {
-    auto doc = session_.App().Documents().Open(path, readOnly);
+    auto doc = session_.App()->Documents().Open(path, readOnly);
     selectionElsewhere_ = true;
     return doc;
 }
@@ -293,7 +293,7 @@ void MergeRun::AppendSource(int index, const SourcePage& page) {
         target_->Select();
         selectionElsewhere_ = false;
     }
-    automation::Selection& selection = session_.App().Selection();
+    automation::Selection& selection = session_.App()->Selection();
     selection.EndKey(automation::wdStory);
     std::unique_ptr<automation::Range> range;
     if (window_.PageBreakNextPage()) {
@@ -357,14 +357,15 @@ QString FailureText(const Failure& failure, const MergeRun& run) {
 
 }  // namespace
 
-RunResult RunMerge(MergeRunWindow& window, automation::ApplicationFactory& factory) {
+RunResult RunMerge(MergeRunWindow& window, automation::ApplicationFactory& factory,
+                   automation::ServerKind server) {
     RunResult result;
     if (!RunChecks(window)) {
         return result;
     }
     result.started = true;
 
-    MergeRun run(window, factory);
+    MergeRun run(window, factory, server);
     const std::optional<Failure> failure = run.Execute();
     if (failure) {
         result.failures << (failure->file.isEmpty()

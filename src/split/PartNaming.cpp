@@ -58,22 +58,21 @@ std::optional<QString> MakePartName(const QString& sourcePath, int partNumber,
                                     platform::MessageBox& messages) {
     QString name;
     switch (options.rule) {
-        case kNameRange:
+        case NameRule::PageRange:
             name = SourceBaseName(sourcePath) + QString::number(range.first) +
                    QStringLiteral("页-") + QString::number(range.last) + QStringLiteral("页");
             break;
-        case kNameFirstWords:
+        case NameRule::FirstWords:
             name = FirstCharactersName(part, options.firstWords);
             break;
-        case kNameRunningNumber:
+        case NameRule::RunningNumber:
             name = QString::number(runningNumber++);
             break;
-        case kNamePaddedNumber:
+        case NameRule::PaddedNumber:
             name = QString::number(runningNumber++)
                        .rightJustified(options.maskLength, QLatin1Char('0'));
             break;
-        case kNamePartNumber:
-        default:
+        case NameRule::PartNumber:
             name = SourceBaseName(sourcePath) + QString::number(partNumber);
             break;
     }

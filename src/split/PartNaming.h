@@ -2,6 +2,7 @@
 // The output path of each part document: folder, a name by one of five rules, the source's
 // extension; made unique against existing files and held to the length limits.
 
+#include "SplitOptions.h"
 #include "automation/Word.h"
 #include "common/PageRange.h"
 #include "common/platform/MessageBox.h"
@@ -12,18 +13,11 @@
 
 namespace tobrane::split {
 
-// OptNewDocName indexes.
-inline constexpr int kNameRange = 0;
-inline constexpr int kNamePartNumber = 1;
-inline constexpr int kNameFirstWords = 2;
-inline constexpr int kNameRunningNumber = 3;
-inline constexpr int kNamePaddedNumber = 4;
-
 // The naming controls as they stand when a part is named.
 struct NamingOptions {
-    int rule = kNamePartNumber;
-    int firstWords = 1;  // N of rule 2
-    int maskLength = 2;  // w of rule 4
+    NameRule rule = NameRule::PartNumber;
+    int firstWords = 1;  // N of FirstWords
+    int maskLength = 2;  // w of PaddedNumber
     QString outFolder;   // ends with the separator
 };
 
@@ -43,7 +37,8 @@ QString FirstCharactersName(automation::Document& part, int count);
 bool PartPathTooLong(const QString& path);
 
 // The unique output path of one part, or nothing when it is too long (the message has then
-// been shown with the exclamation icon). Rules 3 and 4 advance runningNumber.
+// been shown with the exclamation icon). RunningNumber and PaddedNumber advance
+// runningNumber.
 std::optional<QString> MakePartName(const QString& sourcePath, int partNumber,
                                     const PageRange& range, int& runningNumber,
                                     automation::Document& part, const NamingOptions& options,

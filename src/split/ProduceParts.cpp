@@ -2,7 +2,6 @@
 
 #include "SplitPlan.h"
 #include "automation/AutomationError.h"
-#include "common/Globals.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -101,7 +100,7 @@ void MakeBlankCopy(automation::Application& app, const QString& entry, const QSt
 
 // Closes what is still open after a failure, without saving. A server that stops answering
 // here is given up like one that failed a step.
-void CloseUnsaved(SplitSession& session, std::shared_ptr<automation::Document>& doc) {
+void CloseUnsaved(automation::ServerSession& session, std::shared_ptr<automation::Document>& doc) {
     if (!doc) {
         return;
     }
@@ -116,11 +115,27 @@ void CloseUnsaved(SplitSession& session, std::shared_ptr<automation::Document>& 
     doc.reset();
 }
 
+// The server get() gives, or nullptr when none can be created or configured: one that cannot
+// be configured is given up.
+template <typename Get>
+automation::Application* ServerOrNull(automation::ServerSession& session, Get get) {
+    try {
+        return get();
+    } catch (const std::exception&) {
+        session.Discard();
+        return nullptr;
+    }
+}
+
 }  // namespace
 
-void ProduceParts(SplitSession& session, const QString& entry, const QString& tempPath,
+automation::Application* UsableServer(automation::ServerSession& session) {
+    return ServerOrNull(session, [&] { return session.App(); });
+}
+
+void ProduceParts(automation::ServerSession& session, const QString& entry, const QString& tempPath,
                   const SplitSettings& settings, const PartNamer& namePart, QStringList& failures) {
-    automation::Application* app = session.App();
+    automation::Application* app = UsableServer(session);
     if (app == nullptr) {
         failures << DocumentFailure(entry, kNoServerReason);
         return;
@@ -140,8 +155,8 @@ void ProduceParts(SplitSession& session, const QString& entry, const QString& te
     bool lost = false;
     try {
         MakeBlankCopy(*app, entry, tempPath);
-        if (IsWps()) {
-            app = session.Renew();
+        if (session.IsWps()) {
+            app = ServerOrNull(session, [&] { return session.Renew(); });
             if (app == nullptr) {
                 throw AutomationError(ErrorKind::ServerGone, kNoServerReason);
             }

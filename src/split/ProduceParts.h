@@ -2,7 +2,8 @@
 // One source document cut into its part documents, step by step through the automation
 // interface: the blank copy, the page walk, the plan, then copy and paste per range.
 
-#include "SplitSession.h"
+#include "SplitOptions.h"
+#include "automation/ServerSession.h"
 #include "automation/Word.h"
 #include "common/PageRange.h"
 
@@ -18,7 +19,7 @@ namespace tobrane::split {
 
 // The split values the run's checks accepted; they hold for the whole run.
 struct SplitSettings {
-    int mode = 0;
+    SplitMode mode = SplitMode::EveryPages;
     std::int32_t count = 1;
     std::vector<PageRange> ruleRanges;
 };
@@ -39,10 +40,14 @@ std::vector<PageBounds> WalkPages(automation::Application& app, automation::Docu
 // Removes the page break or paragraph mark before the final paragraph mark, when both are there.
 void RemoveTrailingBreak(automation::Document& part);
 
+// The session's server, a new one when there is none; nullptr when none can be created or
+// configured (one that cannot be configured is given up).
+automation::Application* UsableServer(automation::ServerSession& session);
+
 // Cuts entry into its parts, using tempPath for the blank copy (deleted before returning).
 // Every document or part that could not be made adds a line with its reason to failures;
 // a server that died or hung is discarded so the next document gets a fresh one.
-void ProduceParts(SplitSession& session, const QString& entry, const QString& tempPath,
+void ProduceParts(automation::ServerSession& session, const QString& entry, const QString& tempPath,
                   const SplitSettings& settings, const PartNamer& namePart, QStringList& failures);
 
 // The lines of failures, as the run reports them.

@@ -3,7 +3,6 @@
 #include "PartNaming.h"
 #include "ProduceParts.h"
 #include "SplitPlan.h"
-#include "SplitSession.h"
 #include "common/MdlPublic.h"
 #include "common/TempFolder.h"
 
@@ -25,7 +24,7 @@ const QString kDone = QStringLiteral("文档分拆完成！");
 // How the checks ended: the settings when the run may start.
 struct Accepted {
     SplitSettings split;
-    int firstWords = 0;  // accepted txtFirstWords count, 0 when rule 2 was not selected
+    int firstWords = 0;  // accepted txtFirstWords count, 0 unless FirstWords was selected
     QString outFolder;   // accepted txtOutDir, empty with output beside the source
 };
 
@@ -56,7 +55,8 @@ bool CheckOutDir(SplitRunWindow& window, Accepted& accepted) {
     return true;
 }
 
-// A count of modes 0 and 1. A text that is no whole number is treated as a missing count.
+// The count of the every-pages and equal-parts modes. A text that is no whole number is
+// treated as a missing count.
 bool CheckCount(SplitRunWindow& window, const QString& text, const QString& missing,
                 SplitControl control, Accepted& accepted) {
     const auto count = ParseWholeNumber(text.trimmed());
@@ -73,17 +73,21 @@ bool CheckCount(SplitRunWindow& window, const QString& text, const QString& miss
 }
 
 bool CheckSplitMode(SplitRunWindow& window, Accepted& accepted) {
-    accepted.split.mode = window.SplitMode();
-    switch (accepted.split.mode) {
-        case kModeEveryPages:
+    const std::optional<SplitMode> mode = window.SelectedSplitMode();
+    if (!mode) {
+        return false;
+    }
+    accepted.split.mode = *mode;
+    switch (*mode) {
+        case SplitMode::EveryPages:
             return CheckCount(window, window.PagesText(),
                               QStringLiteral("请输入每几页分拆为一个新文件？"),
                               SplitControl::TxtPages, accepted);
-        case kModeEqualParts:
+        case SplitMode::EqualParts:
             return CheckCount(window, window.NewDocsText(),
                               QStringLiteral("请输入分拆为几个新文件？"), SplitControl::TxtNewDocs,
                               accepted);
-        case kModeFreeRule: {
+        case SplitMode::FreeRule: {
             const QString rule = window.FreeRuleText();
             if (rule.trimmed().isEmpty()) {
                 window.Messages().Show(QStringLiteral("请输入分拆分规则！"), MsgIcon::Question);
@@ -99,13 +103,12 @@ bool CheckSplitMode(SplitRunWindow& window, Accepted& accepted) {
             accepted.split.ruleRanges = std::move(*ranges);
             return true;
         }
-        default:
-            return false;
     }
+    return false;
 }
 
 bool CheckFirstWords(SplitRunWindow& window, Accepted& accepted) {
-    if (window.NameRule() != kNameFirstWords) {
+    if (window.SelectedNameRule() != NameRule::FirstWords) {
         return true;
     }
     const auto count = ParseWholeNumber(window.FirstWordsText().trimmed());
@@ -124,7 +127,7 @@ std::optional<Accepted> RunChecks(SplitRunWindow& window) {
         return std::nullopt;
     }
     Accepted accepted;
-    if (window.OutDirMode() == 1 && !CheckOutDir(window, accepted)) {
+    if (window.SelectedOutputFolder() == OutputFolder::Chosen && !CheckOutDir(window, accepted)) {
         return std::nullopt;
     }
     if (!CheckSplitMode(window, accepted) || !CheckFirstWords(window, accepted)) {
@@ -137,10 +140,7 @@ std::optional<Accepted> RunChecks(SplitRunWindow& window) {
 // the accepted one, so that a change made during the run cannot break it.
 NamingOptions ReadNaming(SplitRunWindow& window, const Accepted& accepted, const QString& entry) {
     NamingOptions options;
-    options.rule = window.NameRule();
-    if (options.rule < kNameRange || options.rule > kNamePaddedNumber) {
-        options.rule = kNamePartNumber;
-    }
+    options.rule = window.SelectedNameRule();
 
     const auto words = ParseWholeNumber(window.FirstWordsText().trimmed());
     options.firstWords = words && *words > 0 ? *words : std::max(accepted.firstWords, 1);
@@ -148,7 +148,7 @@ NamingOptions ReadNaming(SplitRunWindow& window, const Accepted& accepted, const
     const auto mask = ParseWholeNumber(window.MaskLengthText().trimmed());
     options.maskLength = mask ? std::clamp<int>(*mask, 2, 9) : 2;
 
-    if (window.OutDirMode() == 1) {
+    if (window.SelectedOutputFolder() == OutputFolder::Chosen) {
         QString folder = window.OutDirText();
         if (!folder.trimmed().isEmpty() && !folder.endsWith(MdlPublic::PathSeparator())) {
             folder += MdlPublic::PathSeparator();
@@ -199,7 +199,8 @@ private:
 
 }  // namespace
 
-RunResult RunSplit(SplitRunWindow& window, automation::ApplicationFactory& factory) {
+RunResult RunSplit(SplitRunWindow& window, automation::ApplicationFactory& factory,
+                   automation::ServerKind server) {
     RunResult result;
     const std::optional<Accepted> accepted = RunChecks(window);
     if (!accepted) {
@@ -208,7 +209,7 @@ RunResult RunSplit(SplitRunWindow& window, automation::ApplicationFactory& facto
     result.started = true;
 
     const RunTempDir tempDir;
-    SplitSession session(factory);
+    automation::ServerSession session(factory, server);
     {
         const RunningState running(window);
         if (!tempDir.isValid()) {
@@ -218,7 +219,7 @@ RunResult RunSplit(SplitRunWindow& window, automation::ApplicationFactory& facto
                     window.FileAt(i), QStringLiteral("无法创建临时文件夹：") + GetTempFolder());
             }
         } else {
-            session.App();
+            UsableServer(session);
             int runningNumber = 1;
             const int count = window.FileCount();
             for (int i = 0; i < count; ++i) {

@@ -69,27 +69,26 @@ SplitPlan EveryPages(std::int32_t step, std::int32_t pageCount) {
 
 }  // namespace
 
-SplitPlan BuildSplitPlan(int mode, std::int32_t count, const std::vector<PageRange>& ruleRanges,
-                         std::int32_t pageCount) {
+SplitPlan BuildSplitPlan(SplitMode mode, std::int32_t count,
+                         const std::vector<PageRange>& ruleRanges, std::int32_t pageCount) {
     switch (mode) {
-        case kModeEveryPages:
+        case SplitMode::EveryPages:
             return EveryPages(std::max(count, std::int32_t{1}), pageCount);
-        case kModeEqualParts: {
+        case SplitMode::EqualParts: {
             const double parts = std::max(count, std::int32_t{1});
             const auto step =
                 static_cast<std::int32_t>(std::abs(std::floor(0.0 - pageCount / parts)));
             return EveryPages(std::max(step, std::int32_t{1}), pageCount);
         }
-        case kModeFreeRule: {
+        case SplitMode::FreeRule: {
             SplitPlan plan = ruleRanges;
             for (PageRange& r : plan) {
                 r.last = std::min(r.last, pageCount);
             }
             return plan;
         }
-        default:
-            return {};
     }
+    return {};
 }
 
 }  // namespace tobrane::split

@@ -1,6 +1,7 @@
 #pragma once
 // Which page ranges of a document become part documents. Pure computation, no automation.
 
+#include "SplitOptions.h"
 #include "common/PageRange.h"
 
 #include <QString>
@@ -11,11 +12,6 @@
 
 namespace tobrane::split {
 
-// OptSplit indexes.
-inline constexpr int kModeEveryPages = 0;
-inline constexpr int kModeEqualParts = 1;
-inline constexpr int kModeFreeRule = 2;
-
 // A text made of ASCII digits only whose value fits a signed 32-bit integer; anything else
 // (empty, a sign, blanks, a decimal point, full-width digits, too large) gives nothing.
 std::optional<std::int32_t> ParseWholeNumber(const QString& text);
@@ -24,9 +20,9 @@ std::optional<std::int32_t> ParseWholeNumber(const QString& text);
 // rule gives a range (the rule is rejected).
 std::optional<std::vector<PageRange>> ParseFreeRule(const QString& rule);
 
-// The plan of one document of pageCount pages. count is N of modes 0 and 1 and must be at
-// least 1; ruleRanges serve mode 2. pageCount is at least 1.
-SplitPlan BuildSplitPlan(int mode, std::int32_t count, const std::vector<PageRange>& ruleRanges,
-                         std::int32_t pageCount);
+// The plan of one document of pageCount pages. count is N of every-pages and equal-parts and
+// must be at least 1; ruleRanges serve the free rule. pageCount is at least 1.
+SplitPlan BuildSplitPlan(SplitMode mode, std::int32_t count,
+                         const std::vector<PageRange>& ruleRanges, std::int32_t pageCount);
 
 }  // namespace tobrane::split

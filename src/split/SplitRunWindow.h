@@ -2,6 +2,7 @@
 // The split window as the split run sees it: the run reads the controls through this when it
 // needs them. The Qt window, tobrane-cli and the tests implement it.
 
+#include "SplitOptions.h"
 #include "common/platform/MessageBox.h"
 
 #include <QString>
@@ -17,16 +18,16 @@ public:
     virtual int FileCount() = 0;
     virtual QString FileAt(int index) = 0;
 
-    virtual int SplitMode() = 0;  // selected OptSplit index
+    virtual std::optional<SplitMode> SelectedSplitMode() = 0;
     virtual QString PagesText() = 0;
     virtual QString NewDocsText() = 0;
     virtual QString FreeRuleText() = 0;
 
-    virtual int NameRule() = 0;  // selected OptNewDocName index
+    virtual NameRule SelectedNameRule() = 0;
     virtual QString FirstWordsText() = 0;
     virtual QString MaskLengthText() = 0;  // CmbNewNameMaskLength text, "2" to "9"
 
-    virtual int OutDirMode() = 0;  // selected OptOutDir index
+    virtual OutputFolder SelectedOutputFolder() = 0;
     virtual QString OutDirText() = 0;
     virtual void SetOutDirText(const QString& text) = 0;
     virtual void BrowseOutDir() = 0;  // CmdOutDir_Click

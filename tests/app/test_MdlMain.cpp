@@ -3,7 +3,6 @@
 #include "app/MdlMain.h"
 #include "app/frmSplit.h"
 #include "app/frmUnite.h"
-#include "common/Globals.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +110,7 @@ TEST(ServerIsWps, KingsoftAfterTheFirstCharacterInEitherPath) {
     }
 }
 
-TEST(MdlMainStart, SetsIsWpsFromTheServerAndIgnoresFailingReads) {
+TEST(MdlMainStart, TellsTheWindowsWhetherTheServerIsWpsAndIgnoresFailingReads) {
     const struct {
         const char* path;
         const char* startupPath;
@@ -125,16 +124,17 @@ TEST(MdlMainStart, SetsIsWpsFromTheServerAndIgnoresFailingReads) {
         {"Kingsoft", "KingSoft", false, false},
     };
     for (const auto& c : cases) {
-        SetIsWps(!c.wps);
         AppHarness h;
+        h.windows.SetServer(c.wps ? automation::ServerKind::Word : automation::ServerKind::Wps);
         h.factory.path = c.path;
         h.factory.startupPath = c.startupPath;
         h.factory.pathThrows = c.pathThrows;
         EXPECT_TRUE(MdlMain::Main(h.windows));
-        EXPECT_EQ(IsWps(), c.wps) << c.path << " | " << c.startupPath;
+        EXPECT_EQ(h.windows.Server(),
+                  c.wps ? automation::ServerKind::Wps : automation::ServerKind::Word)
+            << c.path << " | " << c.startupPath;
         EXPECT_EQ(h.factory.quits, 1);
     }
-    SetIsWps(false);
 }
 
 }  // namespace

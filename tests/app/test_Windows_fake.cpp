@@ -6,12 +6,12 @@
 #include "app/MdlMain.h"
 #include "app/frmSplit.h"
 #include "app/frmUnite.h"
-#include "common/Globals.h"
 #include "fake/DocLayout.h"
 #include "fake/FakeFactory.h"
 #include "support/TempTree.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTest>
@@ -29,10 +29,7 @@ protected:
         previousTmp_ = qgetenv("TMP");
         qputenv("TMP", temp.path().toLocal8Bit());
     }
-    void TearDown() override {
-        qputenv("TMP", previousTmp_);
-        SetIsWps(false);
-    }
+    void TearDown() override { qputenv("TMP", previousTmp_); }
     QString Doc(const QString& name, const DocLayout& layout) {
         const QString path = tree.file(name);
         fake::WriteDocument(path, layout);
@@ -63,14 +60,18 @@ private:
     QByteArray previousTmp_;
 };
 
+// Start-up finds out whether the server is WPS and the windows' runs follow it: a WPS
+// server is never told to quit.
 TEST_F(ProgramOverFake, StartUpAsksTheServerOnceAndEndsIt) {
+    const QString source = Doc("a.docx", {.pages = {"Alpha\r\f", "Beta\r"}});
     const struct {
         const char* path;
         const char* startupPath;
-        bool wps;
+        automation::ServerKind kind;
+        int quitsAfterSplit;
     } cases[] = {
-        {"/opt/fakeword", "/opt/fakeword/startup", false},
-        {"C:\\Program Files\\Kingsoft\\WPS Office", "", true},
+        {"/opt/fakeword", "/opt/fakeword/startup", automation::ServerKind::Word, 2},
+        {"C:\\Program Files\\Kingsoft\\WPS Office", "", automation::ServerKind::Wps, 1},
     };
     for (const auto& c : cases) {
         fake::FakeFactory server;
@@ -79,16 +80,27 @@ TEST_F(ProgramOverFake, StartUpAsksTheServerOnceAndEndsIt) {
         AppServices s{messages, dialogs, folders, urls, settings, server};
         MainWindows w(s, {});
         ASSERT_TRUE(MdlMain::Main(w));
-        EXPECT_EQ(IsWps(), c.wps) << c.path;
+        EXPECT_EQ(w.Server(), c.kind) << c.path;
         EXPECT_EQ(server.Created(), 1);
         EXPECT_EQ(server.ServersRunning(), 0);
+
+        frmSplit& split = *w.Split();
+        dialogs.openAnswers = {{source}};
+        split.CmdFile[0]->click();
+        split.txtPages->setText("1");
+        split.CmdOp->click();
+        EXPECT_EQ(messages.texts().last(), "文档分拆完成！") << c.path;
+        EXPECT_EQ(server.Quit(), c.quitsAfterSplit) << c.path;
+        for (const QString& part : {tree.file("a1.docx"), tree.file("a2.docx")}) {
+            EXPECT_TRUE(QFile::remove(part)) << part;
+        }
     }
     fake::FakeFactory none;
     none.FailCreation();
     AppServices s{messages, dialogs, folders, urls, settings, none};
     MainWindows w(s, {});
     EXPECT_FALSE(MdlMain::Main(w));
-    EXPECT_EQ(messages.texts(), QStringList{MdlMain::kNoServerMessage});
+    EXPECT_EQ(messages.texts().last(), MdlMain::kNoServerMessage);
 }
 
 TEST_F(ProgramOverFake, SplitFromTheWindow) {

@@ -7,7 +7,6 @@
 #include "app/frmSplit.h"
 #include "app/frmUnite.h"
 #include "automation/libreoffice/LibreOfficeFactory.h"
-#include "common/Globals.h"
 #include "support/SharedLibreOffice.h"
 #include "support/TempTree.h"
 
@@ -89,10 +88,7 @@ protected:
         previousTmp_ = qgetenv("TMP");
         qputenv("TMP", temp.path().toLocal8Bit());
     }
-    void TearDown() override {
-        qputenv("TMP", previousTmp_);
-        SetIsWps(false);
-    }
+    void TearDown() override { qputenv("TMP", previousTmp_); }
     // Opens the file on the shared server and closes it again: false when it does not load.
     static bool Loads(const QString& path) {
         try {
@@ -119,9 +115,9 @@ private:
 };
 
 TEST_F(ProgramOverLibreOffice, StartUpFindsTheServerAndItIsNotWps) {
-    SetIsWps(true);
+    windows.SetServer(automation::ServerKind::Wps);
     ASSERT_TRUE(MdlMain::Main(windows)) << g_server->LastError().toStdString();
-    EXPECT_FALSE(IsWps());
+    EXPECT_EQ(windows.Server(), automation::ServerKind::Word);
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(g_server->quits, 1);
     ASSERT_NE(windows.Split(), nullptr);

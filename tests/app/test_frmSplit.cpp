@@ -245,14 +245,14 @@ TEST_F(SplitPanel, TheRunReadsTheControlsAsTheyStand) {
     split::SplitRunWindow& run = s;
     EXPECT_EQ(run.FileCount(), 2);
     EXPECT_EQ(run.FileAt(1), "/b/two.doc");
-    EXPECT_EQ(run.SplitMode(), 1);
+    EXPECT_EQ(run.SelectedSplitMode(), split::SplitMode::EqualParts);
     EXPECT_EQ(run.PagesText(), "4");
     EXPECT_EQ(run.NewDocsText(), "3");
     EXPECT_EQ(run.FreeRuleText(), "1-2");
-    EXPECT_EQ(run.NameRule(), 2);
+    EXPECT_EQ(run.SelectedNameRule(), split::NameRule::FirstWords);
     EXPECT_EQ(run.FirstWordsText(), "6");
     EXPECT_EQ(run.MaskLengthText(), "5");
-    EXPECT_EQ(run.OutDirMode(), 1);
+    EXPECT_EQ(run.SelectedOutputFolder(), split::OutputFolder::Chosen);
     EXPECT_EQ(run.OutDirText(), "/out");
     run.SetOutDirText("/out/");
     EXPECT_EQ(s.txtOutDir->text(), "/out/");

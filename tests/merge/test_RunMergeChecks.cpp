@@ -32,7 +32,7 @@ TEST(RunMergeChecks, EmptyListIsRefused) {
     MergeWindowDouble window;
     window.unitedFile = QStringLiteral("/tmp/out.docx");
     NoServer factory;
-    const RunResult result = merge::RunMerge(window, factory);
+    const RunResult result = merge::RunMerge(window, factory, automation::ServerKind::Word);
     EXPECT_FALSE(result.started);
     ASSERT_EQ(window.messages.shown.size(), 1);
     EXPECT_EQ(window.messages.shown[0].text, kNoFiles);
@@ -57,7 +57,7 @@ TEST(RunMergeChecks, BadTargetNameShowsTheMessageThenTheChooser) {
         window.unitedFile = target;
         window.chosenFile = QStringLiteral("/tmp/chosen.docx");
         NoServer factory;
-        const RunResult result = merge::RunMerge(window, factory);
+        const RunResult result = merge::RunMerge(window, factory, automation::ServerKind::Word);
         EXPECT_FALSE(result.started);
         EXPECT_EQ(window.messages.texts(), QStringList{kBadTarget});
         EXPECT_EQ(window.messages.shown.value(0).icon, MsgIcon::Information);
@@ -96,7 +96,7 @@ TEST(RunMergeChecks, ExistingTargetIsOverwrittenOnlyAfterYes) {
             }
             window.messages.answers = {answer};
             NoServer factory;
-            const RunResult result = merge::RunMerge(window, factory);
+            const RunResult result = merge::RunMerge(window, factory, automation::ServerKind::Word);
 
             if (!c.asks) {
                 EXPECT_TRUE(window.messages.texts().isEmpty() ||
@@ -155,7 +155,7 @@ TEST(RunMergeChecks, TargetThatIsASourceIsRefused) {
         window.unitedFile = c.target;
         window.messages.answers = {MsgAnswer::No};
         NoServer factory;
-        const RunResult result = merge::RunMerge(window, factory);
+        const RunResult result = merge::RunMerge(window, factory, automation::ServerKind::Word);
         EXPECT_FALSE(result.started);
         EXPECT_EQ(factory.asked, 0);
         ASSERT_EQ(window.messages.shown.size(), 1);
@@ -179,7 +179,7 @@ TEST(RunMergeChecks, NoServerIsReportedAndNothingStaysLocked) {
     window.files = {QStringLiteral("/tmp/a.docx"), QStringLiteral("/tmp/b.docx")};
     window.unitedFile = QStringLiteral("/tmp/never-written.docx");
     NoServer factory;
-    const RunResult result = merge::RunMerge(window, factory);
+    const RunResult result = merge::RunMerge(window, factory, automation::ServerKind::Word);
     EXPECT_TRUE(result.started);
     EXPECT_EQ(result.failures.size(), 1);
     ASSERT_EQ(window.messages.shown.size(), 1);

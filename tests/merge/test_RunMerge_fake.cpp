@@ -2,7 +2,6 @@
 // failures and what it leaves behind.
 
 #include "MergeWindowDouble.h"
-#include "common/Globals.h"
 #include "fake/DocLayout.h"
 #include "fake/FakeFactory.h"
 #include "merge/RunMerge.h"
@@ -52,10 +51,7 @@ protected:
         savedTmp_ = qgetenv("TMP");
         qputenv("TMP", tmp_.path().toLocal8Bit());
     }
-    void TearDown() override {
-        qputenv("TMP", savedTmp_);
-        SetIsWps(false);
-    }
+    void TearDown() override { qputenv("TMP", savedTmp_); }
 
     // A one-page source whose text is its name.
     QString Source(const QString& name, int orientation = automation::wdOrientPortrait) {
@@ -70,7 +66,7 @@ protected:
         window_.unitedFile =
             targetName.startsWith(QLatin1Char('/')) ? targetName : tree_.file(targetName);
         window_.pageBreakNextPage = newPage;
-        return merge::RunMerge(window_, factory_);
+        return merge::RunMerge(window_, factory_, server_);
     }
 
     QStringList DocumentCalls() { return factory_.Log().Only(kDocumentCalls); }
@@ -89,6 +85,7 @@ protected:
     test::TempTree tmp_;
     QByteArray savedTmp_;
     fake::FakeFactory factory_;
+    automation::ServerKind server_ = automation::ServerKind::Word;
     MergeWindowDouble window_;
 };
 
@@ -286,7 +283,7 @@ TEST_F(RunMergeFake, BareTargetNameIsReplacedByTheSavedFullPath) {
     const QString b = Source(QStringLiteral("b.docx"));
     window_.files = {a, b};
     window_.unitedFile = QStringLiteral("bare.docx");
-    ASSERT_TRUE(merge::RunMerge(window_, factory_).complete());
+    ASSERT_TRUE(merge::RunMerge(window_, factory_, server_).complete());
     EXPECT_EQ(window_.unitedFile, folder + QStringLiteral("/bare.docx"));
     EXPECT_THAT(factory_.Log().Only({QStringLiteral("Documents.Open")}),
                 ::testing::Contains("Documents.Open(" + folder + "/bare.docx)"));
@@ -324,7 +321,7 @@ TEST_F(RunMergeFake, EditsDuringTheRunAffectLaterSteps) {
 }
 
 TEST_F(RunMergeFake, WithWpsEverySessionIsNewAndNoneIsQuit) {
-    SetIsWps(true);
+    server_ = automation::ServerKind::Wps;
     const QString a = Source(QStringLiteral("a.docx"));
     const QString b = Source(QStringLiteral("b.docx"));
     const QString c = Source(QStringLiteral("c.doc"));

@@ -175,7 +175,7 @@ protected:
         window_.unitedFile = target;
         window_.pageBreakNextPage = newPage;
         const int quitsBefore = gServer->quits;
-        const RunResult result = merge::RunMerge(window_, *gServer);
+        const RunResult result = merge::RunMerge(window_, *gServer, automation::ServerKind::Word);
         if (result.started) {
             EXPECT_EQ(gServer->quits, quitsBefore + 1) << "the run did not end its session";
             EXPECT_TRUE(window_.restored());
@@ -200,6 +200,7 @@ protected:
 };
 
 TEST_F(RunMergeLo, CorpusDocumentsAreJoinedInListOrder) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     const QStringList sources = {
         test::CorpusFile(QStringLiteral("wordextractor__test15.docx")),
         test::CorpusFile(QStringLiteral("poi__TestChineseProperties.doc")),
@@ -245,6 +246,7 @@ TEST_F(RunMergeLo, WithoutTheOptionNoBreakIsAdded) {
 }
 
 TEST_F(RunMergeLo, MixedFormatsIntoEitherTargetFormat) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     const struct {
         QString target;
         bool docx;
@@ -262,6 +264,7 @@ TEST_F(RunMergeLo, MixedFormatsIntoEitherTargetFormat) {
 }
 
 TEST_F(RunMergeLo, OneEntryGivesACopyInTheTargetFormat) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     const QString source = test::CorpusFile(QStringLiteral("wordextractor__test15.docx"));
     const QString target = out_.file(QStringLiteral("copy.doc"));
     ASSERT_TRUE(Merge({source}, target).complete());
@@ -302,6 +305,7 @@ TEST_F(RunMergeLo, PlaceholderEntryAndReadOnlySource) {
 }
 
 TEST_F(RunMergeLo, AFailingSourceStopsTheRunAndKeepsWhatWasMerged) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     const struct {
         const char* label;
         QString source;

@@ -11,7 +11,7 @@ namespace tobrane::split::test {
 struct Fixture {
     QString name;  // file name without extension
     int pages;     // as LibreOffice lays it out
-    bool strict;   // pages the oracle can compare one by one (see test_SplitLibreOffice)
+    bool strict;   // pages the oracle can compare one by one (see test_RunSplit_lo)
     QString fodt;  // the flat ODT text
 };
 

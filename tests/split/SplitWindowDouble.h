@@ -13,14 +13,14 @@ namespace tobrane::split::test {
 class SplitWindowDouble : public SplitRunWindow {
 public:
     QStringList files;
-    int splitMode = 0;
+    std::optional<SplitMode> splitMode = SplitMode::EveryPages;
     QString pages = "1";
     QString newDocs;
     QString freeRule;
-    int nameRule = 1;
+    NameRule nameRule = NameRule::PartNumber;
     QString firstWords;
     QString maskLength = "2";
-    int outDirMode = 0;
+    OutputFolder outputFolder = OutputFolder::BesideSource;
     QString outDir;
 
     // What the run did.
@@ -39,14 +39,14 @@ public:
 
     int FileCount() override { return static_cast<int>(files.size()); }
     QString FileAt(int index) override { return files.value(index); }
-    int SplitMode() override { return splitMode; }
+    std::optional<SplitMode> SelectedSplitMode() override { return splitMode; }
     QString PagesText() override { return pages; }
     QString NewDocsText() override { return newDocs; }
     QString FreeRuleText() override { return freeRule; }
-    int NameRule() override { return nameRule; }
+    NameRule SelectedNameRule() override { return nameRule; }
     QString FirstWordsText() override { return firstWords; }
     QString MaskLengthText() override { return maskLength; }
-    int OutDirMode() override { return outDirMode; }
+    OutputFolder SelectedOutputFolder() override { return outputFolder; }
     QString OutDirText() override { return outDir; }
     void SetOutDirText(const QString& text) override { outDir = text; }
     void BrowseOutDir() override { ++browsed; }

@@ -17,8 +17,8 @@ using tobrane::test::TempTree;
 class PartNamingTest : public ::testing::Test {
 protected:
     // Names a part of source into the temporary folder.
-    std::optional<QString> Name(const QString& source, int rule, int partNumber, PageRange range,
-                                TextDocument* doc = nullptr, int firstWords = 1,
+    std::optional<QString> Name(const QString& source, NameRule rule, int partNumber,
+                                PageRange range, TextDocument* doc = nullptr, int firstWords = 1,
                                 int maskLength = 2) {
         TextDocument empty = TextDocument::FromText("\r");
         NamingOptions options;
@@ -38,37 +38,38 @@ protected:
 
 TEST_F(PartNamingTest, EachRuleForTheReportExample) {
     struct Case {
-        int rule;
+        NameRule rule;
         int maskLength;
         QString name;
         int runningAfter;
     };
     const Case cases[] = {
-        {kNameRange, 2, "报告4页-6页.doc", 5},      {kNamePartNumber, 2, "报告2.doc", 5},
-        {kNameRunningNumber, 2, "5.doc", 6},        {kNamePaddedNumber, 4, "0005.doc", 6},
-        {kNamePaddedNumber, 9, "000000005.doc", 6},
+        {NameRule::PageRange, 2, "报告4页-6页.doc", 5},  {NameRule::PartNumber, 2, "报告2.doc", 5},
+        {NameRule::RunningNumber, 2, "5.doc", 6},        {NameRule::PaddedNumber, 4, "0005.doc", 6},
+        {NameRule::PaddedNumber, 9, "000000005.doc", 6},
     };
     for (const Case& c : cases) {
         running = 5;
         EXPECT_EQ(Name("/d/a/报告.doc", c.rule, 2, {4, 6}, nullptr, 1, c.maskLength), out + c.name)
-            << c.rule;
-        EXPECT_EQ(running, c.runningAfter) << c.rule;
+            << static_cast<int>(c.rule);
+        EXPECT_EQ(running, c.runningAfter) << static_cast<int>(c.rule);
     }
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 TEST_F(PartNamingTest, NumbersAndRangesAsPrinted) {
     running = 123;
-    EXPECT_EQ(Name("/d/a/报告.doc", kNamePaddedNumber, 1, {1, 1}, nullptr, 1, 2), out + "123.doc");
-    EXPECT_EQ(Name("/d/a/报告.doc", kNameRange, 1, {3, 3}), out + "报告3页-3页.doc");
-    EXPECT_EQ(Name("/d/a/报告.doc", kNameRange, 2, {8, 20}), out + "报告8页-20页.doc");
-    EXPECT_EQ(Name("/d/a/报告.DOCX", kNamePartNumber, 1, {1, 2}), out + "报告1.DOCX");
-    EXPECT_EQ(Name("/d/a/报告.docx", kNamePartNumber, 12, {1, 2}), out + "报告12.docx");
+    EXPECT_EQ(Name("/d/a/报告.doc", NameRule::PaddedNumber, 1, {1, 1}, nullptr, 1, 2),
+              out + "123.doc");
+    EXPECT_EQ(Name("/d/a/报告.doc", NameRule::PageRange, 1, {3, 3}), out + "报告3页-3页.doc");
+    EXPECT_EQ(Name("/d/a/报告.doc", NameRule::PageRange, 2, {8, 20}), out + "报告8页-20页.doc");
+    EXPECT_EQ(Name("/d/a/报告.DOCX", NameRule::PartNumber, 1, {1, 2}), out + "报告1.DOCX");
+    EXPECT_EQ(Name("/d/a/报告.docx", NameRule::PartNumber, 12, {1, 2}), out + "报告12.docx");
 }
 
 TEST_F(PartNamingTest, DotsInFolderNamesStayOutOfThePartName) {
-    EXPECT_EQ(Name("/d/v1.2/report", kNamePartNumber, 1, {1, 1}), out + "report1");
-    EXPECT_EQ(Name("/d/v1.2/a.b.doc", kNamePartNumber, 1, {1, 1}), out + "a.b1.doc");
+    EXPECT_EQ(Name("/d/v1.2/report", NameRule::PartNumber, 1, {1, 1}), out + "report1");
+    EXPECT_EQ(Name("/d/v1.2/a.b.doc", NameRule::PartNumber, 1, {1, 1}), out + "a.b1.doc");
     EXPECT_EQ(SourceExtension("/d/v1.2/report"), "");
     EXPECT_EQ(SourceBaseName("/d/a/.doc"), "");
 }
@@ -91,7 +92,7 @@ TEST_F(PartNamingTest, FirstCharactersSkipRefusedOnesAndNeverTheFinalMark) {
     };
     for (const Case& c : cases) {
         TextDocument doc = TextDocument::FromText(c.text);
-        EXPECT_EQ(Name("/d/a/报告.doc", kNameFirstWords, 1, {1, 1}, &doc, c.count),
+        EXPECT_EQ(Name("/d/a/报告.doc", NameRule::FirstWords, 1, {1, 1}, &doc, c.count),
                   out + c.name + ".doc")
             << c.text.toStdString();
         EXPECT_FALSE(doc.itemsRead.contains(static_cast<int>(doc.chars_.size())))
@@ -112,19 +113,19 @@ TEST_F(PartNamingTest, TableCellEndsAreSkipped) {
 }
 
 TEST_F(PartNamingTest, ExistingFilesGetNumberedSuffixes) {
-    const QString first = *Name("/d/a/报告.doc", kNamePartNumber, 1, {1, 1});
+    const QString first = *Name("/d/a/报告.doc", NameRule::PartNumber, 1, {1, 1});
     EXPECT_EQ(first, out + "报告1.doc");
     tree.write("报告1.doc");
-    EXPECT_EQ(Name("/d/a/报告.doc", kNamePartNumber, 1, {1, 1}), out + "报告1(2).doc");
+    EXPECT_EQ(Name("/d/a/报告.doc", NameRule::PartNumber, 1, {1, 1}), out + "报告1(2).doc");
     tree.write("报告1(2).doc");
-    EXPECT_EQ(Name("/d/a/报告.doc", kNamePartNumber, 1, {1, 1}), out + "报告1(3).doc");
+    EXPECT_EQ(Name("/d/a/报告.doc", NameRule::PartNumber, 1, {1, 1}), out + "报告1(3).doc");
     // A folder of that name is in the way just as a file is.
     tree.mkdir("报告1(3).doc");
-    EXPECT_EQ(Name("/d/a/报告.doc", kNamePartNumber, 1, {1, 1}), out + "报告1(4).doc");
+    EXPECT_EQ(Name("/d/a/报告.doc", NameRule::PartNumber, 1, {1, 1}), out + "报告1(4).doc");
     // The suffix never stacks: it starts again from the composed name.
     tree.write("7.doc");
     running = 7;
-    EXPECT_EQ(Name("/d/a/7.doc", kNameRunningNumber, 1, {1, 1}), out + "7(2).doc");
+    EXPECT_EQ(Name("/d/a/7.doc", NameRule::RunningNumber, 1, {1, 1}), out + "7(2).doc");
 }
 
 TEST_F(PartNamingTest, PathLengthLimit) {
@@ -132,12 +133,12 @@ TEST_F(PartNamingTest, PathLengthLimit) {
     const int fixed = static_cast<int>(out.size()) + 1 + 4;
     const QString base254(254 - fixed, QLatin1Char('x'));
     const QString base255(255 - fixed, QLatin1Char('x'));
-    const auto ok = Name("/d/" + base254 + ".doc", kNamePartNumber, 1, {1, 1});
+    const auto ok = Name("/d/" + base254 + ".doc", NameRule::PartNumber, 1, {1, 1});
     ASSERT_TRUE(ok.has_value());
     EXPECT_EQ(ok->size(), 254);
     EXPECT_TRUE(messages.shown.isEmpty());
 
-    EXPECT_EQ(Name("/d/" + base255 + ".doc", kNamePartNumber, 1, {1, 1}), std::nullopt);
+    EXPECT_EQ(Name("/d/" + base255 + ".doc", NameRule::PartNumber, 1, {1, 1}), std::nullopt);
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].text, "新文件名长度超出Windows系统最大限制，文件未能保存！");
     EXPECT_EQ(messages.shown[0].icon, MsgIcon::Exclamation);
@@ -147,16 +148,16 @@ TEST_F(PartNamingTest, SuffixCanPushAPathOverTheLimit) {
     const int fixed = static_cast<int>(out.size()) + 1 + 4;
     const QString base(254 - fixed, QLatin1Char('y'));
     tree.write(base + "1.doc");
-    EXPECT_EQ(Name("/d/" + base + ".doc", kNamePartNumber, 1, {1, 1}), std::nullopt);
+    EXPECT_EQ(Name("/d/" + base + ".doc", NameRule::PartNumber, 1, {1, 1}), std::nullopt);
     EXPECT_EQ(messages.shown.size(), 1);
 }
 
 TEST_F(PartNamingTest, FileNameLongerThanTheFileSystemTakes) {
     // 83 Chinese characters are 249 bytes; with "1.doc" 254 bytes: saved. 84 give 257.
-    EXPECT_TRUE(Name("/d/" + QString(83, QChar(0x62A5)) + ".doc", kNamePartNumber, 1, {1, 1}));
+    EXPECT_TRUE(Name("/d/" + QString(83, QChar(0x62A5)) + ".doc", NameRule::PartNumber, 1, {1, 1}));
     EXPECT_TRUE(messages.shown.isEmpty());
     running = 1;
-    EXPECT_EQ(Name("/d/" + QString(84, QChar(0x62A5)) + ".doc", kNameRange, 1, {1, 1}),
+    EXPECT_EQ(Name("/d/" + QString(84, QChar(0x62A5)) + ".doc", NameRule::PageRange, 1, {1, 1}),
               std::nullopt);
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].icon, MsgIcon::Exclamation);
@@ -166,7 +167,7 @@ TEST_F(PartNamingTest, RunningNumberAdvancesForRefusedNames) {
     running = 1;
     const QString longFolder = out + QString(200, QLatin1Char('d')) + "/";
     NamingOptions options;
-    options.rule = kNameRunningNumber;
+    options.rule = NameRule::RunningNumber;
     options.outFolder = longFolder + QString(60, QLatin1Char('e')) + "/";
     TextDocument doc = TextDocument::FromText("\r");
     EXPECT_EQ(MakePartName("/d/a.doc", 1, {1, 1}, running, doc, options, messages), std::nullopt);

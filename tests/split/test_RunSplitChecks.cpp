@@ -61,56 +61,56 @@ TEST(RunSplitChecks, EachRefusalWithItsMessageIconAndFocus) {
          std::nullopt},
         {"no part count",
          [](SplitWindowDouble& w) {
-             w.splitMode = 1;
+             w.splitMode = SplitMode::EqualParts;
              w.newDocs = "";
          },
          "请输入分拆为几个新文件？", MsgIcon::Question, SplitControl::TxtNewDocs},
         {"part count zero",
          [](SplitWindowDouble& w) {
-             w.splitMode = 1;
+             w.splitMode = SplitMode::EqualParts;
              w.newDocs = "00";
          },
          "", MsgIcon::Information, std::nullopt},
         {"no rule",
          [](SplitWindowDouble& w) {
-             w.splitMode = 2;
+             w.splitMode = SplitMode::FreeRule;
              w.freeRule = " ";
          },
          "请输入分拆分规则！", MsgIcon::Question, SplitControl::TxtFreeRule},
         {"bad rule",
          [](SplitWindowDouble& w) {
-             w.splitMode = 2;
+             w.splitMode = SplitMode::FreeRule;
              w.freeRule = "-5,5-";
          },
          "拆分规则输入错误！", MsgIcon::Information, SplitControl::TxtFreeRule},
         {"rule with too large pages",
          [](SplitWindowDouble& w) {
-             w.splitMode = 2;
+             w.splitMode = SplitMode::FreeRule;
              w.freeRule = "1-9999999999";
          },
          "拆分规则输入错误！", MsgIcon::Information, SplitControl::TxtFreeRule},
         {"first characters zero",
          [](SplitWindowDouble& w) {
-             w.nameRule = 2;
+             w.nameRule = NameRule::FirstWords;
              w.firstWords = "0";
          },
          "新文件名不能为空！", MsgIcon::Information, SplitControl::TxtFirstWords},
         {"first characters empty",
          [](SplitWindowDouble& w) {
-             w.nameRule = 2;
+             w.nameRule = NameRule::FirstWords;
              w.firstWords = "";
          },
          "新文件名不能为空！", MsgIcon::Information, SplitControl::TxtFirstWords},
         {"first characters not a number",
          [](SplitWindowDouble& w) {
-             w.nameRule = 2;
+             w.nameRule = NameRule::FirstWords;
              w.firstWords = "x";
          },
          "新文件名不能为空！", MsgIcon::Information, SplitControl::TxtFirstWords},
         {"count checked before the first characters",
          [](SplitWindowDouble& w) {
              w.pages = "";
-             w.nameRule = 2;
+             w.nameRule = NameRule::FirstWords;
              w.firstWords = "0";
          },
          "请输入每几页分拆为一个新文件？", MsgIcon::Question, SplitControl::TxtPages},
@@ -120,7 +120,7 @@ TEST(RunSplitChecks, EachRefusalWithItsMessageIconAndFocus) {
         window.files = {doc};
         c.setUp(window);
         NoServer factory;
-        const RunResult result = RunSplit(window, factory);
+        const RunResult result = RunSplit(window, factory, automation::ServerKind::Word);
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(result.started);
         EXPECT_EQ(factory.created, 0);
@@ -145,10 +145,10 @@ TEST(RunSplitChecks, EachRefusalWithItsMessageIconAndFocus) {
 TEST(RunSplitChecks, EmptyOutputFolderOpensTheBrowser) {
     SplitWindowDouble window;
     window.files = {"/nowhere/a.docx"};
-    window.outDirMode = 1;
+    window.outputFolder = OutputFolder::Chosen;
     window.outDir = "   ";
     NoServer factory;
-    EXPECT_FALSE(RunSplit(window, factory).started);
+    EXPECT_FALSE(RunSplit(window, factory, automation::ServerKind::Word).started);
     EXPECT_EQ(window.messages.texts(), QStringList{"请输入新文档输出文件夹！"});
     EXPECT_EQ(window.messages.shown[0].icon, MsgIcon::Information);
     EXPECT_EQ(window.browsed, 1);
@@ -160,11 +160,11 @@ TEST(RunSplitChecks, OutputFolderGetsItsSeparatorWhetherTheRunStartsOrNot) {
     const QString out = tree.mkdir("out");
     SplitWindowDouble window;
     window.files = {tree.write("a.docx")};
-    window.outDirMode = 1;
+    window.outputFolder = OutputFolder::Chosen;
     window.outDir = out;
     window.pages = "0";  // ends the click without a message
     NoServer factory;
-    EXPECT_FALSE(RunSplit(window, factory).started);
+    EXPECT_FALSE(RunSplit(window, factory, automation::ServerKind::Word).started);
     EXPECT_EQ(window.outDir, out + "/");
 }
 
@@ -172,11 +172,11 @@ TEST(RunSplitChecks, MissingOutputFolderDeclinedKeepsFocusWithTextSelected) {
     TempTree tree;
     SplitWindowDouble window;
     window.files = {tree.write("a.docx")};
-    window.outDirMode = 1;
+    window.outputFolder = OutputFolder::Chosen;
     window.outDir = tree.file("new");
     window.messages.answers = {MsgAnswer::No};
     NoServer factory;
-    EXPECT_FALSE(RunSplit(window, factory).started);
+    EXPECT_FALSE(RunSplit(window, factory, automation::ServerKind::Word).started);
     ASSERT_EQ(window.messages.shown.size(), 1);
     EXPECT_EQ(window.messages.shown[0].text, "输出目录不存在，是否创建新目录？");
     EXPECT_EQ(window.messages.shown[0].icon, MsgIcon::Question);
@@ -192,11 +192,11 @@ TEST(RunSplitChecks, MissingOutputFolderAcceptedIsCreatedAndStaysAfterALaterRefu
     TempTree tree;
     SplitWindowDouble window;
     window.files = {tree.write("a.docx")};
-    window.outDirMode = 1;
+    window.outputFolder = OutputFolder::Chosen;
     window.outDir = tree.file("new");
     window.pages = "";
     NoServer factory;
-    EXPECT_FALSE(RunSplit(window, factory).started);
+    EXPECT_FALSE(RunSplit(window, factory, automation::ServerKind::Word).started);
     EXPECT_TRUE(QFileInfo(tree.file("new")).isDir());
     EXPECT_EQ(window.messages.texts(),
               (QStringList{"输出目录不存在，是否创建新目录？", "请输入每几页分拆为一个新文件？"}));
@@ -206,10 +206,10 @@ TEST(RunSplitChecks, FolderThatCannotBeCreatedIsNamedAndTheRunDoesNotStart) {
     TempTree tree;
     SplitWindowDouble window;
     window.files = {tree.write("a.docx")};
-    window.outDirMode = 1;
+    window.outputFolder = OutputFolder::Chosen;
     window.outDir = tree.file("missing-parent/new/");
     NoServer factory;
-    EXPECT_FALSE(RunSplit(window, factory).started);
+    EXPECT_FALSE(RunSplit(window, factory, automation::ServerKind::Word).started);
     ASSERT_EQ(window.messages.shown.size(), 2);
     EXPECT_EQ(window.messages.shown[1].text,
               "无法创建输出目录：" + tree.file("missing-parent/new/"));
@@ -224,7 +224,7 @@ TEST(RunSplitChecks, NoServerFailsEveryDocumentInsteadOfAnnouncingSuccess) {
     SplitWindowDouble window;
     window.files = {tree.write("a.docx"), tree.write("b.doc")};
     NoServer factory;
-    const RunResult result = RunSplit(window, factory);
+    const RunResult result = RunSplit(window, factory, automation::ServerKind::Word);
     EXPECT_TRUE(result.started);
     ASSERT_EQ(result.failures.size(), 2);
     EXPECT_TRUE(result.failures[0].startsWith(window.files[0]));

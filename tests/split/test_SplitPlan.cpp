@@ -69,55 +69,59 @@ TEST(ParseWholeNumber, OnlyDigitsThatFit) {
 }
 
 struct PlanCase {
-    int mode;
+    SplitMode mode;
     int count;
-    const char* rule;  // mode 2 only
+    const char* rule;  // FreeRule only
     int pages;
     Ranges plan;
 };
 
 TEST(BuildSplitPlan, ModesAndPageCounts) {
     const PlanCase cases[] = {
-        {kModeEveryPages, 3, "", 10, {{1, 3}, {4, 6}, {7, 9}, {10, 10}}},
-        {kModeEveryPages, 3, "", 9, {{1, 3}, {4, 6}, {7, 9}}},
-        {kModeEveryPages, 10, "", 10, {{1, 10}}},
-        {kModeEveryPages, 50, "", 10, {{1, 10}}},
-        {kModeEveryPages, 1, "", 3, {{1, 1}, {2, 2}, {3, 3}}},
-        {kModeEveryPages, 5, "", 1, {{1, 1}}},
-        {kModeEveryPages, 2147483647, "", 7, {{1, 7}}},
-        {kModeEqualParts, 3, "", 10, {{1, 4}, {5, 8}, {9, 10}}},
-        {kModeEqualParts, 4, "", 10, {{1, 3}, {4, 6}, {7, 9}, {10, 10}}},
-        {kModeEqualParts, 6, "", 10, {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}}},
-        {kModeEqualParts, 3, "", 9, {{1, 3}, {4, 6}, {7, 9}}},
-        {kModeEqualParts, 5, "", 3, {{1, 1}, {2, 2}, {3, 3}}},
-        {kModeEqualParts, 1, "", 10, {{1, 10}}},
-        {kModeEqualParts, 4, "", 1, {{1, 1}}},
-        {kModeEqualParts, 2147483647, "", 5, {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}},
-        {kModeFreeRule, 0, "1-7,8-30,40-50", 20, {{1, 7}, {8, 20}, {40, 20}}},
-        {kModeFreeRule, 0, "1-7,8-30,40-50", 45, {{1, 7}, {8, 30}, {40, 45}}},
-        {kModeFreeRule, 0, "1-7", 1, {{1, 1}}},
-        {kModeFreeRule, 0, "2-5", 1, {{2, 1}}},
-        {kModeFreeRule, 0, "5-1,1-3,1-3", 4, {{1, 4}, {1, 3}, {1, 3}}},
+        {SplitMode::EveryPages, 3, "", 10, {{1, 3}, {4, 6}, {7, 9}, {10, 10}}},
+        {SplitMode::EveryPages, 3, "", 9, {{1, 3}, {4, 6}, {7, 9}}},
+        {SplitMode::EveryPages, 10, "", 10, {{1, 10}}},
+        {SplitMode::EveryPages, 50, "", 10, {{1, 10}}},
+        {SplitMode::EveryPages, 1, "", 3, {{1, 1}, {2, 2}, {3, 3}}},
+        {SplitMode::EveryPages, 5, "", 1, {{1, 1}}},
+        {SplitMode::EveryPages, 2147483647, "", 7, {{1, 7}}},
+        {SplitMode::EqualParts, 3, "", 10, {{1, 4}, {5, 8}, {9, 10}}},
+        {SplitMode::EqualParts, 4, "", 10, {{1, 3}, {4, 6}, {7, 9}, {10, 10}}},
+        {SplitMode::EqualParts, 6, "", 10, {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}}},
+        {SplitMode::EqualParts, 3, "", 9, {{1, 3}, {4, 6}, {7, 9}}},
+        {SplitMode::EqualParts, 5, "", 3, {{1, 1}, {2, 2}, {3, 3}}},
+        {SplitMode::EqualParts, 1, "", 10, {{1, 10}}},
+        {SplitMode::EqualParts, 4, "", 1, {{1, 1}}},
+        {SplitMode::EqualParts, 2147483647, "", 5, {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}},
+        {SplitMode::FreeRule, 0, "1-7,8-30,40-50", 20, {{1, 7}, {8, 20}, {40, 20}}},
+        {SplitMode::FreeRule, 0, "1-7,8-30,40-50", 45, {{1, 7}, {8, 30}, {40, 45}}},
+        {SplitMode::FreeRule, 0, "1-7", 1, {{1, 1}}},
+        {SplitMode::FreeRule, 0, "2-5", 1, {{2, 1}}},
+        {SplitMode::FreeRule, 0, "5-1,1-3,1-3", 4, {{1, 4}, {1, 3}, {1, 3}}},
     };
     for (const PlanCase& c : cases) {
         Ranges rule;
-        if (c.mode == kModeFreeRule) {
+        if (c.mode == SplitMode::FreeRule) {
             rule = *ParseFreeRule(QString::fromUtf8(c.rule));
         }
         EXPECT_EQ(BuildSplitPlan(c.mode, c.count, rule, c.pages), c.plan)
-            << "mode " << c.mode << " N " << c.count << " rule " << c.rule << " n " << c.pages;
+            << "mode " << static_cast<int>(c.mode) << " N " << c.count << " rule " << c.rule
+            << " n " << c.pages;
     }
 }
 
 TEST(BuildSplitPlan, RuleRangesAreNotChangedForLaterDocuments) {
     const Ranges rule = *ParseFreeRule("1-7,8-30,40-50");
-    EXPECT_EQ(BuildSplitPlan(kModeFreeRule, 0, rule, 20), (Ranges{{1, 7}, {8, 20}, {40, 20}}));
+    EXPECT_EQ(BuildSplitPlan(SplitMode::FreeRule, 0, rule, 20),
+              (Ranges{{1, 7}, {8, 20}, {40, 20}}));
     EXPECT_EQ(rule, (Ranges{{1, 7}, {8, 30}, {40, 50}}));
-    EXPECT_EQ(BuildSplitPlan(kModeFreeRule, 0, rule, 45), (Ranges{{1, 7}, {8, 30}, {40, 45}}));
+    EXPECT_EQ(BuildSplitPlan(SplitMode::FreeRule, 0, rule, 45),
+              (Ranges{{1, 7}, {8, 30}, {40, 45}}));
 }
 
 TEST(BuildSplitPlan, ClampedRangeBeyondTheEndMakesNoPart) {
-    const SplitPlan plan = BuildSplitPlan(kModeFreeRule, 0, *ParseFreeRule("1-7,8-30,40-50"), 20);
+    const SplitPlan plan =
+        BuildSplitPlan(SplitMode::FreeRule, 0, *ParseFreeRule("1-7,8-30,40-50"), 20);
     ASSERT_EQ(plan.size(), 3u);
     EXPECT_TRUE(plan[1].producesPart());
     EXPECT_FALSE(plan[2].producesPart());

@@ -36,7 +36,18 @@ QString TempTree::copyIn(const QString& source, const QString& relativeTarget) {
     return full;
 }
 
-QString CorpusFile(const QString& name) { return QStringLiteral(TOBRANE_CORPUS_DIR "/") + name; }
+QString CorpusDir() {
+    const QString fromEnv = qEnvironmentVariable("TOBRANE_CORPUS_DIR");
+    const QString dir = fromEnv.isEmpty()
+                            ? QDir::cleanPath(QStringLiteral(TOBRANE_SOURCE_DIR "/../shared/corpus"))
+                            : fromEnv;
+    return QFileInfo::exists(dir + QStringLiteral("/MANIFEST.tsv")) ? dir : QString();
+}
+
+QString CorpusFile(const QString& name) {
+    const QString dir = CorpusDir();
+    return (dir.isEmpty() ? QStringLiteral("corpus-missing") : dir) + QStringLiteral("/") + name;
+}
 QString TestDataFile(const QString& name) {
     return QStringLiteral(TOBRANE_TEST_DATA_DIR "/") + name;
 }

@@ -26,8 +26,20 @@ private:
     QString path_;
 };
 
-// ../shared/corpus/<name>
+// The real-document corpus: $TOBRANE_CORPUS_DIR, else ../shared/corpus beside the project;
+// empty when neither holds a MANIFEST.tsv.
+QString CorpusDir();
+// <corpus>/<name>; a path that does not exist when there is no corpus.
 QString CorpusFile(const QString& name);
+
+// Skips the current test when the corpus is absent, naming the variable that finds it.
+#define TOBRANE_SKIP_WITHOUT_CORPUS()                                                          \
+    do {                                                                                       \
+        if (::tobrane::test::CorpusDir().isEmpty()) {                                          \
+            GTEST_SKIP() << "no corpus of real documents: set TOBRANE_CORPUS_DIR or place it " \
+                            "at ../shared/corpus beside the project";                          \
+        }                                                                                      \
+    } while (false)
 // tests/data/<name>
 QString TestDataFile(const QString& name);
 // The files in a folder, names sorted, recursively as relative paths.

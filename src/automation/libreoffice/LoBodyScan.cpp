@@ -80,23 +80,30 @@ std::optional<std::vector<ScannedElement>> Elements(const std::optional<Any>& re
     if (!result) {
         return std::nullopt;
     }
-    const std::vector<Any> parts = Items(*result);
-    if (parts.size() != 13) {
+    return BodyFromResult(*result);
+}
+
+}  // namespace
+
+std::optional<std::vector<ScannedElement>> BodyFromResult(const Any& result) {
+    using namespace body_field;
+    const std::vector<Any> parts = Items(result);
+    if (parts.size() != kFields) {
         return std::nullopt;
     }
-    const int count = Int(parts[0]);
-    const auto kinds = Items(parts[1]);
-    const auto objects = Items(parts[2]);
-    const auto texts = Items(parts[3]);
-    const auto breaks = Items(parts[4]);
-    const auto descs = Items(parts[5]);
-    const auto styles = Items(parts[6]);
-    const auto listIds = Items(parts[7]);
-    const auto labels = Items(parts[8]);
-    const auto cellCounts = Items(parts[9]);
-    const int cellTotal = Int(parts[10]);
-    const auto cellNames = Items(parts[11]);
-    const auto cellTexts = Items(parts[12]);
+    const int count = Int(parts[kCount]);
+    const auto kinds = Items(parts[kKinds]);
+    const auto objects = Items(parts[kObjects]);
+    const auto texts = Items(parts[kTexts]);
+    const auto breaks = Items(parts[kBreakTypes]);
+    const auto descs = Items(parts[kPageDescNames]);
+    const auto styles = Items(parts[kPageStyleNames]);
+    const auto listIds = Items(parts[kListIds]);
+    const auto labels = Items(parts[kListLabels]);
+    const auto cellCounts = Items(parts[kCellCounts]);
+    const int cellTotal = Int(parts[kCellTotal]);
+    const auto cellNames = Items(parts[kCellNames]);
+    const auto cellTexts = Items(parts[kCellTexts]);
     for (const auto* list :
          {&kinds, &objects, &texts, &breaks, &descs, &styles, &listIds, &labels, &cellCounts}) {
         if (count < 0 || int(list->size()) < count) {
@@ -135,8 +142,6 @@ std::optional<std::vector<ScannedElement>> Elements(const std::optional<Any>& re
     return scanned;
 }
 
-}  // namespace
-
 std::optional<std::vector<ScannedElement>> ScanBody(ServerScript& script,
                                                     const Reference<css::text::XText>& body) {
     return Elements(script.Call("ReadBody", One(Any(body))));
@@ -158,14 +163,15 @@ std::optional<std::vector<PageStart>> ScanPageStarts(ServerScript& script,
     if (!result) {
         return std::nullopt;
     }
+    using namespace page_field;
     const std::vector<Any> parts = Items(*result);
-    if (parts.size() != 5 || Int(parts[4]) != elements) {
+    if (parts.size() != kFields || Int(parts[kElementCount]) != elements) {
         return std::nullopt;
     }
-    const int count = Int(parts[0]);
-    const auto where = Items(parts[1]);
-    const auto offsets = Items(parts[2]);
-    const auto cells = Items(parts[3]);
+    const int count = Int(parts[kCount]);
+    const auto where = Items(parts[kElements]);
+    const auto offsets = Items(parts[kOffsets]);
+    const auto cells = Items(parts[kCells]);
     if (count < 1 || int(where.size()) < count || int(offsets.size()) < count ||
         int(cells.size()) < count) {
         return std::nullopt;

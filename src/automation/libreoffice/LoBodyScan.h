@@ -7,10 +7,40 @@
 
 #include <com/sun/star/frame/XModel.hpp>
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
 namespace tobrane::automation::libreoffice {
+
+// The fields of ReadBody's and ReadBodyFrom's result, by index, as scripts/Body.bas numbers
+// them (its BODY_ constants). A result with another number of fields is not used.
+namespace body_field {
+enum : std::size_t {
+    kCount,
+    kKinds,
+    kObjects,
+    kTexts,
+    kBreakTypes,
+    kPageDescNames,
+    kPageStyleNames,
+    kListIds,
+    kListLabels,
+    kCellCounts,
+    kCellTotal,
+    kCellNames,
+    kCellTexts,
+    kFields
+};
+}  // namespace body_field
+
+// The fields of PageStarts' result (the PAGES_ constants).
+namespace page_field {
+enum : std::size_t { kCount, kElements, kOffsets, kCells, kElementCount, kFields };
+}  // namespace page_field
+
+// The elements a ReadBody result holds; nothing when it is not one.
+std::optional<std::vector<ScannedElement>> BodyFromResult(const css::uno::Any& result);
 
 std::optional<std::vector<ScannedElement>> ScanBody(
     ServerScript& script, const css::uno::Reference<css::text::XText>& body);

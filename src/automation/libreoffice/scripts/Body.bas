@@ -5,10 +5,34 @@ REM order, anything else skipped). On any error they return Empty and the caller
 REM slow way.
 Option Explicit
 
-REM Array(count, kinds, objects, texts, breakTypes, pageDescNames, pageStyleNames, listIds,
-REM       listLabels, cellCounts, cellTotal, cellNames, cellTexts): the first `count` entries of
-REM each per-element array are filled; kinds 0 paragraph, 1 table; a table's cells follow the
-REM cells of the tables before it in cellNames/cellTexts.
+REM The fields of ReadBody's result, by index (LoBodyScan.h numbers them alike): the first
+REM BODY_COUNT entries of each per-element array are filled; kinds 0 paragraph, 1 table; a
+REM table's cells follow the cells of the tables before it in the cell names and texts.
+Const BODY_COUNT = 0
+Const BODY_KINDS = 1
+Const BODY_OBJECTS = 2
+Const BODY_TEXTS = 3
+Const BODY_BREAK_TYPES = 4
+Const BODY_PAGE_DESC_NAMES = 5
+Const BODY_PAGE_STYLE_NAMES = 6
+Const BODY_LIST_IDS = 7
+Const BODY_LIST_LABELS = 8
+Const BODY_CELL_COUNTS = 9
+Const BODY_CELL_TOTAL = 10
+Const BODY_CELL_NAMES = 11
+Const BODY_CELL_TEXTS = 12
+Const BODY_FIELDS = 13
+
+REM The fields of PageStarts' result, by index: for each of PAGES_COUNT pages the element
+REM holding its start, the offset into a paragraph's text, the cell of a table; then the
+REM number of body elements the walk counted.
+Const PAGES_COUNT = 0
+Const PAGES_ELEMENTS = 1
+Const PAGES_OFFSETS = 2
+Const PAGES_CELLS = 3
+Const PAGES_ELEMENT_COUNT = 4
+Const PAGES_FIELDS = 5
+
 Function ReadBody(oText As Object) As Variant
     On Error GoTo Failed
     ReadBody = ReadElements(oText.createEnumeration())
@@ -102,17 +126,30 @@ Function ReadElements(oEnum As Object) As Variant
     If c > 0 Then
         ReDim Preserve cellNames(c - 1) As String, cellTexts(c - 1) As String
     End If
-    ReadElements = Array(n, kinds, objs, texts, breaks, descs, styles, listIds, labels, _
-                         cellCounts, c, cellNames, cellTexts)
+    Dim result(BODY_FIELDS - 1) As Variant
+    result(BODY_COUNT) = n
+    result(BODY_KINDS) = kinds
+    result(BODY_OBJECTS) = objs
+    result(BODY_TEXTS) = texts
+    result(BODY_BREAK_TYPES) = breaks
+    result(BODY_PAGE_DESC_NAMES) = descs
+    result(BODY_PAGE_STYLE_NAMES) = styles
+    result(BODY_LIST_IDS) = listIds
+    result(BODY_LIST_LABELS) = labels
+    result(BODY_CELL_COUNTS) = cellCounts
+    result(BODY_CELL_TOTAL) = c
+    result(BODY_CELL_NAMES) = cellNames
+    result(BODY_CELL_TEXTS) = cellTexts
+    ReadElements = result
     Exit Function
 Failed:
     ReadElements = Empty
 End Function
 
-REM Walks the pages with the view cursor. Array(count, elements, offsets, cells, elementCount):
-REM where each page starts, as the element holding it and, for a paragraph, the offset into
-REM its text, for a table the name of the cell (of the body's own table when tables nest).
-REM Element -1: a page that starts outside the body.
+REM Walks the pages with the view cursor (the PAGES_ fields): where each page starts, as the
+REM element holding it and, for a paragraph, the offset into its text, for a table the name of
+REM the cell (of the body's own table when tables nest). Element -1: a page that starts outside
+REM the body.
 Function PageStarts(oDoc As Object) As Variant
     On Error GoTo Failed
     Dim oText As Object, oEnum As Object, oItem As Object
@@ -209,7 +246,13 @@ Function PageStarts(oDoc As Object) As Variant
         If oView.getPage() <= page Then Exit Do
         oView.jumpToStartOfPage()
     Loop
-    PageStarts = Array(count, elems, offsets, cells, n)
+    Dim result(PAGES_FIELDS - 1) As Variant
+    result(PAGES_COUNT) = count
+    result(PAGES_ELEMENTS) = elems
+    result(PAGES_OFFSETS) = offsets
+    result(PAGES_CELLS) = cells
+    result(PAGES_ELEMENT_COUNT) = n
+    PageStarts = result
     Exit Function
 Failed:
     PageStarts = Empty

@@ -102,7 +102,7 @@ TEST(SplitFaults, ServerKilledOrFrozenBetweenDocuments) {
             }
         };
         automation::libreoffice::LibreOfficeFactory factory;
-        const RunResult result = RunSplit(window, factory);
+        const RunResult result = RunSplit(window, factory, automation::ServerKind::Word);
         qputenv("TMP", previousTmp);
 
         EXPECT_TRUE(result.started);

@@ -50,7 +50,8 @@ TEST(SplitCommandArguments, RefusedBeforeAnyServerStarts) {
     };
     for (const QStringList& args : refused) {
         NoServer factory;
-        EXPECT_EQ(RunSplitCommand(args, factory), kExitRefused) << args.join(' ').toStdString();
+        EXPECT_EQ(RunSplitCommand(args, factory, automation::ServerKind::Word), kExitRefused)
+            << args.join(' ').toStdString();
         EXPECT_EQ(factory.created, 0) << args.join(' ').toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(tree.file("missing")));
@@ -60,9 +61,9 @@ TEST(SplitCommandArguments, CreateOutMakesTheFolderAndFailuresGiveStatusOne) {
     TempTree tree;
     const QString doc = tree.write("a.docx");
     NoServer factory;
-    EXPECT_EQ(
-        RunSplitCommand({"--every=2", "--out", tree.file("made"), "--create-out", doc}, factory),
-        kExitSomeFailed);
+    EXPECT_EQ(RunSplitCommand({"--every=2", "--out", tree.file("made"), "--create-out", doc},
+                              factory, automation::ServerKind::Word),
+              kExitSomeFailed);
     EXPECT_TRUE(QFileInfo(tree.file("made")).isDir());
     EXPECT_GE(factory.created, 1);
 }
@@ -114,7 +115,7 @@ TEST(SplitCommandRuns, FolderBatchIntoACreatedFolderWithPaddedNumbers) {
     fake::FakeFactory factory;
     EXPECT_EQ(RunSplitCommand({"--every", "1", "--name", "counter:3", "--out", tree.file("out"),
                                "--create-out", "--recursive", tree.file("in")},
-                              factory),
+                              factory, automation::ServerKind::Word),
               kExitDone);
     EXPECT_EQ(tobrane::test::ListTree(tree.file("out")),
               (QStringList{"001.docx", "002.docx", "003.doc"}));
@@ -129,7 +130,7 @@ TEST(SplitCommandRuns, SomeDocumentsFailedGivesStatusOneAndTheRestIsDone) {
     fake::FakeFactory factory;
     EXPECT_EQ(RunSplitCommand({"--ranges", "2-2", tree.file("bad.docx"), tree.file("a.docx"),
                                tree.file("gone.doc")},
-                              factory),
+                              factory, automation::ServerKind::Word),
               kExitSomeFailed);
     EXPECT_EQ(tobrane::test::ListTree(tree.path()), (QStringList{"a.docx", "a1.docx", "bad.docx"}));
     EXPECT_EQ(fake::ReadDocument(tree.file("a1.docx")).Text(), "B\r");

@@ -81,9 +81,9 @@ struct SplitCase {
     QString out() const { return tree.path() + "/out/"; }
     RunResult run(automation::ApplicationFactory& factory = LibreOffice::shared) {
         QDir().mkpath(out());
-        window.outDirMode = 1;
+        window.outputFolder = OutputFolder::Chosen;
         window.outDir = out();
-        return RunSplit(window, factory);
+        return RunSplit(window, factory, automation::ServerKind::Word);
     }
     QStringList outputs() const { return ListTree(out()); }
 };
@@ -252,11 +252,12 @@ TEST(SplitLibreOffice, ListNumbersStayAsText) {
 }
 
 TEST(SplitLibreOffice, FreeRuleAndNamingRulesOnChineseText) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     SplitCase c;
     c.add(Fixture("中文.docx"), "报告.docx");
-    c.window.splitMode = 2;
+    c.window.splitMode = SplitMode::FreeRule;
     c.window.freeRule = "3-2,1-1,9-12";
-    c.window.nameRule = 0;
+    c.window.nameRule = NameRule::PageRange;
     ASSERT_TRUE(c.run().complete());
     EXPECT_EQ(c.outputs(), (QStringList{"报告1页-1页.docx", "报告2页-3页.docx"}));
     ExpectPartsMatchPages(c.sources[0], {{2, 3}, {1, 1}},
@@ -265,7 +266,7 @@ TEST(SplitLibreOffice, FreeRuleAndNamingRulesOnChineseText) {
     SplitCase named;
     named.add(Fixture("中文.doc"));
     named.window.pages = "2";
-    named.window.nameRule = 2;
+    named.window.nameRule = NameRule::FirstWords;
     named.window.firstWords = "6";
     ASSERT_TRUE(named.run().complete());
     EXPECT_EQ(named.outputs(), (QStringList{"第一章总则本.doc", "第三章附则本.doc"}));
@@ -282,6 +283,7 @@ struct CorpusCase {
 class CorpusDocuments : public ::testing::TestWithParam<CorpusCase> {};
 
 TEST_P(CorpusDocuments, SplitIntoTheirPages) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     const CorpusCase& k = GetParam();
     const QString file = CorpusFile(k.file);
     ASSERT_TRUE(QFileInfo::exists(file)) << "corpus file missing";
@@ -323,6 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(SplitLibreOffice, BadInputBesideGoodDocuments) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     SplitCase c;
     c.add(Fixture("landscape.docx"), "good1.docx");
     c.add(CorpusFile("poi__crash-517626e815e0afa9decd0ebb6d1dee63fb9907dd.docx"), "corrupt.docx");
@@ -369,9 +372,9 @@ TEST(SplitLibreOffice, ReadOnlyOutputFolderFailsThePartsAndNamesThem) {
     c.add(Fixture("list.docx"));
     QDir().mkpath(c.out());
     QFile::setPermissions(c.out(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    c.window.outDirMode = 1;
+    c.window.outputFolder = OutputFolder::Chosen;
     c.window.outDir = c.out();
-    const RunResult result = RunSplit(c.window, LibreOffice::shared);
+    const RunResult result = RunSplit(c.window, LibreOffice::shared, automation::ServerKind::Word);
     QFile::setPermissions(c.out(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_TRUE(result.started);

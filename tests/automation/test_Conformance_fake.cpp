@@ -1,7 +1,7 @@
 // The conformance cases against the in-memory fake backend.
 
-#include "conformance/Backend.h"
-#include "conformance/FixtureTexts.h"
+#include "automation/conformance/Backend.h"
+#include "automation/conformance/FixtureTexts.h"
 #include "fake/DocLayout.h"
 #include "fake/FakeFactory.h"
 

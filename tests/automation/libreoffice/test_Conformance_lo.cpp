@@ -1,7 +1,7 @@
 // The conformance cases against a real headless LibreOffice, one server for the whole program.
 
 #include "automation/libreoffice/LibreOfficeFactory.h"
-#include "conformance/Backend.h"
+#include "automation/conformance/Backend.h"
 #include "support/TempTree.h"
 
 #include <QDir>

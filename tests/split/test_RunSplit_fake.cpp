@@ -4,7 +4,6 @@
 #include "split/RunSplit.h"
 
 #include "SplitWindowDouble.h"
-#include "common/Globals.h"
 #include "fake/DocLayout.h"
 #include "fake/FakeFactory.h"
 #include "support/TempTree.h"
@@ -43,10 +42,7 @@ protected:
         qputenv("TMP", temp.path().toLocal8Bit());
         window.pages = "1";
     }
-    void TearDown() override {
-        qputenv("TMP", previousTmp_);
-        SetIsWps(false);
-    }
+    void TearDown() override { qputenv("TMP", previousTmp_); }
 
     QString Doc(const QString& name, const DocLayout& layout) {
         const QString path = tree.file(name);
@@ -55,7 +51,8 @@ protected:
         window.files << path;
         return path;
     }
-    RunResult Run() { return RunSplit(window, factory); }
+    RunResult Run() { return RunSplit(window, factory, server); }
+    automation::ServerKind server = automation::ServerKind::Word;
     QString Text(const QString& name) { return fake::ReadDocument(tree.file(name)).Text(); }
     // Nothing left in the temporary folder, no server running, no document open.
     void ExpectCleanEnd() {
@@ -210,7 +207,7 @@ TEST_F(SplitRunFake, ListNumbersBecomeTextBeforeTheCut) {
 
 TEST_F(SplitRunFake, FirstCharactersNameEachPartFromItsPastedText) {
     Doc("c.docx", {.pages = {"第一章 总则\t\r本章\r\f", "Hello world\r"}});
-    window.nameRule = 2;
+    window.nameRule = NameRule::FirstWords;
     window.firstWords = "4";
     ASSERT_TRUE(Run().complete());
     EXPECT_EQ(ListTree(tree.path()), (QStringList{"Hell.docx", "c.docx", "第一章总.docx"}));
@@ -220,8 +217,8 @@ TEST_F(SplitRunFake, RunningNumbersContinueAcrossDocumentsAndSuffixesAvoidExisti
     const QString a = Doc("in/a.docx", kThreePages);
     Doc("in/b.doc", {.pages = {"Delta\r\f", "Epsilon\r"}});
     tree.write("out/2.docx", "someone else's");
-    window.nameRule = 3;
-    window.outDirMode = 1;
+    window.nameRule = NameRule::RunningNumber;
+    window.outputFolder = OutputFolder::Chosen;
     window.outDir = tree.file("out");
     ASSERT_TRUE(Run().complete());
     EXPECT_EQ(window.outDir, tree.file("out/"));
@@ -240,7 +237,7 @@ TEST_F(SplitRunFake, TooLongNameClosesThePartUnsavedAndTheBlankCopyStaysBlank) {
     const QString deep = QString(150, QLatin1Char('d'));
     const QString src =
         Doc(deep + "/t.docx", {.pages = {QString(120, QLatin1Char('x')) + "\r\f", "B\r"}});
-    window.nameRule = 2;
+    window.nameRule = NameRule::FirstWords;
     window.firstWords = "99";
     const RunResult result = Run();
     EXPECT_TRUE(result.started);
@@ -265,16 +262,16 @@ TEST_F(SplitRunFake, ValuesChangedDuringTheRunCannotBreakIt) {
     Doc("a.docx", kThreePages);
     Doc("b.docx", kThreePages);
     window.pages = "2";
-    window.nameRule = 2;
+    window.nameRule = NameRule::FirstWords;
     window.firstWords = "3";
     window.onProcessEvents = [&](int entry) {
         if (entry == 1) {
             // What the checks would refuse...
             window.pages = "0";
-            window.splitMode = 2;
+            window.splitMode = SplitMode::FreeRule;
             window.freeRule = "";
             window.firstWords = "";
-            window.outDirMode = 1;
+            window.outputFolder = OutputFolder::Chosen;
             window.outDir = "";
         }
     };
@@ -289,7 +286,7 @@ TEST_F(SplitRunFake, NamingControlsAreReadForEachPart) {
     Doc("b.docx", {.pages = {"X\r\f", "Y\r"}});
     window.onProcessEvents = [&](int entry) {
         if (entry == 1) {
-            window.nameRule = 4;
+            window.nameRule = NameRule::PaddedNumber;
             window.maskLength = "3";
         }
     };
@@ -300,7 +297,7 @@ TEST_F(SplitRunFake, NamingControlsAreReadForEachPart) {
 
 TEST_F(SplitRunFake, FreeRuleGapsKeepPartNumbers) {
     Doc("f.docx", kThreePages);
-    window.splitMode = 2;
+    window.splitMode = SplitMode::FreeRule;
     window.freeRule = "5-9,2-3,1-1";
     ASSERT_TRUE(Run().complete());
     EXPECT_EQ(ListTree(tree.path()), (QStringList{"f.docx", "f2.docx", "f3.docx"}));
@@ -412,7 +409,7 @@ TEST_F(SplitRunFake, AFailingDocumentIsNamedAndTheOthersAreSplit) {
         c.inject(factory, a);
         const QByteArray before = Bytes(a);
 
-        const RunResult result = RunSplit(window, factory);
+        const RunResult result = RunSplit(window, factory, automation::ServerKind::Word);
         EXPECT_TRUE(result.started);
         ASSERT_EQ(result.failures.size(), 1) << result.failures.join('\n').toStdString();
         EXPECT_TRUE(result.failures[0].startsWith(a)) << result.failures[0].toStdString();
@@ -459,7 +456,7 @@ TEST_F(SplitRunFake, ServerThatCannotBeReplacedFailsTheRestWithoutStopping) {
 }
 
 TEST_F(SplitRunFake, WithWpsTheServerIsRenewedAfterEachBlankCopyAndNeverQuit) {
-    SetIsWps(true);
+    server = automation::ServerKind::Wps;
     Doc("a.docx", kThreePages);
     Doc("b.docx", kThreePages);
     ASSERT_TRUE(Run().complete());

@@ -41,7 +41,8 @@ TEST(MergeCommand, ArgumentsAndChecksRefuseBeforeAnyServerStarts) {
     };
     for (const QStringList& args : refused) {
         fake::FakeFactory factory;
-        EXPECT_EQ(RunMergeCommand(args, factory), kExitRefused) << args.join(' ').toStdString();
+        EXPECT_EQ(RunMergeCommand(args, factory, automation::ServerKind::Word), kExitRefused)
+            << args.join(' ').toStdString();
         EXPECT_EQ(factory.Created(), 0) << args.join(' ').toStdString();
     }
     EXPECT_EQ(fake::ReadDocument(existing).Text(), "existing.docx\r");
@@ -73,7 +74,7 @@ TEST(MergeCommand, FoldersAndFilesAreMergedInTheirOrder) {
         QFile::remove(target);
         const QStringList args =
             QStringList{"--out", target} + c.extra + QStringList{first, tree.file("folder")};
-        EXPECT_EQ(RunMergeCommand(args, factory), kExitDone);
+        EXPECT_EQ(RunMergeCommand(args, factory, automation::ServerKind::Word), kExitDone);
         QStringList inserted;
         for (const QString& call : factory.Log().Only({"Range.InsertFile"})) {
             inserted << QFileInfo(call.section('(', 1).chopped(1)).fileName();
@@ -94,7 +95,9 @@ TEST(MergeCommand, OverwriteFlagRelativeTargetAndFailureStatus) {
     const QString existing = Doc(tree, "existing.docx");
     {
         fake::FakeFactory factory;
-        EXPECT_EQ(RunMergeCommand({"--overwrite", "--out", existing, a, b}, factory), kExitDone);
+        EXPECT_EQ(RunMergeCommand({"--overwrite", "--out", existing, a, b}, factory,
+                                  automation::ServerKind::Word),
+                  kExitDone);
         EXPECT_TRUE(fake::ReadDocument(existing).Text().startsWith("a.docx"));
     }
     {
@@ -102,7 +105,8 @@ TEST(MergeCommand, OverwriteFlagRelativeTargetAndFailureStatus) {
         const QString saved = QDir::currentPath();
         QDir::setCurrent(tree.path());
         fake::FakeFactory factory;
-        const int status = RunMergeCommand({"--out=relative.docx", a, b}, factory);
+        const int status =
+            RunMergeCommand({"--out=relative.docx", a, b}, factory, automation::ServerKind::Word);
         QDir::setCurrent(saved);
         EXPECT_EQ(status, kExitDone);
         EXPECT_TRUE(QFile::exists(tree.file("relative.docx")));
@@ -112,7 +116,7 @@ TEST(MergeCommand, OverwriteFlagRelativeTargetAndFailureStatus) {
         // Without the new-page pre-scan the target is written before the missing source.
         EXPECT_EQ(RunMergeCommand(
                       {"--no-new-page", "--out", tree.file("f.docx"), a, tree.file("missing.docx")},
-                      factory),
+                      factory, automation::ServerKind::Word),
                   kExitSomeFailed);
         EXPECT_EQ(factory.ServersRunning(), 0);
         EXPECT_EQ(fake::ReadDocument(tree.file("f.docx")).Text(), "a.docx\r");
