@@ -830,6 +830,7 @@ private:
         try {
             const Reference<css::frame::XModel> model(loaded, UNO_QUERY_THROW);
             GiveStylesOwnNames(doc_->model, model);
+            KeepFieldsAsShown(model);
             EndWithSpareParagraph(model);
             tracked = HasTrackedChanges(model);
         } catch (const css::lang::DisposedException&) {

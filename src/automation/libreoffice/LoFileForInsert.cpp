@@ -9,6 +9,7 @@
 #include <com/sun/star/frame/XDispatchProvider.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/style/XStyle.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/text/XBookmarksSupplier.hpp>
@@ -16,6 +17,8 @@
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextField.hpp>
+#include <com/sun/star/text/XTextFieldsSupplier.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/util/DateTime.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
@@ -67,6 +70,41 @@ void GiveStylesOwnNames(const Reference<css::frame::XModel>& document,
             } catch (const css::uno::RuntimeException&) {
                 // A style the server will not rename is inserted as it is.
             }
+        }
+    }
+}
+
+void KeepFieldsAsShown(const Reference<css::frame::XModel>& file) {
+    Reference<css::text::XTextFieldsSupplier> supplier(file, UNO_QUERY);
+    if (!supplier.is()) {
+        return;
+    }
+    std::vector<Reference<css::text::XTextField>> own;
+    auto fields = supplier->getTextFields()->createEnumeration();
+    while (fields->hasMoreElements()) {
+        Reference<css::text::XTextField> field(fields->nextElement(), UNO_QUERY);
+        Reference<css::lang::XServiceInfo> info(field, UNO_QUERY);
+        if (!field.is() || !info.is()) {
+            continue;
+        }
+        for (const OUString& service : info->getSupportedServiceNames()) {
+            if (service.startsWithIgnoreAsciiCase("com.sun.star.text.textfield.docinfo.") ||
+                service.equalsIgnoreAsciiCase("com.sun.star.text.textfield.Author") ||
+                service.equalsIgnoreAsciiCase("com.sun.star.text.textfield.FileName")) {
+                own.push_back(field);
+                break;
+            }
+        }
+    }
+    // Written as text: a field, even a fixed one, is worked out again from the document's
+    // properties when the saved file is read.
+    for (const auto& field : own) {
+        try {
+            const OUString shown = field->getPresentation(false);
+            const auto anchor = field->getAnchor();
+            anchor->getText()->insertString(anchor, shown, true);
+        } catch (const css::uno::RuntimeException&) {
+            // Left as a field: it shows the document's value.
         }
     }
 }

@@ -18,6 +18,10 @@ namespace tobrane::automation::libreoffice {
 void GiveStylesOwnNames(const css::uno::Reference<css::frame::XModel>& document,
                         const css::uno::Reference<css::frame::XModel>& file);
 
+// Fields that show the file's own properties (author, title, dates, its name) would show the
+// document's once inserted: they become the text they show in the file.
+void KeepFieldsAsShown(const css::uno::Reference<css::frame::XModel>& file);
+
 // A tracked change of the file, held by a bookmark across the insertion.
 struct TrackedChange {
     rtl::OUString mark;  // the bookmark's name
