@@ -8,6 +8,7 @@
 #include "app/frmUnite.h"
 #include "fake/DocLayout.h"
 #include "fake/FakeFactory.h"
+#include "support/PrivateTemp.h"
 #include "support/TempTree.h"
 
 #include <QDir>
@@ -25,11 +26,6 @@ using fake::DocLayout;
 
 class ProgramOverFake : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previousTmp_ = qgetenv("TMP");
-        qputenv("TMP", temp.path().toLocal8Bit());
-    }
-    void TearDown() override { qputenv("TMP", previousTmp_); }
     QString Doc(const QString& name, const DocLayout& layout) {
         const QString path = tree.file(name);
         fake::WriteDocument(path, layout);
@@ -45,7 +41,7 @@ protected:
     }
 
     test::TempTree tree;
-    test::TempTree temp;
+    test::PrivateTemp temp;
     test::MessageBoxDouble messages;
     test::FileDialogsDouble dialogs;
     test::FolderBrowserDouble folders;
@@ -55,9 +51,6 @@ protected:
     AppServices services{messages, dialogs, folders, urls, settings, factory};
     int quits = 0;
     MainWindows windows{services, [this] { ++quits; }};
-
-private:
-    QByteArray previousTmp_;
 };
 
 // Start-up finds out whether the server is WPS and the windows' runs follow it: a WPS

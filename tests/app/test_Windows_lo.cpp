@@ -7,6 +7,7 @@
 #include "app/frmSplit.h"
 #include "app/frmUnite.h"
 #include "automation/libreoffice/LibreOfficeFactory.h"
+#include "support/PrivateTemp.h"
 #include "support/SharedLibreOffice.h"
 #include "support/TempTree.h"
 
@@ -23,76 +24,19 @@
 namespace tobrane::app {
 namespace {
 
-// Processes started by this test program, at any depth.
-QStringList OurDescendants() {
-    QMap<qint64, qint64> parentOf;
-    QMap<qint64, QString> nameOf;
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
-        bool ok = false;
-        const qint64 pid = entry.toLongLong(&ok);
-        if (!ok) {
-            continue;
-        }
-        QFile stat("/proc/" + entry + "/stat");
-        if (!stat.open(QIODevice::ReadOnly)) {
-            continue;
-        }
-        const QString line = QString::fromLocal8Bit(stat.readAll());
-        const qsizetype close = line.lastIndexOf(')');
-        const QStringList rest = line.mid(close + 2).split(' ');
-        if (rest.size() < 2) {
-            continue;
-        }
-        parentOf[pid] = rest[1].toLongLong();
-        nameOf[pid] = line.mid(line.indexOf('(') + 1, close - line.indexOf('(') - 1);
-    }
-    QStringList found;
-    for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
-        for (qint64 p = it.value(); p > 1; p = parentOf.value(p, 0)) {
-            if (p == getpid()) {
-                found << nameOf[it.key()];
-                break;
-            }
-        }
-    }
-    return found;
+const auto* const kServer =
+    ::testing::AddGlobalTestEnvironment(new test::SharedLibreOfficeEnvironment);
+
+test::SharedLibreOffice& Server() {
+    return *test::SharedLibreOfficeEnvironment::Server();
 }
-
-// The one server of this program; the handles' Quit leaves it running for the next test.
-test::SharedLibreOffice* g_server = nullptr;
-
-class ServerEnvironment : public ::testing::Environment {
-public:
-    // Started before any test points TMP at its own folder: the server's private files live
-    // in the system's temporary folder for the whole program.
-    void SetUp() override {
-        g_server = &server_;
-        server_.Create();
-        server_.quits = 0;
-    }
-    void TearDown() override {
-        server_.End();
-        g_server = nullptr;
-        EXPECT_EQ(OurDescendants(), QStringList()) << "no server process outlives the program";
-    }
-
-private:
-    test::SharedLibreOffice server_;
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
 
 class ProgramOverLibreOffice : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previousTmp_ = qgetenv("TMP");
-        qputenv("TMP", temp.path().toLocal8Bit());
-    }
-    void TearDown() override { qputenv("TMP", previousTmp_); }
     // Opens the file on the shared server and closes it again: false when it does not load.
     static bool Loads(const QString& path) {
         try {
-            auto doc = g_server->Shared().Documents().Open(path, true);
+            auto doc = Server().Shared().Documents().Open(path, true);
             doc->Close(false);
             return true;
         } catch (const std::exception&) {
@@ -101,30 +45,28 @@ protected:
     }
 
     test::TempTree tree;
-    test::TempTree temp;
+    test::PrivateTemp temp;
     test::MessageBoxDouble messages;
     test::FileDialogsDouble dialogs;
     test::FolderBrowserDouble folders;
     test::UrlOpenerDouble urls;
     test::RecordingStore settings;
-    AppServices services{messages, dialogs, folders, urls, settings, *g_server};
+    AppServices services{messages, dialogs, folders, urls, settings, Server()};
     MainWindows windows{services, {}};
-
-private:
-    QByteArray previousTmp_;
 };
 
 TEST_F(ProgramOverLibreOffice, StartUpFindsTheServerAndItIsNotWps) {
     windows.SetServer(automation::ServerKind::Wps);
-    ASSERT_TRUE(MdlMain::Main(windows)) << g_server->LastError().toStdString();
+    ASSERT_TRUE(MdlMain::Main(windows)) << Server().LastError().toStdString();
     EXPECT_EQ(windows.Server(), automation::ServerKind::Word);
     EXPECT_TRUE(messages.shown.isEmpty());
-    EXPECT_EQ(g_server->quits, 1);
+    EXPECT_EQ(Server().quits, 1);
     ASSERT_NE(windows.Split(), nullptr);
     EXPECT_TRUE(windows.Split()->isVisible());
 }
 
 TEST_F(ProgramOverLibreOffice, SplitRealDocumentFromTheWindow) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     const QString source = tree.copyIn(
         test::CorpusFile("hyperspot__test_file_two_pages_international.docx"), "国际 文档.docx");
     windows.ShowSplit();
@@ -146,6 +88,7 @@ TEST_F(ProgramOverLibreOffice, SplitRealDocumentFromTheWindow) {
 }
 
 TEST_F(ProgramOverLibreOffice, MergeRealDocumentsFromTheWindow) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     const QString one = tree.copyIn(test::CorpusFile("mammoth__footnotes.docx"), "one.docx");
     const QString two =
         tree.copyIn(test::CorpusFile("docxcompose__next_page_section_break.docx"), "two.docx");

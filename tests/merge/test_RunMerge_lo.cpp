@@ -4,6 +4,7 @@
 #include "MergeWindowDouble.h"
 #include "merge/RunMerge.h"
 #include "support/DocumentOracle.h"
+#include "support/PrivateTemp.h"
 #include "support/SharedLibreOffice.h"
 #include "support/TempTree.h"
 
@@ -26,42 +27,8 @@ using tobrane::test::SharedLibreOffice;
 
 namespace {
 
-SharedLibreOffice* gServer = nullptr;
-
-// Ends the one server of this program and checks that nothing it started is left running.
-class ServerEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        gServer = new SharedLibreOffice;
-        // Started before any test points TMP elsewhere: soffice keeps its own files apart.
-        gServer->Shared();
-    }
-    void TearDown() override {
-        delete gServer;
-        gServer = nullptr;
-        EXPECT_EQ(ChildProcesses(), QStringList()) << "processes left running";
-    }
-
-    static QStringList ChildProcesses() {
-        QStringList children;
-        const QString self = QString::number(getpid());
-        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
-            if (!stat.open(QIODevice::ReadOnly)) {
-                continue;
-            }
-            // pid (comm) state ppid ...
-            const QString line = QString::fromUtf8(stat.readAll());
-            const QStringList rest = line.mid(line.lastIndexOf(QLatin1Char(')')) + 2).split(' ');
-            if (rest.size() > 1 && rest[1] == self) {
-                children << line.left(line.lastIndexOf(QLatin1Char(')')) + 1);
-            }
-        }
-        return children;
-    }
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
+const auto* const kServer =
+    ::testing::AddGlobalTestEnvironment(new test::SharedLibreOfficeEnvironment);
 
 // Generated sources with a word of their own on each page.
 const DocLayout kPortraitA{QStringLiteral("alpha.docx"), {{QStringLiteral("Alpha portrait text")}}};
@@ -143,14 +110,8 @@ bool IsBinaryDoc(const QString& path) {
 
 class RunMergeLo : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_NE(gServer, nullptr);
-        // The run's private folder goes into a folder of this test, so that leftovers show.
-        savedTmp_ = qgetenv("TMP");
-        qputenv("TMP", tmp_.path().toLocal8Bit());
-    }
+    void SetUp() override { ASSERT_NE(test::SharedLibreOfficeEnvironment::Server(), nullptr); }
     void TearDown() override {
-        qputenv("TMP", savedTmp_);
         EXPECT_EQ(test::ListTree(tmp_.path()), QStringList()) << "temporary files left";
     }
 
@@ -174,10 +135,12 @@ protected:
         window_.files = files;
         window_.unitedFile = target;
         window_.pageBreakNextPage = newPage;
-        const int quitsBefore = gServer->quits;
-        const RunResult result = merge::RunMerge(window_, *gServer, automation::ServerKind::Word);
+        const int quitsBefore = test::SharedLibreOfficeEnvironment::Server()->quits;
+        const RunResult result = merge::RunMerge(
+            window_, *test::SharedLibreOfficeEnvironment::Server(), automation::ServerKind::Word);
         if (result.started) {
-            EXPECT_EQ(gServer->quits, quitsBefore + 1) << "the run did not end its session";
+            EXPECT_EQ(test::SharedLibreOfficeEnvironment::Server()->quits, quitsBefore + 1)
+                << "the run did not end its session";
             EXPECT_TRUE(window_.restored());
             EXPECT_EQ(window_.steps.last(), QString());
         }
@@ -194,8 +157,8 @@ protected:
     }
 
     test::TempTree out_;
-    test::TempTree tmp_;
-    QByteArray savedTmp_;
+    // The run's private folder goes into a folder of this test, so that leftovers show.
+    test::PrivateTemp tmp_;
     MergeWindowDouble window_;
 };
 

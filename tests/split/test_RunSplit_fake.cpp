@@ -6,6 +6,7 @@
 #include "SplitWindowDouble.h"
 #include "fake/DocLayout.h"
 #include "fake/FakeFactory.h"
+#include "support/PrivateTemp.h"
 #include "support/TempTree.h"
 
 #include <QCryptographicHash>
@@ -27,6 +28,7 @@ using platform::MsgIcon;
 using test::SplitWindowDouble;
 using ::testing::ElementsAre;
 using tobrane::test::ListTree;
+using tobrane::test::PrivateTemp;
 using tobrane::test::TempTree;
 
 QByteArray Bytes(const QString& path) {
@@ -36,13 +38,7 @@ QByteArray Bytes(const QString& path) {
 
 class SplitRunFake : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // The run's private folder goes here, so that a test sees everything it leaves.
-        previousTmp_ = qgetenv("TMP");
-        qputenv("TMP", temp.path().toLocal8Bit());
-        window.pages = "1";
-    }
-    void TearDown() override { qputenv("TMP", previousTmp_); }
+    void SetUp() override { window.pages = "1"; }
 
     QString Doc(const QString& name, const DocLayout& layout) {
         const QString path = tree.file(name);
@@ -64,12 +60,10 @@ protected:
     }
 
     TempTree tree;
-    TempTree temp;
+    // The run's private folder goes here, so that a test sees everything it leaves.
+    PrivateTemp temp;
     FakeFactory factory;
     SplitWindowDouble window;
-
-private:
-    QByteArray previousTmp_;
 };
 
 const DocLayout kThreePages{.pages = {"Alpha\r\f", "Beta\r\f", "Gamma\r"}};

@@ -33,22 +33,26 @@ using tobrane::test::ListTree;
 using tobrane::test::Rendering;
 using tobrane::test::TempTree;
 
-// One server for the whole program; the fixtures made once.
+// One server for the whole program (started first: soffice keeps its own temporary files
+// under TMP too); the fixtures made once.
+const auto* const kServer =
+    ::testing::AddGlobalTestEnvironment(new tobrane::test::SharedLibreOfficeEnvironment);
+
+tobrane::test::SharedLibreOffice& Shared() {
+    return *tobrane::test::SharedLibreOfficeEnvironment::Server();
+}
+
 class LibreOffice : public ::testing::Environment {
 public:
     void SetUp() override {
-        // The shared server starts first: soffice keeps its own temporary files under TMP too.
-        shared.Create();
         // The run's temporary files go into a folder of this program's own, to be checked.
         qputenv("TMP", runTemp.path().toLocal8Bit());
         fixtures = test::MakeFixtures(fixtureDir.path());
     }
-    void TearDown() override { shared.End(); }
 
     static inline QTemporaryDir runTemp{QDir::tempPath() + "/tobrane-splittmp-XXXXXX"};
     static inline QTemporaryDir fixtureDir{QDir::tempPath() + "/tobrane-splitfix-XXXXXX"};
     static inline QStringList fixtures;
-    static inline tobrane::test::SharedLibreOffice shared;
 };
 
 QString Fixture(const QString& fileName) {
@@ -79,7 +83,7 @@ struct SplitCase {
         window.files << copy;
     }
     QString out() const { return tree.path() + "/out/"; }
-    RunResult run(automation::ApplicationFactory& factory = LibreOffice::shared) {
+    RunResult run(automation::ApplicationFactory& factory = Shared()) {
         QDir().mkpath(out());
         window.outputFolder = OutputFolder::Chosen;
         window.outDir = out();
@@ -374,7 +378,7 @@ TEST(SplitLibreOffice, ReadOnlyOutputFolderFailsThePartsAndNamesThem) {
     QFile::setPermissions(c.out(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     c.window.outputFolder = OutputFolder::Chosen;
     c.window.outDir = c.out();
-    const RunResult result = RunSplit(c.window, LibreOffice::shared, automation::ServerKind::Word);
+    const RunResult result = RunSplit(c.window, Shared(), automation::ServerKind::Word);
     QFile::setPermissions(c.out(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_TRUE(result.started);

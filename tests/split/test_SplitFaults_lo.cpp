@@ -5,6 +5,7 @@
 #include "SplitWindowDouble.h"
 #include "automation/libreoffice/LibreOfficeFactory.h"
 #include "split/RunSplit.h"
+#include "support/PrivateTemp.h"
 #include "support/TempTree.h"
 
 #include <QDir>
@@ -22,6 +23,7 @@ namespace {
 
 using test::SplitWindowDouble;
 using tobrane::test::ListTree;
+using tobrane::test::PrivateTemp;
 using tobrane::test::TempTree;
 
 // Processes descended from this one (soffice and whatever it starts).
@@ -87,9 +89,7 @@ TEST(SplitFaults, ServerKilledOrFrozenBetweenDocuments) {
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.name);
         TempTree tree;
-        TempTree temp;
-        const QByteArray previousTmp = qgetenv("TMP");
-        qputenv("TMP", temp.path().toLocal8Bit());
+        PrivateTemp temp;
         SplitWindowDouble window;
         window.pages = "2";
         for (const char* name : {"a.docx", "b.docx", "c.docx"}) {
@@ -103,7 +103,6 @@ TEST(SplitFaults, ServerKilledOrFrozenBetweenDocuments) {
         };
         automation::libreoffice::LibreOfficeFactory factory;
         const RunResult result = RunSplit(window, factory, automation::ServerKind::Word);
-        qputenv("TMP", previousTmp);
 
         EXPECT_TRUE(result.started);
         ASSERT_EQ(result.failures.size(), 1) << result.failures.join('\n').toStdString();

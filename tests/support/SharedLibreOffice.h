@@ -5,8 +5,11 @@
 
 #include "automation/ApplicationFactory.h"
 #include "automation/libreoffice/LibreOfficeFactory.h"
+#include "support/Processes.h"
 
 #include <QString>
+
+#include <gtest/gtest.h>
 
 #include <exception>
 #include <memory>
@@ -83,6 +86,31 @@ private:
     std::unique_ptr<automation::libreoffice::LibreOfficeFactory> own_;
     automation::ApplicationFactory& real_;
     std::unique_ptr<automation::Application> app_;
+};
+
+// The one server of a test program, as its global environment: started before any test, so
+// that its profile stays in the system's temporary folder whatever a test points TMP at; ended
+// after the last, and then no process this program started may be left running. Register it
+// first: ::testing::AddGlobalTestEnvironment(new SharedLibreOfficeEnvironment).
+class SharedLibreOfficeEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        server_ = std::make_unique<SharedLibreOffice>();
+        instance_ = server_.get();
+        server_->Create();
+        server_->created = 0;
+    }
+    void TearDown() override {
+        instance_ = nullptr;
+        server_.reset();
+        EXPECT_EQ(OurDescendants(), QStringList()) << "no server process outlives the program";
+    }
+    // The shared server; null outside the program's tests.
+    static SharedLibreOffice* Server() { return instance_; }
+
+private:
+    std::unique_ptr<SharedLibreOffice> server_;
+    static inline SharedLibreOffice* instance_ = nullptr;
 };
 
 }  // namespace tobrane::test

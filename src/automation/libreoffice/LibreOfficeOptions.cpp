@@ -24,6 +24,7 @@ LibreOfficeOptions LibreOfficeOptions::FromEnvironment() {
     FromEnv("TOBRANE_LO_STORE_TIMEOUT_MS", o.storeDeadline);
     FromEnv("TOBRANE_LO_CALL_TIMEOUT_MS", o.callDeadline);
     FromEnv("TOBRANE_LO_STOP_TIMEOUT_MS", o.stopDeadline);
+    o.inServerReader = qEnvironmentVariable("TOBRANE_LO_IN_SERVER_READER") != QStringLiteral("0");
     return o;
 }
 

@@ -3,22 +3,18 @@
 #include "InteractionHandler.h"
 #include "LoDocuments.h"
 #include "LoErrors.h"
+#include "UnoHelpers.h"
 
-#include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
-#include <com/sun/star/document/MacroExecMode.hpp>
-#include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/io/IOException.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
-#include <com/sun/star/util/XCloseable.hpp>
 
 #include <rtl/ref.hxx>
 
 #include <QFileInfo>
-#include <QUrl>
 
 // How the documents that LibreOffice cannot open fail here (LibreOffice 7.4, each in well under
 // a second, never waiting for an answer):
@@ -39,23 +35,25 @@ namespace tobrane::automation::libreoffice {
 
 namespace {
 
-css::beans::PropertyValue Arg(const char* name, const css::uno::Any& value) {
-    css::beans::PropertyValue p;
-    p.Name = OUString::createFromAscii(name);
-    p.Value = value;
-    return p;
-}
-
-void CloseQuietly(const css::uno::Reference<css::lang::XComponent>& doc) {
-    try {
-        css::uno::Reference<css::util::XCloseable> closeable(doc, css::uno::UNO_QUERY);
-        if (closeable.is()) {
-            closeable->close(true);
-        } else if (doc.is()) {
-            doc->dispose();
-        }
-    } catch (const css::uno::Exception&) {
+// The filter a text document was loaded with, its change recording turned off (otherwise a
+// deletion in a document that tracks changes only marks the text deleted); empty for any other
+// kind of document.
+QString PrepareLoaded(const Reference<css::lang::XComponent>& doc) {
+    if (!Reference<css::text::XTextDocument>(doc, UNO_QUERY).is()) {
+        return {};
     }
+    QString filterName;
+    Reference<css::frame::XModel> model(doc, UNO_QUERY_THROW);
+    for (const auto& a : model->getArgs()) {
+        if (a.Name == "FilterName") {
+            OUString name;
+            a.Value >>= name;
+            filterName = ToQString(name);
+        }
+    }
+    Reference<css::beans::XPropertySet>(doc, UNO_QUERY_THROW)
+        ->setPropertyValue("RecordChanges", Any(false));
+    return filterName;
 }
 
 }  // namespace
@@ -83,7 +81,7 @@ public:
 
 LoApplication::LoApplication(std::unique_ptr<LoServer> server)
     : server_(std::move(server)),
-      documents_(std::make_unique<LoDocuments>(*server_)),
+      documents_(std::make_unique<LoDocuments>(*server_, server_->Options().inServerReader)),
       opener_(std::make_unique<Opener>(*this)),
       options_(std::make_unique<LoOptions>()),
       profilePath_(server_->ProfilePath()) {}
@@ -137,18 +135,9 @@ std::shared_ptr<Document> LoApplication::Open(const QString& fileName, bool read
         throw AutomationError(ErrorKind::Unreadable, what + QStringLiteral(": empty file"));
     }
     const QString path = info.absoluteFilePath();
-    const OUString url = ToOUString(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
-
+    const OUString url = FileUrl(path);
     rtl::Reference<InteractionHandler> handler(new InteractionHandler);
-    const css::beans::PropertyValue argList[] = {
-        Arg("Hidden", css::uno::Any(true)),
-        Arg("ReadOnly", css::uno::Any(readOnly)),
-        Arg("MacroExecutionMode", css::uno::Any(css::document::MacroExecMode::NEVER_EXECUTE)),
-        Arg("UpdateDocMode", css::uno::Any(css::document::UpdateDocMode::NO_UPDATE)),
-        Arg("InteractionHandler",
-            css::uno::Any(css::uno::Reference<css::task::XInteractionHandler>(handler.get()))),
-    };
-    const css::uno::Sequence<css::beans::PropertyValue> args(argList, std::size(argList));
+    const auto args = HiddenLoadArgs(readOnly, handler.get());
 
     css::uno::Reference<css::lang::XComponent> doc;
     QString loadError;
@@ -193,22 +182,7 @@ std::shared_ptr<Document> LoApplication::Open(const QString& fileName, bool read
 
     QString filterName;
     try {
-        server_->Guarded(what, [&] {
-            if (!css::uno::Reference<css::text::XTextDocument>(doc, css::uno::UNO_QUERY).is()) {
-                return;
-            }
-            css::uno::Reference<css::frame::XModel> model(doc, css::uno::UNO_QUERY_THROW);
-            for (const auto& a : model->getArgs()) {
-                if (a.Name == "FilterName") {
-                    OUString name;
-                    a.Value >>= name;
-                    filterName = ToQString(name);
-                }
-            }
-            // Otherwise a deletion in a document that tracks changes only marks the text deleted.
-            css::uno::Reference<css::beans::XPropertySet>(doc, css::uno::UNO_QUERY_THROW)
-                ->setPropertyValue("RecordChanges", css::uno::Any(false));
-        });
+        server_->Guarded(what, [&] { filterName = PrepareLoaded(doc); });
     } catch (const AutomationError&) {
         discard();
         throw;

@@ -9,8 +9,6 @@
 
 namespace tobrane::automation::libreoffice {
 
-using css::uno::Any;
-using css::uno::Reference;
 using css::uno::Sequence;
 
 namespace {

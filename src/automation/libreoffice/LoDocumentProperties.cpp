@@ -1,5 +1,7 @@
 #include "LoDocumentProperties.h"
 
+#include "UnoHelpers.h"
+
 #include <com/sun/star/beans/PropertyAttribute.hpp>
 #include <com/sun/star/beans/XPropertyContainer.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
@@ -8,9 +10,6 @@
 #include <set>
 
 namespace tobrane::automation::libreoffice {
-
-using css::uno::Reference;
-using css::uno::UNO_QUERY;
 
 KeptDocumentProperties::KeptDocumentProperties(const Reference<css::frame::XModel>& model) {
     Reference<css::document::XDocumentPropertiesSupplier> supplier(model, UNO_QUERY);

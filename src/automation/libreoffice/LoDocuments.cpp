@@ -1,35 +1,37 @@
 #include "LoDocuments.h"
 
 #include "LoDocument.h"
+#include "LoOpenDocument.h"
 #include "LoSelection.h"
+#include "UnoHelpers.h"
 
 #include "automation/AutomationError.h"
-
-#include <com/sun/star/util/XCloseable.hpp>
 
 namespace tobrane::automation::libreoffice {
 
 struct LoDocuments::Impl {
-    explicit Impl(LoSession& s) : state(s), selection(state), browser(state) {}
-    LoState state;
+    Impl(UnoLink& s, bool inServerReader)
+        : workspace(s, inServerReader), selection(workspace), browser(workspace) {}
+    Workspace workspace;
     LoSelection selection;
     LoBrowser browser;
 };
 
-LoDocuments::LoDocuments(LoSession& session) : d(std::make_unique<Impl>(session)) {}
+LoDocuments::LoDocuments(UnoLink& link, bool inServerReader)
+    : d(std::make_unique<Impl>(link, inServerReader)) {}
 LoDocuments::~LoDocuments() = default;
 
 std::shared_ptr<Document> LoDocuments::Adopt(
     const css::uno::Reference<css::lang::XComponent>& model, const QString& path,
     const QString& filterName, bool readOnly) {
-    std::shared_ptr<DocCore> core;
-    d->state.session.Guarded(QStringLiteral("Open %1").arg(path), [&] {
-        core = std::make_shared<DocCore>(d->state, model, path, filterName, readOnly);
+    std::shared_ptr<OpenDocument> core;
+    d->workspace.link.Guarded(QStringLiteral("Open %1").arg(path), [&] {
+        core = std::make_shared<OpenDocument>(d->workspace, model, path, filterName, readOnly);
     });
-    d->state.open.push_back(core);
-    d->state.current = core;
-    d->state.selStart = d->state.selEnd = 0;
-    d->state.viewPos = -1;
+    d->workspace.open.push_back(core);
+    d->workspace.current = core;
+    d->workspace.selStart = d->workspace.selEnd = 0;
+    d->workspace.viewPos = -1;
     return MakeDocument(core);
 }
 
@@ -41,39 +43,32 @@ automation::Browser& LoDocuments::Browser() {
 }
 
 void LoDocuments::CloseAll() {
-    LoState& state = d->state;
-    state.DropClipboardOf(nullptr);
-    const auto open = state.open;
+    Workspace& workspace = d->workspace;
+    workspace.DropClipboardOf(nullptr);
+    const auto open = workspace.open;
     for (const auto& doc : open) {
         doc->closed = true;
         try {
-            state.session.Guarded(QStringLiteral("Close %1").arg(doc->path), [&] {
-                css::uno::Reference<css::util::XCloseable> closeable(doc->component,
-                                                                     css::uno::UNO_QUERY);
-                if (closeable.is()) {
-                    closeable->close(true);
-                } else {
-                    doc->component->dispose();
-                }
-            });
+            workspace.link.Guarded(QStringLiteral("Close %1").arg(doc->path),
+                                   [&] { CloseOrDispose(doc->component); });
         } catch (const AutomationError& e) {
             if (e.serverLost()) {
                 break;
             }
         }
     }
-    state.open.clear();
-    state.current.reset();
+    workspace.open.clear();
+    workspace.current.reset();
 }
 
 void LoDocuments::Abandon() {
-    LoState& state = d->state;
-    for (const auto& doc : state.open) {
+    Workspace& workspace = d->workspace;
+    for (const auto& doc : workspace.open) {
         doc->closed = true;
     }
-    state.clipboard = Clipboard{};
-    state.open.clear();
-    state.current.reset();
+    workspace.clipboard = Clipboard{};
+    workspace.open.clear();
+    workspace.current.reset();
 }
 
 }  // namespace tobrane::automation::libreoffice

@@ -2,7 +2,7 @@
 // The open documents of one server: the Document objects, the selection of the document opened
 // or selected last, browsing, and the application's own clipboard.
 
-#include "LoSession.h"
+#include "UnoLink.h"
 #include "automation/Word.h"
 
 #include <com/sun/star/lang/XComponent.hpp>
@@ -13,7 +13,8 @@ namespace tobrane::automation::libreoffice {
 
 class LoDocuments {
 public:
-    explicit LoDocuments(LoSession& session);
+    // inServerReader false: bodies and pages are read call by call, never inside the server.
+    LoDocuments(UnoLink& link, bool inServerReader);
     ~LoDocuments();
     LoDocuments(const LoDocuments&) = delete;
     LoDocuments& operator=(const LoDocuments&) = delete;

@@ -5,14 +5,6 @@
 
 namespace tobrane::automation::libreoffice {
 
-QString ToQString(const OUString& s) {
-    return QString(reinterpret_cast<const QChar*>(s.getStr()), s.getLength());
-}
-
-OUString ToOUString(const QString& s) {
-    return OUString(reinterpret_cast<const sal_Unicode*>(s.utf16()), s.size());
-}
-
 AutomationError CurrentUnoException(const QString& what, bool serverLost) {
     auto detail = [&](const css::uno::Exception& e) {
         const QString message = ToQString(e.Message);

@@ -1,18 +1,12 @@
 #pragma once
 // UNO exceptions as the closed set of AutomationError kinds.
 
+#include "UnoHelpers.h"
 #include "automation/AutomationError.h"
-
-#include <rtl/ustring.hxx>
 
 #include <QString>
 
 namespace tobrane::automation::libreoffice {
-
-using ::rtl::OUString;
-
-QString ToQString(const OUString& s);
-OUString ToOUString(const QString& s);
 
 // Only inside a catch handler of a css::uno::Exception: what the exception being handled means
 // for call `what`. serverLost: the bridge is gone, so any failure is the server's death

@@ -1,5 +1,8 @@
 #include "LoFileForInsert.h"
 
+#include "LoLists.h"
+#include "UnoHelpers.h"
+
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
@@ -28,12 +31,6 @@
 #include <QUuid>
 
 namespace tobrane::automation::libreoffice {
-
-using css::uno::Any;
-using css::uno::Reference;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
-using rtl::OUString;
 
 namespace {
 
@@ -209,9 +206,7 @@ void EndWithSpareParagraph(const Reference<css::frame::XModel>& file) {
     end->gotoEnd(false);
     text->insertControlCharacter(Reference<css::text::XTextRange>(end, UNO_QUERY_THROW),
                                  css::text::ControlCharacter::PARAGRAPH_BREAK, false);
-    Reference<css::beans::XPropertySet> spare(end, UNO_QUERY_THROW);
-    spare->setPropertyValue("NumberingStyleName", Any(OUString()));
-    spare->setPropertyValue("NumberingRules", Any());
+    TakeOutOfList(end);
 }
 
 void RestoreTrackedChanges(const Reference<css::frame::XModel>& document,

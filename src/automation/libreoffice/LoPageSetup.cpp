@@ -13,14 +13,9 @@
 
 namespace tobrane::automation::libreoffice {
 
-using css::uno::Any;
-using css::uno::Reference;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
-
 namespace {
 
-int Combine(DocCore& doc, const QSet<QString>& styles) {
+int Combine(OpenDocument& doc, const QSet<QString>& styles) {
     bool landscape = false;
     bool portrait = false;
     for (const QString& style : styles) {
@@ -65,13 +60,13 @@ std::pair<int, QString> SectionStyle(const Positions& p, int at) {
     return {section, style};
 }
 
-Reference<css::beans::XPropertySet> StyleNamed(DocCore& doc, const QString& name) {
+Reference<css::beans::XPropertySet> StyleNamed(OpenDocument& doc, const QString& name) {
     return Reference<css::beans::XPropertySet>(PageStyles(doc.model)->getByName(ToOUString(name)),
                                                UNO_QUERY_THROW);
 }
 
 // Every page style the body uses, with the styles of the pages after their first.
-QSet<QString> UsedStyles(DocCore& doc, const Positions& p) {
+QSet<QString> UsedStyles(OpenDocument& doc, const Positions& p) {
     QSet<QString> styles = StylesOf(p, 0, int(p.Elements().size()) - 1);
     auto pageStyles = PageStyles(doc.model);
     for (const QString& style : QSet<QString>(styles)) {
@@ -93,21 +88,21 @@ QSet<QString> UsedStyles(DocCore& doc, const Positions& p) {
     return existing;
 }
 
-double ValueIn(DocCore& doc, const QString& style, PageValue value) {
+double ValueIn(OpenDocument& doc, const QString& style, PageValue value) {
     PageGeometry g = GeometryOf(StyleNamed(doc, style));
     return ToPoints(ValueOf(g, value));
 }
 
 class RangePageSetup : public PageSetup {
 public:
-    RangePageSetup(std::shared_ptr<DocCore> doc, int start, int end)
+    RangePageSetup(std::shared_ptr<OpenDocument> doc, int start, int end)
         : doc_(std::move(doc)), start_(start), end_(end) {}
 
     int Orientation() override {
         doc_->RequireOpen("PageSetup.Orientation");
         int result = wdOrientPortrait;
-        doc_->state.session.Guarded(QStringLiteral("PageSetup.Orientation"), [&] {
-            const Positions& p = doc_->Pos();
+        doc_->workspace.link.Guarded(QStringLiteral("PageSetup.Orientation"), [&] {
+            const Positions& p = doc_->BodyPositions();
             const int first = p.ElementAt(std::clamp(start_, 0, p.End()));
             int last = p.ElementAt(std::clamp(std::max(end_ - 1, start_), 0, p.End()));
             // A page ends with the break in front of the next page's paragraph: that paragraph
@@ -124,8 +119,8 @@ public:
     void SetOrientation(int orientation) override {
         doc_->RequireOpen("PageSetup.SetOrientation");
         const bool landscape = orientation == wdOrientLandscape;
-        doc_->state.session.Guarded(QStringLiteral("PageSetup.SetOrientation"), [&] {
-            const Positions& p = doc_->Pos();
+        doc_->workspace.link.Guarded(QStringLiteral("PageSetup.SetOrientation"), [&] {
+            const Positions& p = doc_->BodyPositions();
             const auto [section, style] =
                 SectionStyle(p, p.ElementAt(std::clamp(start_, 0, p.End())));
             UseStyle(section, doc_->StyleWithOrientation(style, landscape));
@@ -151,8 +146,8 @@ private:
     double Get(const char* what, PageValue value) {
         doc_->RequireOpen(what);
         double result = 0;
-        doc_->state.session.Guarded(QString::fromLatin1(what), [&] {
-            const Positions& p = doc_->Pos();
+        doc_->workspace.link.Guarded(QString::fromLatin1(what), [&] {
+            const Positions& p = doc_->BodyPositions();
             const auto [section, style] =
                 SectionStyle(p, p.ElementAt(std::clamp(start_, 0, p.End())));
             result = ValueIn(*doc_, style, value);
@@ -164,8 +159,8 @@ private:
     // shared its style keep theirs.
     void Set(const char* what, PageValue value, double points) {
         doc_->RequireOpen(what);
-        doc_->state.session.Guarded(QString::fromLatin1(what), [&] {
-            const Positions& p = doc_->Pos();
+        doc_->workspace.link.Guarded(QString::fromLatin1(what), [&] {
+            const Positions& p = doc_->BodyPositions();
             const auto [section, style] =
                 SectionStyle(p, p.ElementAt(std::clamp(start_, 0, p.End())));
             PageGeometry g = GeometryOf(StyleNamed(*doc_, style));
@@ -179,7 +174,7 @@ private:
     }
 
     void UseStyle(int section, const QString& target) {
-        const auto& els = doc_->Pos().Elements();
+        const auto& els = doc_->BodyPositions().Elements();
         if (target != els[section].pageDescName) {
             Reference<css::beans::XPropertySet> props(
                 els[section].isTable
@@ -193,20 +188,20 @@ private:
         doc_->PageStylesEdited();
     }
 
-    std::shared_ptr<DocCore> doc_;
+    std::shared_ptr<OpenDocument> doc_;
     int start_;
     int end_;
 };
 
 class DocumentPageSetup : public PageSetup {
 public:
-    explicit DocumentPageSetup(std::shared_ptr<DocCore> doc) : doc_(std::move(doc)) {}
+    explicit DocumentPageSetup(std::shared_ptr<OpenDocument> doc) : doc_(std::move(doc)) {}
 
     int Orientation() override {
         doc_->RequireOpen("PageSetup.Orientation");
         int result = wdOrientPortrait;
-        doc_->state.session.Guarded(QStringLiteral("PageSetup.Orientation"), [&] {
-            const Positions& p = doc_->Pos();
+        doc_->workspace.link.Guarded(QStringLiteral("PageSetup.Orientation"), [&] {
+            const Positions& p = doc_->BodyPositions();
             result = Combine(*doc_, StylesOf(p, 0, int(p.Elements().size()) - 1));
         });
         return result;
@@ -215,8 +210,8 @@ public:
     void SetOrientation(int orientation) override {
         doc_->RequireOpen("PageSetup.SetOrientation");
         const bool landscape = orientation == wdOrientLandscape;
-        doc_->state.session.Guarded(QStringLiteral("PageSetup.SetOrientation"), [&] {
-            for (const QString& style : UsedStyles(*doc_, doc_->Pos())) {
+        doc_->workspace.link.Guarded(QStringLiteral("PageSetup.SetOrientation"), [&] {
+            for (const QString& style : UsedStyles(*doc_, doc_->BodyPositions())) {
                 doc_->SetStyleOrientation(style, landscape);
             }
             // The styles changed in place: the paragraphs keep their style names.
@@ -244,8 +239,8 @@ private:
     double Get(const char* what, PageValue value) {
         doc_->RequireOpen(what);
         double result = 0;
-        doc_->state.session.Guarded(QString::fromLatin1(what), [&] {
-            result = ValueIn(*doc_, SectionStyle(doc_->Pos(), 0).second, value);
+        doc_->workspace.link.Guarded(QString::fromLatin1(what), [&] {
+            result = ValueIn(*doc_, SectionStyle(doc_->BodyPositions(), 0).second, value);
         });
         return result;
     }
@@ -253,8 +248,8 @@ private:
     // Every section: their styles change in place.
     void Set(const char* what, PageValue value, double points) {
         doc_->RequireOpen(what);
-        doc_->state.session.Guarded(QString::fromLatin1(what), [&] {
-            for (const QString& style : UsedStyles(*doc_, doc_->Pos())) {
+        doc_->workspace.link.Guarded(QString::fromLatin1(what), [&] {
+            for (const QString& style : UsedStyles(*doc_, doc_->BodyPositions())) {
                 const auto props = StyleNamed(*doc_, style);
                 PageGeometry g = GeometryOf(props);
                 ValueOf(g, value) = ToServerUnits(points);
@@ -264,16 +259,17 @@ private:
         });
     }
 
-    std::shared_ptr<DocCore> doc_;
+    std::shared_ptr<OpenDocument> doc_;
 };
 
 }  // namespace
 
-std::unique_ptr<PageSetup> MakeRangePageSetup(std::shared_ptr<DocCore> doc, int start, int end) {
+std::unique_ptr<PageSetup> MakeRangePageSetup(std::shared_ptr<OpenDocument> doc, int start,
+                                              int end) {
     return std::make_unique<RangePageSetup>(std::move(doc), start, end);
 }
 
-std::unique_ptr<PageSetup> MakeDocumentPageSetup(std::shared_ptr<DocCore> doc) {
+std::unique_ptr<PageSetup> MakeDocumentPageSetup(std::shared_ptr<OpenDocument> doc) {
     return std::make_unique<DocumentPageSetup>(std::move(doc));
 }
 

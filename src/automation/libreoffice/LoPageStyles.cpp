@@ -1,9 +1,10 @@
 #include "LoPageStyles.h"
 
 #include "LoErrors.h"
+#include "LoOpenDocument.h"
 
 #include <com/sun/star/beans/PropertyAttribute.hpp>
-#include <com/sun/star/container/XNameContainer.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/text/XTextCopy.hpp>
@@ -11,11 +12,6 @@
 #include <cmath>
 
 namespace tobrane::automation::libreoffice {
-
-using css::uno::Any;
-using css::uno::Reference;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
 
 namespace {
 
@@ -197,6 +193,80 @@ QString StyleWithGeometry(const Reference<css::frame::XModel>& model, const QStr
         copy->setPropertyValue(
             "FollowStyle", Any(ToOUString(StyleWithGeometry(model, ToQString(follow), geometry))));
     }
+    return name;
+}
+
+bool OpenDocument::IsLandscape(const QString& pageStyle) {
+    auto it = landscape_.find(pageStyle);
+    if (it != landscape_.end()) {
+        return it->second;
+    }
+    bool landscape = false;
+    auto styles = PageStyles(model);
+    const OUString name = ToOUString(pageStyle);
+    if (styles->hasByName(name)) {
+        Reference<css::beans::XPropertySet> style(styles->getByName(name), UNO_QUERY_THROW);
+        // The page's shape decides: a Word section may give a wide page size without saying
+        // "landscape", and the server then reports it as portrait.
+        sal_Int32 width = 0;
+        sal_Int32 height = 0;
+        style->getPropertyValue("Width") >>= width;
+        style->getPropertyValue("Height") >>= height;
+        style->getPropertyValue("IsLandscape") >>= landscape;
+        if (width != height) {
+            landscape = width > height;
+        }
+    }
+    landscape_[pageStyle] = landscape;
+    return landscape;
+}
+
+void OpenDocument::SetStyleOrientation(const QString& styleName, bool landscape) {
+    auto styles = PageStyles(model);
+    Reference<css::beans::XPropertySet> style(styles->getByName(ToOUString(styleName)),
+                                              UNO_QUERY_THROW);
+    sal_Int32 width = 0;
+    sal_Int32 height = 0;
+    bool was = false;
+    style->getPropertyValue("Width") >>= width;
+    style->getPropertyValue("Height") >>= height;
+    style->getPropertyValue("IsLandscape") >>= was;
+    if (was == landscape && ((width > height) == landscape || width == height)) {
+        return;  // nothing to lay out again
+    }
+    style->setPropertyValue("IsLandscape", Any(landscape));
+    if ((width > height) != landscape && width != height) {
+        style->setPropertyValue("Width", Any(height));
+        style->setPropertyValue("Height", Any(width));
+    }
+    landscape_.erase(styleName);
+    pageStartsVersion_ = -1;
+}
+
+QString OpenDocument::StyleWithOrientation(const QString& styleName, bool landscape) {
+    if (IsLandscape(styleName) == landscape) {
+        return styleName;
+    }
+    auto styles = PageStyles(model);
+    const QString name =
+        styleName + (landscape ? QStringLiteral(" Landscape") : QStringLiteral(" Portrait"));
+    const OUString uname = ToOUString(name);
+    if (styles->hasByName(uname)) {
+        SetStyleOrientation(name, landscape);
+        return name;
+    }
+    Reference<css::beans::XPropertySet> source(styles->getByName(ToOUString(styleName)),
+                                               UNO_QUERY_THROW);
+    Reference<css::beans::XPropertySet> copy = CopyPageStyle(model, styleName, name);
+    OUString follow;
+    source->getPropertyValue("FollowStyle") >>= follow;
+    if (follow.isEmpty() || ToQString(follow) == styleName) {
+        copy->setPropertyValue("FollowStyle", Any(uname));
+    } else if (styles->hasByName(follow)) {
+        copy->setPropertyValue("FollowStyle",
+                               Any(ToOUString(StyleWithOrientation(ToQString(follow), landscape))));
+    }
+    SetStyleOrientation(name, landscape);
     return name;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Page styles as sections see them: copies of a style that differ in paper size or margins,
-// and Word's margins (which hold the header and footer) read from and put into a style.
+// Page styles: a document's style family, the orientation of a style (OpenDocument::IsLandscape,
+// StyleWithOrientation, SetStyleOrientation), copies of a style that differ in paper size or
+// margins, and Word's margins (which hold the header and footer) read from and put into a style.
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XNameContainer.hpp>
@@ -9,6 +10,9 @@
 #include <QString>
 
 namespace tobrane::automation::libreoffice {
+
+css::uno::Reference<css::container::XNameContainer> PageStyles(
+    const css::uno::Reference<css::frame::XModel>& model);
 
 // Paper and margins in the server's unit (1/100 mm); the margins are Word's: from the edge of
 // the paper to the body text.
@@ -27,9 +31,6 @@ enum class PageValue { Width, Height, Top, Bottom, Left, Right };
 sal_Int32 ToServerUnits(double points);
 double ToPoints(sal_Int32 serverUnits);
 sal_Int32& ValueOf(PageGeometry& geometry, PageValue value);
-
-css::uno::Reference<css::container::XNameContainer> PageStyles(
-    const css::uno::Reference<css::frame::XModel>& model);
 
 PageGeometry GeometryOf(const css::uno::Reference<css::beans::XPropertySet>& style);
 // Changes the style in place; a page wider than high is landscape.

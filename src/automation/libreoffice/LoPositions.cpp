@@ -18,13 +18,6 @@
 
 namespace tobrane::automation::libreoffice {
 
-using css::uno::Reference;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
-
-namespace {
-
-// "B12" and "B12.1.2" (a split cell) lie in row 12; 0 when the name has no row.
 int RowNumberOfCell(const QString& name) {
     int i = 0;
     while (i < name.size() && name[i].isLetter()) {
@@ -37,63 +30,6 @@ int RowNumberOfCell(const QString& name) {
     }
     return row;
 }
-
-QString CellText(const Reference<css::text::XTextTable>& table, const QString& name) {
-    Reference<css::text::XText> cell(table->getCellByName(ToOUString(name)), UNO_QUERY);
-    if (!cell.is()) {
-        return {};
-    }
-    QString text = ToQString(cell->getString());
-    text.replace(QChar('\n'), QChar('\r'));
-    return text;
-}
-
-// The text of every cell, row by row. A table of plain rows and columns answers in one
-// call; merged or split cells, and cells holding numbers, are read one by one.
-std::vector<std::vector<QString>> TableTexts(const Reference<css::text::XTextTable>& table,
-                                             const std::map<int, QStringList>& rows) {
-    std::vector<std::vector<QString>> texts;
-    bool grid = !rows.empty();
-    const int columns = rows.empty() ? 0 : int(rows.begin()->second.size());
-    for (const auto& [number, cells] : rows) {
-        grid = grid && number > 0 && int(cells.size()) == columns;
-        for (const QString& cell : cells) {
-            grid = grid && !cell.contains(QChar('.'));
-        }
-    }
-    css::uno::Sequence<css::uno::Sequence<css::uno::Any>> data;
-    if (grid) {
-        Reference<css::sheet::XCellRangeData> range(table, UNO_QUERY);
-        try {
-            if (range.is()) {
-                data = range->getDataArray();
-            }
-        } catch (const css::uno::RuntimeException&) {
-            data = {};
-        }
-    }
-    const bool whole = data.getLength() == int(rows.size());
-    size_t r = 0;
-    for (const auto& [number, cells] : rows) {
-        std::vector<QString> row;
-        const bool rowWhole = whole && data[r].getLength() == int(cells.size());
-        for (int c = 0; c < int(cells.size()); ++c) {
-            OUString value;
-            if (rowWhole && (data[r][c] >>= value)) {
-                QString text = ToQString(value);
-                text.replace(QChar('\n'), QChar('\r'));
-                row.push_back(text);
-            } else {
-                row.push_back(CellText(table, cells[c]));
-            }
-        }
-        texts.push_back(std::move(row));
-        ++r;
-    }
-    return texts;
-}
-
-}  // namespace
 
 int BodyElement::RowAt(int pos) const {
     if (rowStarts.empty()) {
@@ -110,88 +46,18 @@ const Reference<css::text::XTextRange>& BodyElement::Paragraph() const {
     return paragraph_;
 }
 
-Positions Positions::Build(const Reference<css::text::XText>& body) {
-    Reference<css::container::XEnumerationAccess> access(body, UNO_QUERY_THROW);
-    auto items = access->createEnumeration();
-    css::uno::Sequence<OUString> paragraphProperties(5);
-    paragraphProperties.getArray()[0] = "BreakType";
-    paragraphProperties.getArray()[1] = "PageDescName";
-    paragraphProperties.getArray()[2] = "PageStyleName";
-    paragraphProperties.getArray()[3] = "ListId";
-    paragraphProperties.getArray()[4] = "ListLabelString";
-    std::vector<ScannedElement> scanned;
-    std::vector<Reference<css::text::XTextRange>> ranges;
-    // Every call crosses to the server: ask as little per paragraph as possible (the end of
-    // the enumeration is its exception; only paragraphs have multi-property access).
-    for (;;) {
-        css::uno::Any item;
-        try {
-            item = items->nextElement();
-        } catch (const css::container::NoSuchElementException&) {
-            break;
+std::pair<int, int> BodyElement::RowsStartingIn(int from, int to) const {
+    int first = -1;
+    int count = 0;
+    for (size_t r = 0; r < rowStarts.size(); ++r) {
+        if (rowStarts[r] >= from && rowStarts[r] < to) {
+            if (first < 0) {
+                first = int(r);
+            }
+            ++count;
         }
-        ScannedElement el;
-        Reference<css::beans::XMultiPropertySet> multi(item, UNO_QUERY);
-        if (!multi.is()) {
-            Reference<css::text::XTextTable> table(item, UNO_QUERY);
-            if (!table.is()) {
-                continue;
-            }
-            el.isTable = true;
-            el.object = table;
-            Reference<css::beans::XPropertySet> props(table, UNO_QUERY);
-            OUString desc;
-            if (props.is()) {
-                props->getPropertyValue("PageDescName") >>= desc;
-            }
-            el.pageDescName = ToQString(desc);
-            std::map<int, QStringList> rows;
-            for (const OUString& name : table->getCellNames()) {
-                const QString n = ToQString(name);
-                rows[RowNumberOfCell(n)].append(n);
-            }
-            const std::vector<std::vector<QString>> texts = TableTexts(table, rows);
-            size_t r = 0;
-            for (const auto& [number, cells] : rows) {
-                for (int c = 0; c < int(cells.size()); ++c) {
-                    el.cells.emplace_back(cells[c], texts[r][c]);
-                }
-                ++r;
-            }
-            scanned.push_back(std::move(el));
-            ranges.emplace_back();
-            continue;
-        }
-        Reference<css::text::XTextRange> paragraph(item, UNO_QUERY);
-        if (!paragraph.is()) {
-            continue;
-        }
-        el.object = paragraph;
-        const auto values = multi->getPropertyValues(paragraphProperties);
-        css::style::BreakType breakType = css::style::BreakType_NONE;
-        OUString desc;
-        OUString style;
-        OUString listId;
-        OUString label;
-        values[0] >>= breakType;
-        values[1] >>= desc;
-        values[2] >>= style;
-        values[3] >>= listId;
-        values[4] >>= label;
-        el.breakType = int(breakType);
-        el.pageDescName = ToQString(desc);
-        el.pageStyle = ToQString(style);
-        el.listId = ToQString(listId);
-        el.listLabel = ToQString(label);
-        el.text = ToQString(paragraph->getString());
-        scanned.push_back(std::move(el));
-        ranges.push_back(paragraph);
     }
-    Positions p = FromScan(body, std::move(scanned));
-    for (size_t i = 0; i < p.elements_.size(); ++i) {
-        p.elements_[i].paragraph_ = ranges[i];
-    }
-    return p;
+    return {first, count};
 }
 
 Positions Positions::FromScan(const Reference<css::text::XText>& body,
@@ -258,6 +124,7 @@ void Positions::Append(ScannedElement item, bool& breakPending) {
         breakPending = false;
     } else {
         el.object = std::move(item.object);
+        el.paragraph_ = std::move(item.paragraph);
         el.pageStyle = item.pageStyle;
         el.listId = item.listId;
         el.listLabel = item.listLabel;
@@ -312,7 +179,7 @@ void Positions::SetBreak(int index, bool on) {
     if (el.isTable || el.breakBefore == on) {
         return;
     }
-    const QString text = el.text.mid(el.breakBefore ? 1 : 0, el.textLength());
+    const QString text = el.ParagraphText();
     el.breakBefore = on;
     Replace(index, index, text);
 }
@@ -347,144 +214,6 @@ QString Positions::Text(int start, int end) const {
     }
     out.replace(kCellEnd, QStringLiteral("\r\a"));
     return out;
-}
-
-Reference<css::text::XTextRange> Positions::ParagraphRangeAt(int pos) const {
-    const int index = ElementAt(pos);
-    if (index < 0 || elements_[index].isTable) {
-        throw css::uno::RuntimeException("no paragraph at this position");
-    }
-    const BodyElement& el = elements_[index];
-    const int offset = std::clamp(pos - el.textStart(), 0, el.textLength());
-    Reference<css::text::XTextCursor> cursor =
-        body_->createTextCursorByRange(el.Paragraph()->getStart());
-    if (offset == 0) {
-        return Reference<css::text::XTextRange>(cursor.get());
-    }
-    // Fields and anchored objects are one step for the cursor but may be longer in the
-    // paragraph's text: walk the portions so that the text offset lands where it belongs.
-    Reference<css::container::XEnumerationAccess> portions(el.Paragraph(), UNO_QUERY);
-    if (!portions.is()) {
-        cursor->goRight(sal_Int16(std::min(offset, 32767)), false);
-        return Reference<css::text::XTextRange>(cursor.get());
-    }
-    auto items = portions->createEnumeration();
-    int done = 0;
-    while (items->hasMoreElements()) {
-        Reference<css::text::XTextRange> portion(items->nextElement(), UNO_QUERY);
-        if (!portion.is()) {
-            continue;
-        }
-        const int length = portion->getString().getLength();
-        if (done + length > offset || !items->hasMoreElements()) {
-            cursor->gotoRange(portion->getStart(), false);
-            Reference<css::beans::XPropertySet> props(portion, UNO_QUERY);
-            OUString type;
-            if (props.is()) {
-                props->getPropertyValue("TextPortionType") >>= type;
-            }
-            if (type == "Text") {
-                int left = std::min(offset - done, length);
-                while (left > 0) {
-                    const int step = std::min(left, 32767);
-                    cursor->goRight(sal_Int16(step), false);
-                    left -= step;
-                }
-            }
-            return Reference<css::text::XTextRange>(cursor.get());
-        }
-        done += length;
-    }
-    return Reference<css::text::XTextRange>(cursor.get());
-}
-
-int Positions::ParagraphHolding(const Reference<css::text::XTextRange>& point) const {
-    Reference<css::text::XTextRangeCompare> compare(body_, UNO_QUERY_THROW);
-    int lo = 0;
-    int hi = int(paragraphIndex_.size()) - 1;
-    int found = 0;
-    while (lo <= hi) {
-        const int mid = (lo + hi) / 2;
-        const auto& para = elements_[paragraphIndex_[mid]].Paragraph();
-        // 1: the paragraph starts before the point, 0: at it, -1: after it.
-        if (compare->compareRegionStarts(para, point) >= 0) {
-            found = mid;
-            lo = mid + 1;
-        } else {
-            hi = mid - 1;
-        }
-    }
-    return paragraphIndex_.empty() ? -1 : paragraphIndex_[found];
-}
-
-int Positions::TableIndex(const Reference<css::text::XTextTable>& table) const {
-    Reference<css::container::XNamed> named(table, UNO_QUERY);
-    if (!named.is()) {
-        return -1;
-    }
-    const OUString name = named->getName();
-    for (size_t i = 0; i < elements_.size(); ++i) {
-        if (!elements_[i].isTable) {
-            continue;
-        }
-        Reference<css::container::XNamed> other(elements_[i].table, UNO_QUERY);
-        if (other.is() && other->getName() == name) {
-            return int(i);
-        }
-    }
-    return -1;
-}
-
-int Positions::PositionOf(const Reference<css::text::XTextRange>& point) const {
-    Reference<css::text::XText> text = point->getText();
-    if (text == body_) {
-        const int index = ParagraphHolding(point);
-        if (index < 0) {
-            return -1;
-        }
-        const BodyElement& el = elements_[index];
-        Reference<css::text::XTextCursor> cursor =
-            body_->createTextCursorByRange(el.Paragraph()->getStart());
-        cursor->gotoRange(point->getStart(), true);
-        const int offset = cursor->getString().getLength();
-        return el.textStart() + std::clamp(offset, 0, el.textLength());
-    }
-    Reference<css::beans::XPropertySet> props(point, UNO_QUERY);
-    if (!props.is()) {
-        return -1;
-    }
-    Reference<css::text::XTextTable> table;
-    Reference<css::table::XCell> cell;
-    props->getPropertyValue("TextTable") >>= table;
-    props->getPropertyValue("Cell") >>= cell;
-    // A nested table: climb to the body's own table through the cells that hold it.
-    for (int depth = 0; table.is() && depth < 16; ++depth) {
-        const int index = TableIndex(table);
-        if (index >= 0) {
-            const BodyElement& el = elements_[index];
-            OUString cellName;
-            Reference<css::beans::XPropertySet> cellProps(cell, UNO_QUERY);
-            if (cellProps.is()) {
-                cellProps->getPropertyValue("CellName") >>= cellName;
-            }
-            const QString name = ToQString(cellName);
-            for (size_t row = 0; row < el.rowCells.size(); ++row) {
-                if (el.rowCells[row].contains(name)) {
-                    return el.rowStarts[row];
-                }
-            }
-            return el.start;
-        }
-        Reference<css::beans::XPropertySet> anchor(table->getAnchor(), UNO_QUERY);
-        if (!anchor.is()) {
-            break;
-        }
-        table.clear();
-        cell.clear();
-        anchor->getPropertyValue("TextTable") >>= table;
-        anchor->getPropertyValue("Cell") >>= cell;
-    }
-    return -1;
 }
 
 }  // namespace tobrane::automation::libreoffice

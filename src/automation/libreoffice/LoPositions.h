@@ -20,6 +20,12 @@
 
 namespace tobrane::automation::libreoffice {
 
+// "B12" and "B12.1.2" (a split cell) lie in row 12; 0 when the name has no row.
+int RowNumberOfCell(const QString& name);
+
+// The counting lives in LoPositions.cpp, the text model's points in LoTextPoints.cpp; the body is
+// read inside the server (LoBodyScan) or call by call (LoBodyScanByCalls).
+
 // Stands for the cell-end and row-end characters inside Element::text.
 inline constexpr QChar kCellEnd = QChar(7);
 
@@ -27,6 +33,8 @@ inline constexpr QChar kCellEnd = QChar(7);
 struct ScannedElement {
     bool isTable = false;
     css::uno::Reference<css::uno::XInterface> object;
+    // Paragraphs: the text range, when the reader has asked for it already.
+    css::uno::Reference<css::text::XTextRange> paragraph;
     QString text;       // paragraphs, as the server gives it ("\n" for a line break)
     int breakType = 0;  // css::style::BreakType
     QString pageDescName;
@@ -61,9 +69,13 @@ struct BodyElement {
     int end() const { return start + length; }
     // The row holding position pos (clamped into the table).
     int RowAt(int pos) const;
+    // Tables: the first row whose start lies in [from, to) and how many do (-1, 0: none).
+    std::pair<int, int> RowsStartingIn(int from, int to) const;
     // Paragraphs: where the text starts (after the "\f").
     int textStart() const { return start + (breakBefore ? 1 : 0); }
     int textLength() const { return length - (breakBefore ? 1 : 0) - 1; }
+    // Paragraphs: the text alone, without the "\f" and the mark.
+    QString ParagraphText() const { return text.mid(breakBefore ? 1 : 0, textLength()); }
 
 private:
     friend class Positions;
@@ -72,9 +84,7 @@ private:
 
 class Positions {
 public:
-    // Reads the body through the bridge, call by call. Throws css::uno::Exception.
-    static Positions Build(const css::uno::Reference<css::text::XText>& body);
-    // Counts the positions of a body read in one go.
+    // Counts the positions of a body as read.
     static Positions FromScan(const css::uno::Reference<css::text::XText>& body,
                               std::vector<ScannedElement> scanned);
     // The first `keep` elements of `before`, which an edit further on left as they were,
@@ -102,6 +112,8 @@ public:
 
     // A text range at pos, which must lie in a paragraph (inside its text, or at its start).
     css::uno::Reference<css::text::XTextRange> ParagraphRangeAt(int pos) const;
+    // The end of the text of the paragraph at index (in front of its mark).
+    css::uno::Reference<css::text::XTextRange> ParagraphTextEnd(int index) const;
     // The position of a point given by the view: a point in a table gives the start of its row
     // (outermost table). -1 when the point lies outside the body (a frame, a header).
     int PositionOf(const css::uno::Reference<css::text::XTextRange>& point) const;

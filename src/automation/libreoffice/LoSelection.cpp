@@ -1,6 +1,8 @@
 #include "LoSelection.h"
 
+#include "LoCopyPaste.h"
 #include "LoErrors.h"
+#include "LoTextEdits.h"
 
 #include <com/sun/star/text/XPageCursor.hpp>
 #include <com/sun/star/text/XTextViewCursor.hpp>
@@ -11,10 +13,6 @@
 
 namespace tobrane::automation::libreoffice {
 
-using css::uno::Reference;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
-
 namespace {
 
 AutomationError Unsupported(const char* what, int value) {
@@ -24,106 +22,107 @@ AutomationError Unsupported(const char* what, int value) {
 
 }  // namespace
 
-DocCore& LoSelection::Doc(const char* what) {
-    if (!state_.current) {
+OpenDocument& LoSelection::Doc(const char* what) {
+    if (!workspace_.current) {
         throw AutomationError(ErrorKind::CallFailed,
                               QStringLiteral("%1: no document is selected").arg(what));
     }
-    state_.current->RequireOpen(what);
-    return *state_.current;
+    workspace_.current->RequireOpen(what);
+    return *workspace_.current;
 }
 
-int LoSelection::Count(DocCore& doc) {
+int LoSelection::Count(OpenDocument& doc) {
     int count = 0;
-    state_.session.Guarded(QStringLiteral("Selection"), [&] { count = doc.Pos().End(); });
+    workspace_.link.Guarded(QStringLiteral("Selection"),
+                            [&] { count = doc.BodyPositions().End(); });
     return count;
 }
 
 int LoSelection::Start() {
     Doc("Selection.Start");
-    return state_.selStart;
+    return workspace_.selStart;
 }
 
 // The selection of a whole story ends at the end of the document, counted only when asked.
 constexpr int kStoryEnd = INT32_MAX;
 
 int LoSelection::End() {
-    DocCore& doc = Doc("Selection.End");
-    if (state_.selEnd == kStoryEnd) {
-        state_.selEnd = Count(doc);
+    OpenDocument& doc = Doc("Selection.End");
+    if (workspace_.selEnd == kStoryEnd) {
+        workspace_.selEnd = Count(doc);
     }
-    return state_.selEnd;
+    return workspace_.selEnd;
 }
 
 void LoSelection::SetStart(int position) {
-    DocCore& doc = Doc("Selection.SetStart");
+    OpenDocument& doc = Doc("Selection.SetStart");
     position = std::clamp(position, 0, Count(doc));
-    state_.selStart = position;
-    state_.selEnd = std::max(state_.selEnd, position);
+    workspace_.selStart = position;
+    workspace_.selEnd = std::max(workspace_.selEnd, position);
 }
 
 void LoSelection::Collapse(int direction) {
     Doc("Selection.Collapse");
     if (direction == wdCollapseStart) {
-        state_.selEnd = state_.selStart;
+        workspace_.selEnd = workspace_.selStart;
     } else {
-        state_.selStart = End();
+        workspace_.selStart = End();
     }
 }
 
 void LoSelection::WholeStory() {
     Doc("Selection.WholeStory");
-    state_.selStart = 0;
-    state_.selEnd = kStoryEnd;
+    workspace_.selStart = 0;
+    workspace_.selEnd = kStoryEnd;
 }
 
 void LoSelection::Delete(int unit, int count) {
-    DocCore& doc = Doc("Selection.Delete");
+    OpenDocument& doc = Doc("Selection.Delete");
     if (unit != wdCharacter) {
         throw Unsupported("Selection.Delete", unit);
     }
-    state_.session.Guarded(QStringLiteral("Selection.Delete"), [&] {
-        const int start = state_.selStart;
-        const int end = state_.selEnd > start ? state_.selEnd : start + std::max(count, 0);
+    workspace_.link.Guarded(QStringLiteral("Selection.Delete"), [&] {
+        const int start = workspace_.selStart;
+        const int end = workspace_.selEnd > start ? workspace_.selEnd : start + std::max(count, 0);
         if (start == 0 && end == kStoryEnd) {
             doc.DeleteWholeStory();
         } else {
             doc.DeleteRange(start, end);
         }
-        state_.selStart = state_.selEnd = std::min(start, doc.Pos().End());
+        workspace_.selStart = workspace_.selEnd = std::min(start, doc.BodyPositions().End());
     });
 }
 
 void LoSelection::Paste() {
-    DocCore& doc = Doc("Selection.Paste");
-    state_.session.Guarded(QStringLiteral("Selection.Paste"), [&] {
-        const int end = PasteInto(doc, state_.selStart, state_.selEnd);
-        state_.selStart = state_.selEnd = end;
+    OpenDocument& doc = Doc("Selection.Paste");
+    workspace_.link.Guarded(QStringLiteral("Selection.Paste"), [&] {
+        const int end = PasteInto(doc, workspace_.selStart, workspace_.selEnd);
+        workspace_.selStart = workspace_.selEnd = end;
     });
 }
 
 void LoSelection::EndKey(int unit) {
-    DocCore& doc = Doc("Selection.EndKey");
+    OpenDocument& doc = Doc("Selection.EndKey");
     if (unit != wdStory) {
         throw Unsupported("Selection.EndKey", unit);
     }
     // Before the final paragraph mark, as in Word.
     const int position = std::max(Count(doc) - 1, 0);
-    state_.selStart = state_.selEnd = position;
+    workspace_.selStart = workspace_.selEnd = position;
 }
 
 void LoSelection::InsertBreak(int type) {
-    DocCore& doc = Doc("Selection.InsertBreak");
+    OpenDocument& doc = Doc("Selection.InsertBreak");
     if (type != wdSectionBreakNextPage) {
         throw Unsupported("Selection.InsertBreak", type);
     }
-    state_.session.Guarded(QStringLiteral("Selection.InsertBreak"), [&] {
-        if (state_.selEnd > state_.selStart) {
-            doc.DeleteRange(state_.selStart, state_.selEnd);
+    workspace_.link.Guarded(QStringLiteral("Selection.InsertBreak"), [&] {
+        if (workspace_.selEnd > workspace_.selStart) {
+            doc.DeleteRange(workspace_.selStart, workspace_.selEnd);
         }
-        const int after = InsertNextPageBreak(doc, state_.selStart);
-        state_.selStart = state_.selEnd = after;
-        state_.viewPos = -1;
+        const int after = InsertNextPageBreak(doc, workspace_.selStart);
+        workspace_.selStart = workspace_.selEnd = after;
+        workspace_.viewPos = -1;
     });
 }
 
@@ -134,37 +133,37 @@ void LoBrowser::SetTarget(int target) {
 }
 
 void LoBrowser::Next() {
-    if (!state_.current) {
+    if (!workspace_.current) {
         throw AutomationError(ErrorKind::CallFailed,
                               QStringLiteral("Browser.Next: no document is selected"));
     }
-    DocCore& doc = *state_.current;
+    OpenDocument& doc = *workspace_.current;
     doc.RequireOpen("Browser.Next");
-    state_.session.Guarded(QStringLiteral("Browser.Next"), [&] {
+    workspace_.link.Guarded(QStringLiteral("Browser.Next"), [&] {
         // The next page is the first that starts after the selection; a page that begins
         // inside a table row that began on an earlier page gives that row's start, and the
         // next page start comes later.
         if (const std::vector<int>* starts = doc.PageStarts()) {
-            const int from = state_.selStart;
+            const int from = workspace_.selStart;
             for (const int start : *starts) {
                 if (start > from) {
-                    state_.selStart = state_.selEnd = start;
+                    workspace_.selStart = workspace_.selEnd = start;
                     break;
                 }
             }
-            state_.viewPos = -1;
+            workspace_.viewPos = -1;
             return;
         }
-        const Positions& p = doc.Pos();
+        const Positions& p = doc.BodyPositions();
         auto controller = doc.Controller();
         Reference<css::text::XTextViewCursor> view =
             Reference<css::text::XTextViewCursorSupplier>(controller, UNO_QUERY_THROW)
                 ->getViewCursor();
         Reference<css::text::XPageCursor> pages(view, UNO_QUERY_THROW);
-        const int from = state_.selStart;
+        const int from = workspace_.selStart;
         // The page walk moves the view cursor page after page; it only has to be placed when
         // the selection was moved by other means.
-        if (state_.viewPos != from || state_.viewVersion != doc.version) {
+        if (workspace_.viewPos != from || workspace_.viewVersion != doc.version) {
             if (from == 0) {
                 pages->jumpToFirstPage();
                 pages->jumpToStartOfPage();
@@ -187,7 +186,7 @@ void LoBrowser::Next() {
                 }
             }
         }
-        state_.viewPos = -1;
+        workspace_.viewPos = -1;
         for (;;) {
             const sal_Int16 page = pages->getPage();
             if (!pages->jumpToNextPage() || pages->getPage() <= page) {
@@ -198,9 +197,9 @@ void LoBrowser::Next() {
             // A page that begins inside a table row that began on an earlier page: the row
             // belongs to that page; the next page start comes later.
             if (position > from) {
-                state_.selStart = state_.selEnd = position;
-                state_.viewPos = position;
-                state_.viewVersion = doc.version;
+                workspace_.selStart = workspace_.selEnd = position;
+                workspace_.viewPos = position;
+                workspace_.viewVersion = doc.version;
                 return;
             }
         }

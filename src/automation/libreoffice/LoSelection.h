@@ -2,13 +2,14 @@
 // The selection of the document opened or selected last, and browsing it page by page. Both
 // keep the selection as positions of the text model; only browsing asks the view.
 
-#include "LoDocument.h"
+#include "LoOpenDocument.h"
+#include "automation/Word.h"
 
 namespace tobrane::automation::libreoffice {
 
 class LoSelection : public Selection {
 public:
-    explicit LoSelection(LoState& state) : state_(state) {}
+    explicit LoSelection(Workspace& workspace) : workspace_(workspace) {}
     int Start() override;
     void SetStart(int position) override;
     int End() override;
@@ -20,20 +21,20 @@ public:
     void InsertBreak(int type) override;
 
 private:
-    DocCore& Doc(const char* what);
-    int Count(DocCore& doc);
+    OpenDocument& Doc(const char* what);
+    int Count(OpenDocument& doc);
 
-    LoState& state_;
+    Workspace& workspace_;
 };
 
 class LoBrowser : public Browser {
 public:
-    explicit LoBrowser(LoState& state) : state_(state) {}
+    explicit LoBrowser(Workspace& workspace) : workspace_(workspace) {}
     void SetTarget(int target) override;
     void Next() override;
 
 private:
-    LoState& state_;
+    Workspace& workspace_;
 };
 
 }  // namespace tobrane::automation::libreoffice

@@ -1,13 +1,13 @@
 #pragma once
-// A started soffice and its bridge: the LoSession that documents use. Guards every call with a
+// A started soffice and its bridge: the UnoLink that documents use. Guards every call with a
 // deadline and turns failures into AutomationError. Once the server is lost (died, bridge
 // broken, or killed after a deadline) every later call throws ServerGone; there is no restart
 // inside one server: a new Application starts a new one.
 
 #include "LibreOfficeOptions.h"
-#include "LoSession.h"
 #include "SofficeProcess.h"
 #include "UnoBridge.h"
+#include "UnoLink.h"
 #include "Watchdog.h"
 
 #include <QString>
@@ -18,7 +18,7 @@
 
 namespace tobrane::automation::libreoffice {
 
-class LoServer : public LoSession {
+class LoServer : public UnoLink {
 public:
     explicit LoServer(LibreOfficeOptions options);
     ~LoServer() override;  // Stop()
@@ -31,7 +31,7 @@ public:
 
     css::uno::Reference<css::uno::XComponentContext> Context() override;
     css::uno::Reference<css::frame::XDesktop2> Desktop() override;
-    using LoSession::Guarded;
+    using UnoLink::Guarded;
     void Guarded(const QString& what, std::chrono::milliseconds deadline,
                  const std::function<void()>& call) override;
     std::chrono::milliseconds LoadDeadline() const override { return options_.loadDeadline; }

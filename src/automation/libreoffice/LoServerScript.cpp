@@ -11,10 +11,6 @@
 
 namespace tobrane::automation::libreoffice {
 
-using css::uno::Any;
-using css::uno::Reference;
-using css::uno::UNO_QUERY_THROW;
-
 namespace {
 
 constexpr char kLibrary[] = "TobraneReaders";
@@ -23,7 +19,7 @@ constexpr char kModule[] = "Body";
 }  // namespace
 
 bool ServerScript::Install() {
-    const auto context = session_.Context();
+    const auto context = link_.Context();
     Reference<css::script::XLibraryContainer> libraries(
         context->getServiceManager()->createInstanceWithContext(
             "com.sun.star.script.ApplicationScriptLibraryContainer", context),

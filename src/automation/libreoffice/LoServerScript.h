@@ -3,7 +3,7 @@
 // for reads that would cost thousands of calls across the bridge. A server that cannot run it
 // (no Basic, a script error) answers nothing, and callers read the slow way.
 
-#include "LoSession.h"
+#include "UnoLink.h"
 
 #include <com/sun/star/script/provider/XScript.hpp>
 #include <com/sun/star/script/provider/XScriptProvider.hpp>
@@ -16,7 +16,9 @@ namespace tobrane::automation::libreoffice {
 
 class ServerScript {
 public:
-    explicit ServerScript(LoSession& session) : session_(session) {}
+    // enabled false: the module is never installed and every call answers nothing.
+    ServerScript(UnoLink& link, bool enabled)
+        : link_(link), state_(enabled ? State::Unknown : State::Unavailable) {}
 
     // The function's result; empty when the module is not available or the function failed.
     // Inside a guarded call; a lost server still throws.
@@ -27,8 +29,8 @@ private:
     css::uno::Reference<css::script::provider::XScript> Script(const char* function);
     bool Install();
 
-    LoSession& session_;
-    enum class State { Unknown, Ready, Unavailable } state_ = State::Unknown;
+    UnoLink& link_;
+    enum class State { Unknown, Ready, Unavailable } state_;
     css::uno::Reference<css::script::provider::XScriptProvider> provider_;
     std::map<std::string, css::uno::Reference<css::script::provider::XScript>> scripts_;
 };

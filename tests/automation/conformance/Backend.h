@@ -21,6 +21,11 @@ public:
     // Writes the fixture document `name` (a FixtureText name with ".docx" or ".doc") to path,
     // replacing what is there.
     virtual void Fixture(const QString& name, const QString& path) = 0;
+    // Whether Fixture can make `name` on this machine.
+    virtual bool HasFixture(const QString& name) const {
+        (void)name;
+        return true;
+    }
     // The format of a file as saved: 0 .doc, 12 .docx, nullopt anything else.
     virtual std::optional<int> FormatOnDisk(const QString& path) = 0;
 };

@@ -257,8 +257,11 @@ TEST_P(Conformance, OpenFailuresNameTheirKind) {
               ErrorKind::FileMissing);
     EXPECT_EQ(KindOf([&] { App().Documents().Open(tree.file("junk.docx"), true); }),
               ErrorKind::Unreadable);
-    const QString locked = Fixture("password_protected.docx");
-    EXPECT_EQ(KindOf([&] { App().Documents().Open(locked, true); }), ErrorKind::PasswordProtected);
+    if (GetParam()->HasFixture("password_protected.docx")) {
+        const QString locked = Fixture("password_protected.docx");
+        EXPECT_EQ(KindOf([&] { App().Documents().Open(locked, true); }),
+                  ErrorKind::PasswordProtected);
+    }
     // The server is still usable.
     OpenDoc doc(App(), Fixture("empty.docx"), true);
     EXPECT_EQ(Shown(doc->Content()->Text()), Shown("\r"));

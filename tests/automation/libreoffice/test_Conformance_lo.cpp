@@ -1,7 +1,8 @@
 // The conformance cases against a real headless LibreOffice, one server for the whole program.
 
-#include "automation/libreoffice/LibreOfficeFactory.h"
 #include "automation/conformance/Backend.h"
+#include "automation/libreoffice/LibreOfficeFactory.h"
+#include "support/PrivateTemp.h"
 #include "support/TempTree.h"
 
 #include <QDir>
@@ -67,6 +68,10 @@ public:
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
     }
 
+    bool HasFixture(const QString& name) const override {
+        return name != QStringLiteral("password_protected.docx") || !test::CorpusDir().isEmpty();
+    }
+
     std::optional<int> FormatOnDisk(const QString& path) override {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -86,10 +91,7 @@ public:
     void Start() {
         // Every temporary file of this program, the server's profile included, goes into a
         // folder of its own, so that what is left behind can be seen.
-        ASSERT_TRUE(temp_.isValid());
-        previousTmp_ = qEnvironmentVariable("TMPDIR");
-        hadTmp_ = qEnvironmentVariableIsSet("TMPDIR");
-        qputenv("TMPDIR", temp_.path().toUtf8());
+        temp_.emplace("TMPDIR");
         automation::libreoffice::LibreOfficeFactory factory;
         app_ = factory.Create();
         error_ = factory.LastError();
@@ -101,21 +103,15 @@ public:
             app_->Quit();
             app_.reset();
         }
-        EXPECT_EQ(ProcessesUsing(temp_.path()), QStringList());
+        EXPECT_EQ(ProcessesUsing(temp_->path()), QStringList());
         EXPECT_EQ(
-            QDir(temp_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QDir(temp_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList());
-        if (hadTmp_) {
-            qputenv("TMPDIR", previousTmp_.toUtf8());
-        } else {
-            qunsetenv("TMPDIR");
-        }
+        temp_.reset();
     }
 
 private:
-    QTemporaryDir temp_;
-    QString previousTmp_;
-    bool hadTmp_ = false;
+    std::optional<test::PrivateTemp> temp_;
     std::unique_ptr<automation::Application> app_;
     QString error_;
 };

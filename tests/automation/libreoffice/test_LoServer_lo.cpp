@@ -143,6 +143,17 @@ TEST(LoServerOptions, DeadlinesComeFromTheEnvironmentWhenValid) {
     qunsetenv("TOBRANE_LO_STORE_TIMEOUT_MS");
 }
 
+TEST(LoServerOptions, InServerReaderIsOffOnlyForZero) {
+    const std::pair<const char*, bool> cases[] = {{"0", false}, {"1", true}, {"", true}};
+    for (const auto& [value, on] : cases) {
+        SCOPED_TRACE(value);
+        qputenv("TOBRANE_LO_IN_SERVER_READER", value);
+        EXPECT_EQ(LibreOfficeOptions::FromEnvironment().inServerReader, on);
+    }
+    qunsetenv("TOBRANE_LO_IN_SERVER_READER");
+    EXPECT_TRUE(LibreOfficeOptions::FromEnvironment().inServerReader);
+}
+
 // --- start and stop ------------------------------------------------------------------------
 
 // A stand-in for soffice.bin: records its arguments, then runs `body`.
@@ -214,6 +225,7 @@ TEST(LoServerStart, FailedStartsLeaveNoProcessAndNoProfile) {
 // A second server started beside the shared one, through a first start that asks to be
 // started again (exit code 81), as a new profile may.
 TEST(LoServerStart, RestartsAfterExit81AndRunsBesideAnotherServer) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     TempTree tree;
     auto options = TestOptions();
     options.sofficeBinary = FakeSoffice(
@@ -306,6 +318,7 @@ TEST(LoServerStart, ServerDoesNotOutliveAProgramThatIsKilled) {
 // --- loading -------------------------------------------------------------------------------
 
 TEST(LoServerOpen, EachFailureHasItsKindAndLeavesTheServerUsable) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     TempTree tree;
     struct Case {
         QString name;
@@ -343,6 +356,7 @@ TEST(LoServerOpen, EachFailureHasItsKindAndLeavesTheServerUsable) {
 
 // Every document of the corpus that LibreOffice reads opens, and leaves no lock file.
 TEST(LoServerOpen, EveryReadableCorpusDocumentOpens) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     QFile manifest(CorpusFile("MANIFEST.tsv"));
     ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
     const auto lines = QString::fromUtf8(manifest.readAll()).split('\n', Qt::SkipEmptyParts);
@@ -386,6 +400,7 @@ TEST(LoServerOpen, ChangeRecordingIsOffAfterLoading) {
 }
 
 TEST(LoServerOpen, NamesThatMeanSomethingInUrlsOpen) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     TempTree tree;
     for (const QString name : {"报告 #1 100%.docx", "a;b?c=d&e.docx", "..docx"}) {
         SCOPED_TRACE(name.toStdString());
@@ -397,6 +412,7 @@ TEST(LoServerOpen, NamesThatMeanSomethingInUrlsOpen) {
 }
 
 TEST(LoServerOpen, StaleLockFileNeitherBlocksNorMultiplies) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     TempTree tree;
     const QString source = tree.copyIn(CorpusFile(kGoodDocx), "report.docx");
     tree.write(".~lock.report.docx#", "someone,host,/home/someone,01.01.2020 10:00,file:///x;\n");
@@ -462,6 +478,7 @@ struct OwnServer {
 };
 
 TEST(LoServerLost, KilledServerMakesEveryCallServerGoneAndQuitCleansUp) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     OwnServer server(TestOptions());
     ASSERT_NE(server.app, nullptr);
     TempTree tree;
@@ -489,6 +506,7 @@ TEST(LoServerLost, KilledServerMakesEveryCallServerGoneAndQuitCleansUp) {
 }
 
 TEST(LoServerLost, DocumentThatCrashesTheServerFailsAsServerGone) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     OwnServer server(TestOptions());
     ASSERT_NE(server.app, nullptr);
     TempTree tree;
@@ -503,6 +521,7 @@ TEST(LoServerLost, DocumentThatCrashesTheServerFailsAsServerGone) {
 }
 
 TEST(LoServerLost, HungServerTimesOutAndIsKilled) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     auto options = TestOptions();
     options.loadDeadline = std::chrono::milliseconds(1500);
     OwnServer server(options);

@@ -11,9 +11,9 @@
 
 namespace tobrane::automation::libreoffice {
 
-class LoSession {
+class UnoLink {
 public:
-    virtual ~LoSession() = default;
+    virtual ~UnoLink() = default;
 
     virtual css::uno::Reference<css::uno::XComponentContext> Context() = 0;  // the server's
     virtual css::uno::Reference<css::frame::XDesktop2> Desktop() = 0;

@@ -1,0 +1,301 @@
+#include "LoCopyPaste.h"
+
+#include "LoErrors.h"
+#include "LoOpenDocument.h"
+
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/style/BreakType.hpp>
+#include <com/sun/star/table/XTableRows.hpp>
+#include <com/sun/star/text/ControlCharacter.hpp>
+#include <com/sun/star/text/XRelativeTextContentInsert.hpp>
+#include <com/sun/star/text/XTextCursor.hpp>
+#include <com/sun/star/view/XSelectionSupplier.hpp>
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace tobrane::automation::libreoffice {
+
+namespace {
+
+// Where a copy begins and ends in the text, and the paragraphs added to the body for it.
+struct CopySpan {
+    Reference<css::text::XTextRange> from;
+    Reference<css::text::XTextRange> to;
+    int firstElement = 0;
+    int lastElement = 0;
+    bool addedAtStart = false;  // in front of a table that opens the document
+    bool addedAtEnd = false;    // after the last paragraph
+};
+
+// A range that starts in a table starts at the end of the paragraph before the table(s); the
+// rows before the range are removed from the pasted copy.
+void FindCopyStart(OpenDocument& doc, const Positions& p, int start, CopySpan& span,
+                   Clipboard& clip) {
+    const auto& els = p.Elements();
+    span.firstElement = p.ElementAt(start);
+    if (!els[span.firstElement].isTable) {
+        span.from = p.ParagraphRangeAt(start);
+        return;
+    }
+    int k = span.firstElement;
+    while (k >= 0 && els[k].isTable) {
+        --k;
+    }
+    clip.startsWithTable = true;
+    if (k >= 0) {
+        span.from = p.ParagraphTextEnd(k);
+    } else {
+        Reference<css::lang::XMultiServiceFactory> factory(doc.model, UNO_QUERY_THROW);
+        Reference<css::text::XTextContent> paragraph(
+            factory->createInstance("com.sun.star.text.Paragraph"), UNO_QUERY_THROW);
+        // Deprecated, yet the only call that puts a paragraph in front of a table that opens
+        // the document.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        Reference<css::text::XRelativeTextContentInsert>(doc.body, UNO_QUERY_THROW)
+            ->insertTextContentBefore(
+                paragraph, Reference<css::text::XTextContent>(els[0].table, UNO_QUERY_THROW));
+#pragma GCC diagnostic pop
+        span.addedAtStart = true;
+        span.from = doc.body->getStart();
+    }
+    span.firstElement = k + 1;
+}
+
+// A range that ends in a table ends at the start of the paragraph after the table(s); the
+// rows from the end of the range on are removed from the pasted copy.
+void FindCopyEnd(OpenDocument& doc, const Positions& p, int end, CopySpan& span, Clipboard& clip) {
+    const auto& els = p.Elements();
+    span.lastElement = end >= p.End() ? int(els.size()) - 1 : p.ElementAt(end);
+    if (end < p.End() && els[span.lastElement].isTable) {
+        int m = span.lastElement;
+        while (m < int(els.size()) && els[m].isTable) {
+            ++m;
+        }
+        if (m >= int(els.size())) {
+            throw css::uno::RuntimeException("a table ends the document");
+        }
+        span.to = p.ParagraphRangeAt(els[m].textStart());
+        span.lastElement = m;
+    } else if (end >= p.End()) {
+        // Up to the end of the story, the last paragraph's mark included: through a paragraph
+        // added for the copy, so that the last paragraph keeps its own formatting.
+        Reference<css::text::XTextCursor> tail = doc.body->createTextCursor();
+        tail->gotoEnd(false);
+        doc.body->insertControlCharacter(Reference<css::text::XTextRange>(tail.get()),
+                                         css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+        span.to = doc.body->getEnd();
+        span.addedAtEnd = true;
+    } else {
+        span.to = p.ParagraphRangeAt(end);
+        const BodyElement& next = els[p.ElementAt(end)];
+        if (!next.isTable && next.breakBefore && end == next.textStart()) {
+            css::style::BreakType type = css::style::BreakType_NONE;
+            Reference<css::beans::XPropertySet>(next.Paragraph(), UNO_QUERY_THROW)
+                ->getPropertyValue("BreakType") >>= type;
+            clip.endsWithBreak = true;
+            clip.breakType =
+                int(type == css::style::BreakType_NONE ? css::style::BreakType_PAGE_BEFORE : type);
+            clip.breakPageDesc = next.pageDescName;
+        }
+    }
+}
+
+// What each table of the copy keeps of its rows: those starting in [start, end).
+void AddTableTrims(const Positions& p, const CopySpan& span, int start, int end, Clipboard& clip) {
+    const auto& els = p.Elements();
+    for (int i = span.firstElement; i <= span.lastElement && i < int(els.size()); ++i) {
+        const BodyElement& el = els[i];
+        if (!el.isTable) {
+            continue;
+        }
+        TableTrim trim;
+        const int rows = int(el.rowStarts.size());
+        const auto [row, count] = el.RowsStartingIn(start, end);
+        if (count == 0) {
+            trim.dropAll = true;
+        } else {
+            trim.dropHead = row;
+            trim.dropTail = rows - row - count;
+        }
+        clip.trimsNeeded = clip.trimsNeeded || trim.dropAll || trim.dropHead || trim.dropTail;
+        clip.tables.push_back(trim);
+    }
+}
+
+void RemoveAddedParagraphs(OpenDocument& doc, const CopySpan& span) {
+    if (span.addedAtEnd) {
+        Reference<css::text::XTextCursor> tail = doc.body->createTextCursor();
+        tail->gotoEnd(false);
+        tail->goLeft(1, true);
+        tail->setString(OUString());
+        // The server keeps the added paragraph's node and drops the last one's: its object,
+        // which the positions hold, is gone.
+        doc.Edited();
+    }
+    if (span.addedAtStart) {
+        Reference<css::container::XEnumerationAccess> access(doc.body, UNO_QUERY_THROW);
+        Dispose(Reference<css::uno::XInterface>(access->createEnumeration()->nextElement(),
+                                                UNO_QUERY_THROW));
+    }
+}
+
+QString TableName(const BodyElement& table) {
+    return ToQString(Reference<css::container::XNamed>(table.table, UNO_QUERY_THROW)->getName());
+}
+
+// Where the paste goes in: at pos in a paragraph, or at the start of the row's first cell.
+Reference<css::text::XTextRange> PastePoint(const Positions& p, int pos) {
+    const BodyElement& holder = p.Elements()[p.ElementAt(pos)];
+    if (!holder.isTable) {
+        return p.ParagraphRangeAt(pos);
+    }
+    const int row = holder.RowAt(pos);
+    Reference<css::text::XText> cell(
+        holder.table->getCellByName(ToOUString(holder.rowCells[row].value(0))), UNO_QUERY_THROW);
+    return cell->getStart();
+}
+
+// The pasted tables lose the rows outside the copied range. The paragraph the paste opened in
+// front of a leading table (empty, and where the paste began) goes, its page style to the
+// table.
+void TrimPastedTables(OpenDocument& doc, const Clipboard& clip, const QSet<QString>& tablesBefore,
+                      int holderStart) {
+    const Positions& after = doc.BodyPositions();
+    std::vector<int> pasted;
+    for (size_t i = 0; i < after.Elements().size(); ++i) {
+        const auto& el = after.Elements()[i];
+        if (el.isTable && !tablesBefore.contains(TableName(el))) {
+            pasted.push_back(int(i));
+        }
+    }
+    if (pasted.size() != clip.tables.size()) {
+        throw AutomationError(ErrorKind::CallFailed,
+                              QStringLiteral("Paste: the pasted tables differ from the copy"));
+    }
+    int firstKept = -1;
+    for (size_t t = 0; t < pasted.size(); ++t) {
+        const TableTrim& trim = clip.tables[t];
+        const BodyElement& el = after.Elements()[pasted[t]];
+        if (trim.dropAll) {
+            Dispose(el.table);
+            continue;
+        }
+        if (firstKept < 0) {
+            firstKept = pasted[t];
+        }
+        auto rows = el.table->getRows();
+        if (trim.dropTail > 0) {
+            rows->removeByIndex(rows->getCount() - trim.dropTail, trim.dropTail);
+        }
+        if (trim.dropHead > 0) {
+            rows->removeByIndex(0, trim.dropHead);
+        }
+    }
+    if (clip.startsWithTable && !pasted.empty()) {
+        const int lead = pasted.front() - 1;
+        if (lead >= 0 && !after.Elements()[lead].isTable &&
+            after.Elements()[lead].start == holderStart &&
+            after.Elements()[lead].textLength() == 0) {
+            const BodyElement& para = after.Elements()[lead];
+            if (firstKept >= 0 && !para.pageDescName.isEmpty()) {
+                Reference<css::beans::XPropertySet>(after.Elements()[firstKept].table,
+                                                    UNO_QUERY_THROW)
+                    ->setPropertyValue("PageDescName", Any(ToOUString(para.pageDescName)));
+            }
+            if (firstKept >= 0) {
+                Dispose(para.Paragraph());
+            }
+        }
+    }
+    doc.Edited();
+}
+
+// A copy that ended with a page break gives it to the paragraph after the pasted text;
+// returns where the paste now ends.
+int RestoreEndingBreak(OpenDocument& doc, const Clipboard& clip, int pasteEnd) {
+    const Positions& now = doc.BodyPositions();
+    const int index = now.ElementAt(pasteEnd);
+    const BodyElement& next = now.Elements()[index];
+    if (index <= 0 || next.isTable || next.breakBefore || pasteEnd != next.textStart()) {
+        return pasteEnd;
+    }
+    Reference<css::beans::XPropertySet> props(next.Paragraph(), UNO_QUERY_THROW);
+    if (!clip.breakPageDesc.isEmpty()) {
+        props->setPropertyValue("PageDescName", Any(ToOUString(clip.breakPageDesc)));
+    } else {
+        props->setPropertyValue("BreakType", Any(css::style::BreakType(clip.breakType)));
+    }
+    doc.BreakChanged(index, true);
+    return pasteEnd + 1;
+}
+
+}  // namespace
+
+void CopyRange(OpenDocument& doc, int start, int end) {
+    Workspace& workspace = doc.workspace;
+    workspace.clipboard = Clipboard{};
+    workspace.viewPos = -1;
+    const Positions& p = doc.BodyPositions();
+    start = std::clamp(start, 0, p.End());
+    end = std::clamp(end, start, p.End());
+    Clipboard clip;
+    for (const auto& open : workspace.open) {
+        if (open.get() == &doc) {
+            clip.source = open;
+        }
+    }
+    CopySpan span;
+    FindCopyStart(doc, p, start, span, clip);
+    FindCopyEnd(doc, p, end, span, clip);
+    AddTableTrims(p, span, start, end, clip);
+    Reference<css::text::XTextCursor> cursor = doc.body->createTextCursorByRange(span.from);
+    cursor->gotoRange(span.to, true);
+    auto controller = doc.Controller();
+    Reference<css::view::XSelectionSupplier>(controller, UNO_QUERY_THROW)->select(Any(cursor));
+    clip.data = Reference<css::datatransfer::XTransferableSupplier>(controller, UNO_QUERY_THROW)
+                    ->getTransferable();
+    RemoveAddedParagraphs(doc, span);
+    workspace.clipboard = std::move(clip);
+}
+
+int PasteInto(OpenDocument& doc, int start, int end) {
+    Workspace& workspace = doc.workspace;
+    const Clipboard clip = workspace.clipboard;
+    if (!clip.data.is()) {
+        throw AutomationError(ErrorKind::CallFailed, QStringLiteral("Paste: nothing copied"));
+    }
+    if (end > start) {
+        doc.DeleteRange(start, end);
+    }
+    workspace.viewPos = -1;
+    const Positions& before = doc.BodyPositions();
+    start = std::clamp(start, 0, before.End());
+    const int countBefore = before.End();
+    const int holderStart = before.Elements()[before.ElementAt(start)].start;
+    QSet<QString> tablesBefore;
+    for (const auto& el : before.Elements()) {
+        if (el.isTable) {
+            tablesBefore.insert(TableName(el));
+        }
+    }
+    const Reference<css::text::XTextRange> at = PastePoint(before, start);
+    auto controller = doc.Controller();
+    Reference<css::view::XSelectionSupplier>(controller, UNO_QUERY_THROW)->select(Any(at));
+    Reference<css::datatransfer::XTransferableSupplier>(controller, UNO_QUERY_THROW)
+        ->insertTransferable(clip.data);
+    doc.Edited();
+    if (clip.trimsNeeded || clip.startsWithTable) {
+        TrimPastedTables(doc, clip, tablesBefore, holderStart);
+    }
+    const int pasteEnd = start + (doc.BodyPositions().End() - countBefore);
+    return clip.endsWithBreak ? RestoreEndingBreak(doc, clip, pasteEnd) : pasteEnd;
+}
+
+}  // namespace tobrane::automation::libreoffice

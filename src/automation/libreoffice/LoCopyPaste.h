@@ -1,0 +1,46 @@
+#pragma once
+// Copy and paste of a range through the view's transferable, the way Word does it: a range
+// that begins or ends inside a table is copied with the whole table and trimmed once pasted.
+
+#include <com/sun/star/datatransfer/XTransferable.hpp>
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace tobrane::automation::libreoffice {
+
+struct OpenDocument;
+
+// What a copy of a range must lose again once pasted: a range that begins or ends inside a
+// table is copied with the whole table (the view cannot select part of one together with the
+// text around it), and the rows outside the range are removed from the pasted copy.
+struct TableTrim {
+    int dropHead = 0;  // rows removed from the top
+    int dropTail = 0;  // rows removed from the bottom
+    bool dropAll = false;
+};
+
+struct Clipboard {
+    css::uno::Reference<css::datatransfer::XTransferable> data;
+    std::weak_ptr<OpenDocument> source;
+    // One entry for every body-level table inside the copied selection, in order.
+    std::vector<TableTrim> tables;
+    bool trimsNeeded = false;
+    // The copy starts with a table: the paragraph the paste opens in front of it is not
+    // part of the range.
+    bool startsWithTable = false;
+    // The range ends with a page break (in front of the next page's first paragraph): the
+    // paragraph after the pasted text gets it, so that the paste ends with "\f" as in Word.
+    bool endsWithBreak = false;
+    int breakType = 0;  // css::style::BreakType
+    QString breakPageDesc;
+};
+
+// Copy [start, end) of doc to the workspace's clipboard. Inside a guarded call.
+void CopyRange(OpenDocument& doc, int start, int end);
+// Paste the clipboard at [start, end) of doc; returns where it ends. Inside a guarded call.
+int PasteInto(OpenDocument& doc, int start, int end);
+
+}  // namespace tobrane::automation::libreoffice

@@ -1,0 +1,243 @@
+#include "LoInsertFile.h"
+
+#include "InteractionHandler.h"
+#include "LoDocumentProperties.h"
+#include "LoErrors.h"
+#include "LoFileForInsert.h"
+#include "LoLists.h"
+#include "LoOpenDocument.h"
+#include "LoPageStyles.h"
+
+#include <rtl/ref.hxx>
+
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/document/XDocumentInsertable.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/io/IOException.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/lang/IllegalArgumentException.hpp>
+#include <com/sun/star/style/BreakType.hpp>
+#include <com/sun/star/text/ControlCharacter.hpp>
+#include <com/sun/star/text/XTextCursor.hpp>
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace tobrane::automation::libreoffice {
+
+namespace {
+
+Reference<css::lang::XComponent> LoadHidden(OpenDocument& doc, const QString& file, bool readOnly,
+                                            InteractionHandler* handler) {
+    try {
+        return doc.workspace.link.Desktop()->loadComponentFromURL(
+            FileUrl(file), "_blank", 0, HiddenLoadArgs(readOnly, handler));
+    } catch (const css::io::IOException&) {
+        return {};
+    } catch (const css::lang::IllegalArgumentException&) {
+        return {};
+    }
+}
+
+bool StoreCopy(const Reference<css::lang::XComponent>& loaded, const QString& copy) {
+    try {
+        Reference<css::frame::XStorable>(loaded, UNO_QUERY_THROW)
+            ->storeToURL(FileUrl(copy), Props({Prop("FilterName", Any(OUString(kWriterFilter))),
+                                               Prop("Overwrite", Any(true))}));
+    } catch (const css::io::IOException&) {
+        return false;
+    }
+    return true;
+}
+
+// Loads the file on its own (every question it raises refused) and stores it in the
+// server's own format at `copy`, ready to be inserted; false when it cannot. `changes` gets
+// the file's tracked changes, marked in the copy.
+bool ConvertForInsert(OpenDocument& doc, const QString& file, const QString& copy,
+                      bool& passwordAsked, std::vector<TrackedChange>& changes) {
+    rtl::Reference<InteractionHandler> handler(new InteractionHandler);
+    Reference<css::lang::XComponent> loaded = LoadHidden(doc, file, true, handler.get());
+    passwordAsked = handler->PasswordAsked();
+    if (!loaded.is()) {
+        return false;
+    }
+    changes.clear();
+    bool tracked = false;
+    try {
+        const Reference<css::frame::XModel> model(loaded, UNO_QUERY_THROW);
+        GiveStylesOwnNames(doc.model, model);
+        KeepFieldsAsShown(model);
+        EndWithSpareParagraph(model);
+        tracked = HasTrackedChanges(model);
+    } catch (const css::lang::DisposedException&) {
+        throw;
+    } catch (const css::uno::Exception&) {
+        // Not a text document, or no styles to speak of: inserted as it is.
+    }
+    bool stored = StoreCopy(loaded, copy);
+    CloseOrDispose(loaded);
+    if (stored && tracked) {
+        // A source is read read-only, and its view then rejects no change: the copy is ours.
+        rtl::Reference<InteractionHandler> again(new InteractionHandler);
+        Reference<css::lang::XComponent> editable = LoadHidden(doc, copy, false, again.get());
+        if (editable.is()) {
+            try {
+                const Reference<css::frame::XModel> model(editable, UNO_QUERY_THROW);
+                changes = MarkTrackedChanges(model);
+                RejectDeletions(model, changes, doc.workspace.link.Context());
+                stored = StoreCopy(editable, copy);
+            } catch (const css::lang::DisposedException&) {
+                throw;
+            } catch (const css::uno::Exception&) {
+                // The deleted text is lost, as before; the rest goes in.
+                changes.clear();
+            }
+            CloseOrDispose(editable);
+        }
+    }
+    return stored && QFileInfo(copy).isFile();
+}
+
+// The spare paragraph that ends the inserted file (EndWithSpareParagraph) took the rest of
+// the paragraph the file went into, and its formatting: a list label there, on an empty
+// paragraph, is one that no source had.
+void PlainSpareParagraph(OpenDocument& doc, int elementsAfter, const QString& tail) {
+    const Positions& p = doc.BodyPositions();
+    const auto& els = p.Elements();
+    const int rest = int(els.size()) - elementsAfter - 1;
+    if (!tail.isEmpty() || rest < 1 || els[rest].isTable || els[rest].textLength() != 0 ||
+        els[rest].listId.isEmpty()) {
+        return;
+    }
+    TakeOutOfList(els[rest].Paragraph());
+    doc.EditedFrom(rest);
+}
+
+// Some filters (Word 97) join the file's last paragraph to the text after the insertion
+// point; in Word the file ends with its own paragraph mark.
+void SplitInsertedEnd(OpenDocument& doc, int elementsAfter, const QString& tail, int countBefore) {
+    const Positions& p = doc.BodyPositions();
+    const auto& els = p.Elements();
+    const int at = int(els.size()) - elementsAfter - 1;
+    if (p.End() == countBefore || at < 0 || els[at].isTable) {
+        return;
+    }
+    const BodyElement& last = els[at];
+    const QString text = last.ParagraphText();
+    if (text == tail || !text.endsWith(tail)) {
+        return;
+    }
+    Reference<css::text::XTextCursor> cursor = doc.body->createTextCursorByRange(
+        p.ParagraphRangeAt(last.textStart() + int(text.size() - tail.size())));
+    doc.body->insertControlCharacter(Reference<css::text::XTextRange>(cursor.get()),
+                                     css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+    doc.EditedFrom(at);
+}
+
+// The server inserts a file as paragraphs of their own after the insertion point's
+// paragraph; Word inserts it at the point, the file's first paragraph joining the text
+// before it. An empty paragraph there (a new section's) gives the file's first paragraph
+// its page style and goes.
+void JoinInsertedStart(OpenDocument& doc, int index, int offset, bool wasEmpty,
+                       const QString& holderDesc, int countBefore) {
+    const Positions& p = doc.BodyPositions();
+    const auto& els = p.Elements();
+    if (p.End() == countBefore || index + 1 >= int(els.size()) || els[index].isTable ||
+        els[index + 1].isTable || els[index].textLength() != offset) {
+        return;
+    }
+    if (wasEmpty) {
+        Reference<css::beans::XPropertySet> next(els[index + 1].Paragraph(), UNO_QUERY_THROW);
+        if (!holderDesc.isEmpty()) {
+            next->setPropertyValue("PageDescName", Any(ToOUString(holderDesc)));
+        } else if (els[index].breakBefore) {
+            next->setPropertyValue("BreakType", Any(css::style::BreakType_PAGE_BEFORE));
+        }
+        Dispose(els[index].Paragraph());
+    } else {
+        Reference<css::text::XTextCursor> mark =
+            doc.body->createTextCursorByRange(p.ParagraphTextEnd(index));
+        mark->goRight(1, true);
+        mark->setString(OUString());
+    }
+    doc.EditedFrom(index);
+}
+
+}  // namespace
+
+void InsertFile(OpenDocument& doc, int start, int end, const QString& fileName) {
+    bool passwordAsked = false;
+    const QFileInfo info(fileName);
+    if (!info.isFile()) {
+        throw AutomationError(ErrorKind::FileMissing,
+                              QStringLiteral("InsertFile: %1").arg(fileName));
+    }
+    const QString what = QStringLiteral("InsertFile %1").arg(fileName);
+    QString failure;
+    doc.workspace.link.Guarded(what, doc.workspace.link.LoadDeadline(), [&] {
+        if (end > start) {
+            doc.DeleteRange(start, end);
+        }
+        const Positions& p = doc.BodyPositions();
+        int at = std::clamp(start, 0, p.End());
+        int index = p.ElementAt(at);
+        while (index + 1 < int(p.Elements().size()) && p.Elements()[index].isTable) {
+            ++index;
+            at = p.Elements()[index].textStart();
+        }
+        Reference<css::text::XTextCursor> cursor =
+            doc.body->createTextCursorByRange(p.ParagraphRangeAt(at));
+        const BodyElement& holder = p.Elements()[index];
+        const int offset = std::clamp(at - holder.textStart(), 0, holder.textLength());
+        const bool wasEmpty = holder.textLength() == 0;
+        const QString holderDesc = holder.pageDescName;
+        const int countBefore = p.End();
+        const int elementsAfter = int(p.Elements().size()) - index - 1;
+        const QString tail = holder.ParagraphText().mid(offset);
+        doc.workspace.viewPos = -1;
+        KeptDocumentProperties properties(doc.model);
+        auto insert = [&](const QString& file) {
+            try {
+                Reference<css::document::XDocumentInsertable>(cursor, UNO_QUERY_THROW)
+                    ->insertDocumentFromURL(FileUrl(file),
+                                            css::uno::Sequence<css::beans::PropertyValue>());
+            } catch (const css::io::IOException& e) {
+                failure = ToQString(e.Message);
+            } catch (const css::lang::IllegalArgumentException& e) {
+                failure = ToQString(e.Message);
+            }
+            // The file goes in at the holder: what lies before it stays.
+            doc.EditedFrom(index);
+        };
+        // Inserting, the server's Word filters drop the file's own sections (their page
+        // styles, breaks and headers), and the strict OOXML one inserts nothing at all.
+        // The server's own format keeps all of it: the file goes in through such a copy.
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("insert.odt"));
+        std::vector<TrackedChange> changes;
+        if (!dir.isValid() ||
+            !ConvertForInsert(doc, info.absoluteFilePath(), copy, passwordAsked, changes)) {
+            failure = QStringLiteral("the file could not be read");
+            return;
+        }
+        insert(copy);
+        RestoreTrackedChanges(doc.model, changes);
+        if (failure.isNull() && doc.BodyPositions().End() == countBefore && info.size() > 0) {
+            failure = QStringLiteral("nothing could be inserted from the file");
+        }
+        properties.Restore();
+        if (failure.isNull()) {
+            PlainSpareParagraph(doc, elementsAfter, tail);
+            SplitInsertedEnd(doc, elementsAfter, tail, countBefore);
+            JoinInsertedStart(doc, index, offset, wasEmpty, holderDesc, countBefore);
+        }
+    });
+    if (!failure.isNull()) {
+        throw AutomationError(passwordAsked ? ErrorKind::PasswordProtected : ErrorKind::Unreadable,
+                              what + QStringLiteral(": ") + failure);
+    }
+}
+
+}  // namespace tobrane::automation::libreoffice

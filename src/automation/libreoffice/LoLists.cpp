@@ -1,0 +1,301 @@
+#include "LoLists.h"
+
+#include "LoErrors.h"
+#include "LoOpenDocument.h"
+
+#include <com/sun/star/awt/FontDescriptor.hpp>
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/style/NumberingType.hpp>
+#include <com/sun/star/style/XStyle.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/text/XTextCursor.hpp>
+
+#include <algorithm>
+#include <map>
+
+namespace tobrane::automation::libreoffice {
+
+namespace {
+
+OUString LabelOf(const Reference<css::beans::XPropertySet>& para);
+
+// Every paragraph of a text that carries a list label, nested texts (cells) included.
+void CollectNumbered(const Reference<css::container::XEnumerationAccess>& text,
+                     std::vector<std::pair<QString, Reference<css::text::XTextRange>>>& out,
+                     int depth) {
+    auto items = text->createEnumeration();
+    css::uno::Sequence<OUString> names(2);
+    names.getArray()[0] = "ListId";
+    names.getArray()[1] = "ListLabelString";
+    while (items->hasMoreElements()) {
+        const Any item = items->nextElement();
+        Reference<css::text::XTextTable> table(item, UNO_QUERY);
+        if (table.is()) {
+            if (depth > 8) {
+                continue;
+            }
+            for (const OUString& name : table->getCellNames()) {
+                Reference<css::container::XEnumerationAccess> cell(table->getCellByName(name),
+                                                                   UNO_QUERY);
+                if (cell.is()) {
+                    CollectNumbered(cell, out, depth + 1);
+                }
+            }
+            continue;
+        }
+        Reference<css::beans::XMultiPropertySet> props(item, UNO_QUERY);
+        Reference<css::text::XTextRange> para(item, UNO_QUERY);
+        if (!props.is() || !para.is()) {
+            continue;
+        }
+        const auto values = props->getPropertyValues(names);
+        OUString id;
+        OUString label;
+        values[0] >>= id;
+        values[1] >>= label;
+        if (label.isEmpty() && !id.isEmpty()) {
+            label = LabelOf(Reference<css::beans::XPropertySet>(item, UNO_QUERY_THROW));
+        }
+        if (!label.isEmpty()) {
+            out.emplace_back(ToQString(id), para);
+        }
+    }
+}
+
+// The label a paragraph shows: its rendered number, or the bullet of its list level (which
+// the server does not report as a label).
+OUString LabelOf(const Reference<css::beans::XPropertySet>& para) {
+    OUString label;
+    para->getPropertyValue("ListLabelString") >>= label;
+    if (!label.isEmpty()) {
+        return label;
+    }
+    bool counted = false;
+    para->getPropertyValue("NumberingIsNumber") >>= counted;
+    Reference<css::container::XIndexAccess> rules;
+    sal_Int16 level = 0;
+    para->getPropertyValue("NumberingRules") >>= rules;
+    para->getPropertyValue("NumberingLevel") >>= level;
+    if (!counted || !rules.is() || level < 0 || level >= rules->getCount()) {
+        return label;
+    }
+    css::uno::Sequence<css::beans::PropertyValue> properties;
+    rules->getByIndex(level) >>= properties;
+    sal_Int16 type = -1;
+    OUString bullet;
+    for (const auto& p : properties) {
+        if (p.Name == "NumberingType") {
+            p.Value >>= type;
+        } else if (p.Name == "BulletChar") {
+            p.Value >>= bullet;
+        }
+    }
+    return type == css::style::NumberingType::CHAR_SPECIAL ? bullet : label;
+}
+
+// The font of a bullet drawn from a symbol font's private characters, else empty.
+QString SymbolBulletFont(const Reference<css::beans::XPropertySet>& para, const OUString& label) {
+    bool privateUse = false;
+    for (sal_Int32 i = 0; i < label.getLength(); ++i) {
+        privateUse = privateUse || (label[i] >= 0xF000 && label[i] <= 0xF0FF);
+    }
+    if (!privateUse) {
+        return {};
+    }
+    Reference<css::container::XIndexAccess> rules;
+    sal_Int16 level = 0;
+    para->getPropertyValue("NumberingRules") >>= rules;
+    para->getPropertyValue("NumberingLevel") >>= level;
+    if (!rules.is() || level < 0 || level >= rules->getCount()) {
+        return {};
+    }
+    css::uno::Sequence<css::beans::PropertyValue> properties;
+    rules->getByIndex(level) >>= properties;
+    for (const auto& p : properties) {
+        css::awt::FontDescriptor font;
+        if (p.Name == "BulletFont" && (p.Value >>= font)) {
+            return ToQString(font.Name);
+        }
+    }
+    return {};
+}
+
+class LoList : public List {
+public:
+    // elements: the body element of each paragraph, -1 for one inside a table.
+    LoList(std::shared_ptr<OpenDocument> doc,
+           std::vector<Reference<css::text::XTextRange>> paragraphs, std::vector<int> elements,
+           int structure)
+        : doc_(std::move(doc)),
+          paragraphs_(std::move(paragraphs)),
+          elements_(std::move(elements)),
+          structure_(structure) {}
+    void ConvertNumbersToText() override {
+        doc_->RequireOpen("List.ConvertNumbersToText");
+        doc_->workspace.link.Guarded(QStringLiteral("List.ConvertNumbersToText"), [&] {
+            // Labels first: they are counted over the whole list, and change as it loses them.
+            std::vector<OUString> labels;
+            for (const auto& para : paragraphs_) {
+                labels.push_back(
+                    LabelOf(Reference<css::beans::XPropertySet>(para, UNO_QUERY_THROW)));
+            }
+            for (size_t i = 0; i < paragraphs_.size(); ++i) {
+                if (labels[i].isEmpty()) {
+                    continue;
+                }
+                const auto& para = paragraphs_[i];
+                Reference<css::beans::XPropertySet> props(para, UNO_QUERY_THROW);
+                // Keep the indent the list gave the paragraph.
+                Any left = props->getPropertyValue("ParaLeftMargin");
+                Any firstLine = props->getPropertyValue("ParaFirstLineIndent");
+                const QString bulletFont = SymbolBulletFont(props, labels[i]);
+                para->getText()->insertString(para->getStart(), labels[i] + "\t", false);
+                if (!bulletFont.isEmpty()) {
+                    // A bullet from a symbol font reads as that font's character.
+                    Reference<css::text::XTextCursor> label =
+                        para->getText()->createTextCursorByRange(para->getStart());
+                    label->goRight(sal_Int16(labels[i].getLength()), true);
+                    Reference<css::beans::XPropertySet>(label, UNO_QUERY_THROW)
+                        ->setPropertyValue("CharFontName", Any(ToOUString(bulletFont)));
+                }
+                TakeOutOfList(props);
+                if (!LabelOf(props).isEmpty()) {
+                    props->setPropertyValue("NumberingIsNumber", Any(false));
+                }
+                props->setPropertyValue("ParaLeftMargin", left);
+                props->setPropertyValue("ParaFirstLineIndent", firstLine);
+            }
+            // Body paragraphs only gained their labels: patch them in rather than read the
+            // whole document again.
+            const bool patch = doc_->HasPositions() && doc_->structure == structure_ &&
+                               std::find(elements_.begin(), elements_.end(), -1) == elements_.end();
+            if (!patch) {
+                doc_->Edited();
+                return;
+            }
+            for (size_t i = 0; i < paragraphs_.size(); ++i) {
+                if (labels[i].isEmpty()) {
+                    continue;
+                }
+                const BodyElement& el = doc_->BodyPositions().Elements()[elements_[i]];
+                const QString text = el.ParagraphText();
+                doc_->Patched(elements_[i], elements_[i],
+                              ToQString(labels[i]) + QChar('\t') + text);
+                doc_->LeftList(elements_[i]);
+            }
+        });
+    }
+
+private:
+    std::shared_ptr<OpenDocument> doc_;
+    std::vector<Reference<css::text::XTextRange>> paragraphs_;
+    std::vector<int> elements_;
+    int structure_;
+};
+
+bool AnyListStyleInUse(const Reference<css::frame::XModel>& model) {
+    Reference<css::style::XStyleFamiliesSupplier> families(model, UNO_QUERY_THROW);
+    Reference<css::container::XIndexAccess> styles(
+        families->getStyleFamilies()->getByName("NumberingStyles"), UNO_QUERY);
+    if (!styles.is()) {
+        return true;
+    }
+    for (sal_Int32 i = 0; i < styles->getCount(); ++i) {
+        Reference<css::style::XStyle> style(styles->getByIndex(i), UNO_QUERY);
+        if (style.is() && style->isInUse()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class LoLists : public Lists {
+public:
+    explicit LoLists(std::shared_ptr<OpenDocument> doc) : doc_(std::move(doc)) {
+        doc_->workspace.link.Guarded(QStringLiteral("Lists"), [&] {
+            // Body paragraphs come with the positions; only table cells are read here.
+            const Positions& p = doc_->BodyPositions();
+            structure_ = doc_->structure;
+            std::map<QString, size_t> index;
+            auto add = [&](const QString& id, const Reference<css::text::XTextRange>& para,
+                           int element) {
+                auto it = index.find(id);
+                if (it == index.end()) {
+                    it = index.emplace(id, lists_.size()).first;
+                    lists_.emplace_back();
+                    elements_.emplace_back();
+                }
+                lists_[it->second].push_back(para);
+                elements_[it->second].push_back(element);
+            };
+            // Reading every cell is slow: only when some list style is in use at all.
+            const bool cellsMayHoldLists = AnyListStyleInUse(doc_->model);
+            for (size_t i = 0; i < p.Elements().size(); ++i) {
+                const BodyElement& el = p.Elements()[i];
+                if (el.isTable && !cellsMayHoldLists) {
+                    continue;
+                }
+                if (el.isTable) {
+                    std::vector<std::pair<QString, Reference<css::text::XTextRange>>> inCells;
+                    for (const QStringList& row : el.rowCells) {
+                        for (const QString& name : row) {
+                            Reference<css::container::XEnumerationAccess> cell(
+                                el.table->getCellByName(ToOUString(name)), UNO_QUERY);
+                            if (cell.is()) {
+                                CollectNumbered(cell, inCells, 1);
+                            }
+                        }
+                    }
+                    for (auto& [id, para] : inCells) {
+                        add(id, para, -1);
+                    }
+                    continue;
+                }
+                QString label = el.listLabel;
+                if (label.isEmpty() && !el.listId.isEmpty()) {
+                    label = ToQString(LabelOf(
+                        Reference<css::beans::XPropertySet>(el.Paragraph(), UNO_QUERY_THROW)));
+                }
+                if (!label.isEmpty()) {
+                    add(el.listId, el.Paragraph(), int(i));
+                }
+            }
+        });
+    }
+    int Count() override {
+        doc_->RequireOpen("Lists.Count");
+        return int(lists_.size());
+    }
+    std::unique_ptr<automation::List> Item(int index) override {
+        doc_->RequireOpen("Lists.Item");
+        if (index < 1 || index > int(lists_.size())) {
+            throw AutomationError(ErrorKind::CallFailed,
+                                  QStringLiteral("Lists.Item(%1): out of range").arg(index));
+        }
+        return std::make_unique<LoList>(doc_, lists_[index - 1], elements_[index - 1], structure_);
+    }
+
+private:
+    std::shared_ptr<OpenDocument> doc_;
+    std::vector<std::vector<Reference<css::text::XTextRange>>> lists_;
+    std::vector<std::vector<int>> elements_;
+    int structure_ = 0;
+};
+
+}  // namespace
+
+void TakeOutOfList(const Reference<css::uno::XInterface>& paragraph) {
+    Reference<css::beans::XPropertySet> props(paragraph, UNO_QUERY_THROW);
+    props->setPropertyValue("NumberingStyleName", Any(OUString()));
+    props->setPropertyValue("NumberingRules", Any());
+}
+
+std::unique_ptr<Lists> MakeLists(std::shared_ptr<OpenDocument> doc) {
+    return std::make_unique<LoLists>(std::move(doc));
+}
+
+}  // namespace tobrane::automation::libreoffice

@@ -1,0 +1,115 @@
+#pragma once
+// One open Writer document as the backend holds it: its UNO objects, what it stands for on
+// disk, and the body's positions, kept until an edit changes them.
+
+#include "LoCopyPaste.h"
+#include "LoPositions.h"
+#include "LoServerScript.h"
+#include "UnoLink.h"
+
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tobrane::automation::libreoffice {
+
+// What every open document of one server shares: the link, our Basic module there, which
+// document the selection belongs to, where the selection is, and the application's own
+// clipboard.
+struct Workspace {
+    // inServerReader false: every read goes call by call over the bridge.
+    Workspace(UnoLink& s, bool inServerReader) : link(s), script(s, inServerReader) {}
+    UnoLink& link;
+    ServerScript script;
+    std::vector<std::shared_ptr<OpenDocument>> open;
+    std::shared_ptr<OpenDocument> current;  // the selection's document
+    int selStart = 0;
+    int selEnd = 0;
+    Clipboard clipboard;
+    // Where the view cursor of the current document stands, as a position, while nothing
+    // has moved it or edited the document since.
+    int viewPos = -1;
+    int viewVersion = -1;
+
+    void DropClipboardOf(const OpenDocument* doc);
+};
+
+struct OpenDocument {
+    OpenDocument(Workspace& s, css::uno::Reference<css::lang::XComponent> c, QString p, QString f,
+                 bool ro);
+
+    Workspace& workspace;
+    css::uno::Reference<css::lang::XComponent> component;
+    css::uno::Reference<css::frame::XModel> model;
+    css::uno::Reference<css::text::XText> body;
+    QString path;    // native
+    QString filter;  // the filter it stands for (loaded with, or last saved with)
+    bool readOnly = false;
+    bool closed = false;
+    int version = 0;    // increases with every edit
+    int structure = 0;  // increases with every edit that renumbers the body's elements
+
+    // Throws CallFailed once the document is closed.
+    void RequireOpen(const char* what) const;
+    // The body's positions, built on first use after an edit (read inside the server, or call
+    // by call where it cannot). Inside a guarded call.
+    const Positions& BodyPositions();
+    bool HasPositions() const { return positions_.has_value(); }
+    void Edited();
+    // An edit that left the body's first `element` elements as they were (an insertion at
+    // the end): the next read starts there.
+    void EditedFrom(int element);
+    css::uno::Reference<css::frame::XController> Controller() const;
+
+    // Where every page starts, as positions (-1: outside the body), from one walk inside the
+    // server; null when the server cannot walk that way. Inside a guarded call.
+    const std::vector<int>* PageStarts();
+
+    // Page styles (LoPageStyles.cpp): landscape or not (cached per style until an edit of page
+    // styles).
+    bool IsLandscape(const QString& pageStyle);
+    void PageStylesEdited() {
+        landscape_.clear();
+        pageStartsVersion_ = -1;
+    }
+
+    // Content edits on [start, end), inside a guarded call (LoTextEdits.cpp).
+    void DeleteRange(int start, int end);
+    void DeleteWholeStory();
+    // An edit inside paragraphs whose effect on the positions is known (Positions::Replace).
+    void Patched(int first, int last, const QString& text);
+    void BreakChanged(int element, bool on) {
+        before_.reset();
+        if (positions_) {
+            positions_->SetBreak(element, on);
+        }
+        ++version;
+        ++structure;
+    }
+    void LeftList(int element) {
+        before_.reset();
+        if (positions_) {
+            positions_->LeaveList(element);
+        }
+    }
+    // Page style name for a section of this orientation derived from `style`.
+    QString StyleWithOrientation(const QString& style, bool landscape);
+    void SetStyleOrientation(const QString& style, bool landscape);
+
+private:
+    std::optional<Positions> positions_;
+    std::optional<Positions> before_;  // the positions before an EditedFrom edit
+    int unchanged_ = 0;                // how many of their elements still hold
+    std::map<QString, bool> landscape_;
+    std::optional<std::vector<int>> pageStarts_;
+    int pageStartsVersion_ = -1;  // the version they were walked at
+};
+
+}  // namespace tobrane::automation::libreoffice

@@ -1,0 +1,145 @@
+// InsertFile on a real LibreOffice: the file keeps its sections, its styles where the
+// document has some of the same name, and the document keeps its properties.
+
+#include "LoDocumentFixtures.h"
+
+#include "automation/AutomationError.h"
+#include "automation/libreoffice/LibreOfficeFactory.h"
+#include "automation/libreoffice/LoApplication.h"
+#include "automation/libreoffice/LoBodyScan.h"
+#include "automation/libreoffice/LoBodyScanByCalls.h"
+#include "automation/libreoffice/LoErrors.h"
+#include "automation/libreoffice/UnoHelpers.h"
+#include "support/TempTree.h"
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XNameContainer.hpp>
+#include <com/sun/star/document/XDocumentProperties.hpp>
+#include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/style/BreakType.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/text/ControlCharacter.hpp>
+#include <com/sun/star/text/XPageCursor.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextTable.hpp>
+#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace tobrane::automation::libreoffice::lotest {
+namespace {
+
+TEST(LoInsertFile, InsertFileKeepsTheFileSections) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
+    TempTree tmp;
+    const QString first = tmp.copyIn(CorpusFile("wordextractor__test15.doc"), "first.doc");
+    const QString sections = CorpusFile("docx4j__Headers.docx");
+    const QString target = tmp.file("merged.docx");
+    auto doc = App().Documents().Open(first);
+    doc->SaveAs(target, wdFormatXMLDocument);
+    App().Selection().EndKey(wdStory);
+    doc->Range(App().Selection().Start(), doc->Content()->End())->InsertFile(sections);
+    doc->Save();
+    doc->Close();
+    EXPECT_EQ(BodyText(target), BodyText(first) + BodyText(sections));
+    EXPECT_EQ(Pdf(target).pages, Pdf(first).pages + Pdf(sections).pages);
+}
+
+// Every .docx names its sections' page styles alike: a file's section keeps its own style
+// even where the document has one of the same name.
+
+TEST(LoInsertFile, InsertFileKeepsStylesThatShareADocumentsName) {
+    TempTree tmp;
+    // A document whose second section uses the page style "Section", portrait or landscape.
+    auto withSection = [&](const QString& name, bool landscape) {
+        Writer w;
+        Reference<css::lang::XMultiServiceFactory> factory(w.Doc(), UNO_QUERY_THROW);
+        Reference<css::beans::XPropertySet> style(
+            factory->createInstance("com.sun.star.style.PageStyle"), UNO_QUERY_THROW);
+        Reference<css::style::XStyleFamiliesSupplier>(w.Doc(), UNO_QUERY_THROW)
+            ->getStyleFamilies()
+            ->getByName("PageStyles")
+            .get<Reference<css::container::XNameContainer>>()
+            ->insertByName("Section", Any(style));
+        style->setPropertyValue("IsLandscape", Any(landscape));
+        style->setPropertyValue("Width", Any(sal_Int32(landscape ? 29700 : 21000)));
+        style->setPropertyValue("Height", Any(sal_Int32(landscape ? 21000 : 29700)));
+        w.Para(QStringLiteral("first section of ") + name);
+        w.Para(QStringLiteral("second section of ") + name, "PageDescName",
+               Any(OUString("Section")));
+        return w.Save(tmp.file(name));
+    };
+    const QString first = withSection("first.docx", false);
+    const QString second = withSection("second.docx", true);
+    const QString target = tmp.file("merged.docx");
+    auto doc = App().Documents().Open(first);
+    doc->SaveAs(target, wdFormatXMLDocument);
+    App().Selection().EndKey(wdStory);
+    App().Selection().InsertBreak(wdSectionBreakNextPage);
+    App().Selection().SetStart(App().Selection().End() + 1);
+    doc->Range(App().Selection().Start(), doc->Content()->End())->InsertFile(second);
+    doc->Save();
+    doc->Close();
+
+    EXPECT_EQ(BodyText(target), BodyText(first) + BodyText(second));
+    const PdfInfo pdf = Pdf(target);
+    EXPECT_EQ(pdf.pages, 4);
+    EXPECT_FALSE(pdf.firstLandscape);
+    EXPECT_TRUE(pdf.lastLandscape);  // the file's own "Section", not the document's
+}
+
+// The target keeps its own author and title whatever the inserted files say.
+
+TEST(LoInsertFile, InsertFileKeepsTheDocumentProperties) {
+    TempTree tmp;
+    auto titled = [&](const QString& name, const char* title, const char* author) {
+        Writer w;
+        w.Para(QStringLiteral("text of ") + name);
+        Reference<css::document::XDocumentProperties> props =
+            Reference<css::document::XDocumentPropertiesSupplier>(w.Doc(), UNO_QUERY_THROW)
+                ->getDocumentProperties();
+        props->setTitle(OUString::createFromAscii(title));
+        props->setAuthor(OUString::createFromAscii(author));
+        return w.Save(tmp.file(name));
+    };
+    const QString target = titled("target.docx", "Target title", "Target author");
+    const QString docx = titled("source.docx", "Source title", "Source author");
+    const QString doc = titled("source.doc", "Old title", "Old author");
+
+    auto merged = App().Documents().Open(target);
+    for (const QString& source : {docx, doc}) {
+        App().Selection().EndKey(wdStory);
+        merged->Range(App().Selection().Start(), merged->Content()->End())->InsertFile(source);
+    }
+    merged->Save();
+    merged->Close();
+
+    Reference<css::lang::XComponent> reread = App().Server().Desktop()->loadComponentFromURL(
+        FileUrl(target), "_blank", 0,
+        Props({Prop("Hidden", Any(true)), Prop("ReadOnly", Any(true))}));
+    ASSERT_TRUE(reread.is());
+    Reference<css::document::XDocumentProperties> props =
+        Reference<css::document::XDocumentPropertiesSupplier>(reread, UNO_QUERY_THROW)
+            ->getDocumentProperties();
+    EXPECT_EQ(ToQString(props->getTitle()), "Target title");
+    EXPECT_EQ(ToQString(props->getAuthor()), "Target author");
+    CloseOrDispose(reread);
+    EXPECT_EQ(BodyText(target),
+              QStringLiteral("textoftarget.docxtextofsource.docxtextofsource.doc"));
+}
+
+}  // namespace
+}  // namespace tobrane::automation::libreoffice::lotest

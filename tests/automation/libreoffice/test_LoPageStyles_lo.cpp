@@ -1,0 +1,118 @@
+// Page styles on a real LibreOffice: orientation per range, and a file appended in a new
+// section of the other orientation.
+
+#include "LoDocumentFixtures.h"
+
+#include "automation/AutomationError.h"
+#include "automation/libreoffice/LibreOfficeFactory.h"
+#include "automation/libreoffice/LoApplication.h"
+#include "automation/libreoffice/LoBodyScan.h"
+#include "automation/libreoffice/LoBodyScanByCalls.h"
+#include "automation/libreoffice/LoErrors.h"
+#include "automation/libreoffice/UnoHelpers.h"
+#include "support/TempTree.h"
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XNameContainer.hpp>
+#include <com/sun/star/document/XDocumentProperties.hpp>
+#include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/style/BreakType.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/text/ControlCharacter.hpp>
+#include <com/sun/star/text/XPageCursor.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextTable.hpp>
+#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace tobrane::automation::libreoffice::lotest {
+namespace {
+
+TEST(LoPageStyles, OrientationIsReadPerRangeAndWrittenToParts) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
+    TempTree tmp;
+    const QString source = LandscapeSecond(tmp, "orient.docx");
+    auto doc = App().Documents().Open(source, true);
+    const auto pages = WalkPages(*doc);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(doc->Range(pages[0].first, pages[0].second)->PageSetup()->Orientation(),
+              wdOrientPortrait);
+    EXPECT_EQ(doc->Range(pages[1].first, pages[1].second)->PageSetup()->Orientation(),
+              wdOrientLandscape);
+    EXPECT_EQ(doc->Content()->PageSetup()->Orientation(), 9999999);
+    EXPECT_EQ(doc->PageSetup()->Orientation(), 9999999);
+    doc->Close(false);
+
+    const QStringList parts = Split(source, tmp.mkdir("parts"), 1);
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_FALSE(Pdf(parts[0]).firstLandscape);
+    EXPECT_TRUE(Pdf(parts[1]).firstLandscape);
+    auto part = App().Documents().Open(parts[1], true);
+    EXPECT_EQ(part->PageSetup()->Orientation(), wdOrientLandscape);
+    part->Close(false);
+
+    // Word sections that give a wide page size without the word "landscape" (the server's
+    // own flag then says portrait) are landscape to the reader.
+    auto wide = App().Documents().Open(CorpusFile("poi__60329.docx"), true);
+    EXPECT_EQ(wide->PageSetup()->Orientation(), wdOrientLandscape);
+    wide->Close(false);
+}
+
+// The merge run's steps: a next-page break with the source's orientation, then the file.
+
+TEST(LoPageStyles, MergeStepsAppendAFileInANewLandscapeSection) {
+    TempTree tmp;
+    const QString first = TwoPagesWithBreak(tmp, "first.docx");
+    Writer w;
+    w.Para(QStringLiteral("wide content"), "PageDescName", Any(OUString("Landscape")));
+    const QString second = w.Save(tmp.file("second.doc"));
+    const QString target = tmp.file("merged.docx");
+
+    auto& sel = App().Selection();
+    auto doc = App().Documents().Open(first);
+    doc->SaveAs(target, wdFormatXMLDocument);
+    EXPECT_EQ(doc->FullName(), target);
+    sel.EndKey(wdStory);
+    sel.InsertBreak(wdSectionBreakNextPage);
+    sel.SetStart(sel.End() + 1);
+    const int s = sel.Start();
+    const int e = doc->Content()->End();
+    doc->Range(s, e)->PageSetup()->SetOrientation(wdOrientLandscape);
+    doc->Range(s, e)->InsertFile(second);
+    doc->Save();
+    doc->Close();
+
+    EXPECT_EQ(BodyText(target), BodyText(first) + BodyText(second));
+    const PdfInfo pdf = Pdf(target);
+    EXPECT_EQ(pdf.pages, 3);
+    EXPECT_FALSE(pdf.firstLandscape);
+    EXPECT_TRUE(pdf.lastLandscape);
+
+    // Without the break the file follows on the last page.
+    auto again = App().Documents().Open(target);
+    sel.EndKey(wdStory);
+    again->Range(sel.Start(), again->Content()->End())->InsertFile(first);
+    again->Save();
+    again->Close();
+    EXPECT_EQ(BodyText(target), BodyText(first) + BodyText(second) + BodyText(first));
+}
+
+// A file's own sections come along: each of its section breaks still starts a new page with
+// that section's page style (the server's Word filters drop them when they insert).
+
+}  // namespace
+}  // namespace tobrane::automation::libreoffice::lotest
