@@ -75,6 +75,14 @@ def same_page(a, b):
     return abs(a[0] - b[0]) <= 2 and abs(a[1] - b[1]) <= 2
 
 
+def runs(pages):
+    out = []
+    for p in pages:
+        if not out or not same_page(out[-1], p):
+            out.append(p)
+    return out
+
+
 def merge(group, ext, new_page, sources, root, keep):
     work = tempfile.mkdtemp(prefix="merge", dir=root)
     target = os.path.join(work, "merged" + ext)
@@ -106,6 +114,8 @@ def merge(group, ext, new_page, sources, root, keep):
                 firsts += same_page(got["pages"][at], sources[g]["pages"][0])
                 at += len(sources[g]["pages"])
         result["firsts"] = firsts
+        # Whatever the page counts: the papers in the order they come, a run of pages each.
+        result["runs"] = runs(got["pages"]) == runs(expected)
     if keep:
         shutil.copytree(work, os.path.join(keep, re.sub(r"[^\w.+-]+", "_", label)), dirs_exist_ok=True)
     return result
@@ -146,7 +156,8 @@ def main():
             if r["new_page"]:
                 got, exp = r["pages"]
                 line += ", pages %d of %d" % (got, exp)
-                line += (", paper %d of %d equal" % (r["page_ok"], exp)) if r["page_ok"] is not None else ", paper not compared"
+                line += (", paper %d of %d equal" % (r["page_ok"], exp)) if r["page_ok"] is not None else ""
+                line += ", papers in order %s" % ("equal" if r["runs"] else "differ")
             print(line)
         ran = [r for r in results if r["ran"]]
         new = [r for r in ran if r["new_page"]]
@@ -154,6 +165,7 @@ def main():
         print("merges run: %d of %d (%d sources in %d groups)" % (len(ran), len(results), len(usable) // a.group * a.group, len(groups)))
         print("merges text-equal: %d of %d" % (sum(r["text"] for r in ran), len(ran)))
         print("merges with labels and numbers equal: %d of %d" % (sum(r["labels"] for r in ran), len(ran)))
+        print("new-page merges whose papers come in the sources' order: %d of %d" % (sum(r["runs"] for r in new), len(new)))
         print("new-page merges with the sources' page count: %d of %d" % (len(counted), len(new)))
         print("  their pages with the paper and orientation they came from: %d of %d" %
               (sum(r["page_ok"] for r in counted), sum(r["pages"][1] for r in counted)))

@@ -93,7 +93,30 @@ double ValueIn(OpenDocument& doc, const QString& style, PageValue value) {
     return ToPoints(ValueOf(g, value));
 }
 
-class RangePageSetup : public PageSetup {
+// Word's paper and margin members, each through one reader and one writer.
+class PageValues : public PageSetup {
+public:
+    double PageWidth() override { return Get("PageSetup.PageWidth", PageValue::Width); }
+    double PageHeight() override { return Get("PageSetup.PageHeight", PageValue::Height); }
+    double TopMargin() override { return Get("PageSetup.TopMargin", PageValue::Top); }
+    double BottomMargin() override { return Get("PageSetup.BottomMargin", PageValue::Bottom); }
+    double LeftMargin() override { return Get("PageSetup.LeftMargin", PageValue::Left); }
+    double RightMargin() override { return Get("PageSetup.RightMargin", PageValue::Right); }
+    void SetPageWidth(double v) override { Set("PageSetup.SetPageWidth", PageValue::Width, v); }
+    void SetPageHeight(double v) override { Set("PageSetup.SetPageHeight", PageValue::Height, v); }
+    void SetTopMargin(double v) override { Set("PageSetup.SetTopMargin", PageValue::Top, v); }
+    void SetBottomMargin(double v) override {
+        Set("PageSetup.SetBottomMargin", PageValue::Bottom, v);
+    }
+    void SetLeftMargin(double v) override { Set("PageSetup.SetLeftMargin", PageValue::Left, v); }
+    void SetRightMargin(double v) override { Set("PageSetup.SetRightMargin", PageValue::Right, v); }
+
+protected:
+    virtual double Get(const char* what, PageValue value) = 0;
+    virtual void Set(const char* what, PageValue value, double points) = 0;
+};
+
+class RangePageSetup : public PageValues {
 public:
     RangePageSetup(std::shared_ptr<OpenDocument> doc, int start, int end)
         : doc_(std::move(doc)), start_(start), end_(end) {}
@@ -127,23 +150,8 @@ public:
         });
     }
 
-    double PageWidth() override { return Get("PageSetup.PageWidth", PageValue::Width); }
-    double PageHeight() override { return Get("PageSetup.PageHeight", PageValue::Height); }
-    double TopMargin() override { return Get("PageSetup.TopMargin", PageValue::Top); }
-    double BottomMargin() override { return Get("PageSetup.BottomMargin", PageValue::Bottom); }
-    double LeftMargin() override { return Get("PageSetup.LeftMargin", PageValue::Left); }
-    double RightMargin() override { return Get("PageSetup.RightMargin", PageValue::Right); }
-    void SetPageWidth(double v) override { Set("PageSetup.SetPageWidth", PageValue::Width, v); }
-    void SetPageHeight(double v) override { Set("PageSetup.SetPageHeight", PageValue::Height, v); }
-    void SetTopMargin(double v) override { Set("PageSetup.SetTopMargin", PageValue::Top, v); }
-    void SetBottomMargin(double v) override {
-        Set("PageSetup.SetBottomMargin", PageValue::Bottom, v);
-    }
-    void SetLeftMargin(double v) override { Set("PageSetup.SetLeftMargin", PageValue::Left, v); }
-    void SetRightMargin(double v) override { Set("PageSetup.SetRightMargin", PageValue::Right, v); }
-
 private:
-    double Get(const char* what, PageValue value) {
+    double Get(const char* what, PageValue value) override {
         doc_->RequireOpen(what);
         double result = 0;
         doc_->workspace.link.Guarded(QString::fromLatin1(what), [&] {
@@ -157,7 +165,7 @@ private:
 
     // The section gets a page style of its own with the new value; other sections that
     // shared its style keep theirs.
-    void Set(const char* what, PageValue value, double points) {
+    void Set(const char* what, PageValue value, double points) override {
         doc_->RequireOpen(what);
         doc_->workspace.link.Guarded(QString::fromLatin1(what), [&] {
             const Positions& p = doc_->BodyPositions();
@@ -193,7 +201,7 @@ private:
     int end_;
 };
 
-class DocumentPageSetup : public PageSetup {
+class DocumentPageSetup : public PageValues {
 public:
     explicit DocumentPageSetup(std::shared_ptr<OpenDocument> doc) : doc_(std::move(doc)) {}
 
@@ -219,24 +227,9 @@ public:
         });
     }
 
-    double PageWidth() override { return Get("PageSetup.PageWidth", PageValue::Width); }
-    double PageHeight() override { return Get("PageSetup.PageHeight", PageValue::Height); }
-    double TopMargin() override { return Get("PageSetup.TopMargin", PageValue::Top); }
-    double BottomMargin() override { return Get("PageSetup.BottomMargin", PageValue::Bottom); }
-    double LeftMargin() override { return Get("PageSetup.LeftMargin", PageValue::Left); }
-    double RightMargin() override { return Get("PageSetup.RightMargin", PageValue::Right); }
-    void SetPageWidth(double v) override { Set("PageSetup.SetPageWidth", PageValue::Width, v); }
-    void SetPageHeight(double v) override { Set("PageSetup.SetPageHeight", PageValue::Height, v); }
-    void SetTopMargin(double v) override { Set("PageSetup.SetTopMargin", PageValue::Top, v); }
-    void SetBottomMargin(double v) override {
-        Set("PageSetup.SetBottomMargin", PageValue::Bottom, v);
-    }
-    void SetLeftMargin(double v) override { Set("PageSetup.SetLeftMargin", PageValue::Left, v); }
-    void SetRightMargin(double v) override { Set("PageSetup.SetRightMargin", PageValue::Right, v); }
-
 private:
     // The first section's value.
-    double Get(const char* what, PageValue value) {
+    double Get(const char* what, PageValue value) override {
         doc_->RequireOpen(what);
         double result = 0;
         doc_->workspace.link.Guarded(QString::fromLatin1(what), [&] {
@@ -246,7 +239,7 @@ private:
     }
 
     // Every section: their styles change in place.
-    void Set(const char* what, PageValue value, double points) {
+    void Set(const char* what, PageValue value, double points) override {
         doc_->RequireOpen(what);
         doc_->workspace.link.Guarded(QString::fromLatin1(what), [&] {
             for (const QString& style : UsedStyles(*doc_, doc_->BodyPositions())) {
