@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -26,26 +27,36 @@ public:
             QElapsedTimer& t;
             ~Add() {
                 auto& e = times.entries_[name];
-                e.first += 1;
-                e.second += t.nsecsElapsed();
+                const qint64 ns = t.nsecsElapsed();
+                e.calls += 1;
+                e.ns += ns;
+                e.maxNs = std::max(e.maxNs, ns);
             }
         } add{*this, name, t};
         return f();
     }
     void Print(const char* title) const {
         std::printf("%s\n", title);
-        std::multimap<qint64, std::pair<std::string, int>, std::greater<>> byTime;
-        for (const auto& [name, e] : entries_) {
-            byTime.insert({e.second, {name, e.first}});
+        std::multimap<qint64, const std::pair<const std::string, Entry>*, std::greater<>> byTime;
+        for (const auto& entry : entries_) {
+            byTime.insert({entry.second.ns, &entry});
         }
-        for (const auto& [ns, e] : byTime) {
-            std::printf("  %-28s %6d calls %9.3f s\n", e.first.c_str(), e.second, ns / 1e9);
+        std::printf("  %-44s %6s %9s %9s %9s\n", "call", "calls", "total s", "mean ms", "max ms");
+        for (const auto& [ns, entry] : byTime) {
+            const Entry& e = entry->second;
+            std::printf("  %-44s %6d %9.3f %9.2f %9.2f\n", entry->first.c_str(), e.calls, ns / 1e9,
+                        ns / 1e6 / e.calls, e.maxNs / 1e6);
         }
     }
     void Clear() { entries_.clear(); }
 
 private:
-    std::map<std::string, std::pair<int, qint64>> entries_;
+    struct Entry {
+        int calls = 0;
+        qint64 ns = 0;
+        qint64 maxNs = 0;
+    };
+    std::map<std::string, Entry> entries_;
 };
 
 using namespace automation;
@@ -221,8 +232,11 @@ class TApplication : public Application {
     public:
         TDocuments(Application& a, CallTimes& t) : a_(a), t_(t) {}
         std::shared_ptr<Document> Open(const QString& f, bool ro) override {
+            // Sources are opened read-only, the documents a run edits read-write.
             return std::make_shared<TDocument>(
-                t_.Time("Documents.Open", [&] { return a_.Documents().Open(f, ro); }), t_);
+                t_.Time(ro ? "Documents.Open (read-only)" : "Documents.Open (to edit)",
+                        [&] { return a_.Documents().Open(f, ro); }),
+                t_);
         }
 
     private:

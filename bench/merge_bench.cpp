@@ -1,19 +1,20 @@
-// Merges 30 generated ten-page documents with the merge run and compares it with the least a
-// merge can do in the same server: the target opened once, every source inserted, one save.
+// Merge speed against its floor, the plain UNO merge in one server (no call of our backend):
+// the first source loaded once, each further source inserted at the end with
+// insertDocumentFromURL after a paragraph that starts a new page, one store. Also printed: the
+// same storing after every source, which is what keeping the target on disk after every source
+// costs at least.
 //
-//   merge_bench [SOURCES]      (default 30)
-// Prints both times and their ratio; the goal is a ratio of at most 2.
+//   build/bench/merge_bench [SOURCES]      SOURCES ten-page .docx (default 30)
+// TOBRANE_BENCH_PROFILE=1 prints the time spent in each backend call of the merge run.
 
-#include "TimingAutomation.h"
-#include "automation/Word.h"
-#include "automation/libreoffice/LibreOfficeFactory.h"
+#include "BenchDocs.h"
+#include "BenchTable.h"
+#include "OurServer.h"
+#include "PlainOffice.h"
 #include "merge/MergeWindowDouble.h"
 #include "merge/RunMerge.h"
-#include "support/DocumentOracle.h"
-#include "support/SharedLibreOffice.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -22,10 +23,7 @@
 #include <exception>
 
 using namespace tobrane;
-using namespace tobrane::merge::test;
 using tobrane::test::DocLayout;
-using tobrane::test::Oracle;
-using tobrane::test::SharedLibreOffice;
 
 namespace {
 
@@ -51,48 +49,14 @@ QList<DocLayout> Sources(int count) {
     return layouts;
 }
 
-double RunOurs(SharedLibreOffice& server, const QStringList& files, const QString& target) {
+RunResult MergeRun(automation::ApplicationFactory& factory, const QStringList& files,
+                   const QString& target) {
     QFile::remove(target);
-    MergeWindowDouble window;
+    merge::test::MergeWindowDouble window;
     window.files = files;
     window.unitedFile = target;
     window.pageBreakNextPage = true;
-    QElapsedTimer timer;
-    timer.start();
-    const RunResult result = merge::RunMerge(window, server, automation::ServerKind::Word);
-    const double seconds = timer.elapsed() / 1000.0;
-    if (!result.complete()) {
-        std::fprintf(stderr, "merge run failed: %s\n",
-                     result.failures.join(QStringLiteral("; ")).toLocal8Bit().constData());
-        return -1;
-    }
-    return seconds;
-}
-
-// The floor: one open of the target, every source inserted with its next-page section, one save.
-double RunFloor(SharedLibreOffice& server, const QStringList& files, const QString& target,
-                const QList<DocLayout>& layouts) {
-    QFile::remove(target);
-    automation::Application& app = server.Shared();
-    QElapsedTimer timer;
-    timer.start();
-    auto first = app.Documents().Open(files[0], true);
-    first->SaveAs(target, automation::wdFormatXMLDocument);
-    first->Close();
-    auto doc = app.Documents().Open(target, false);
-    for (int i = 1; i < files.size(); ++i) {
-        automation::Selection& selection = app.Selection();
-        selection.EndKey(automation::wdStory);
-        selection.InsertBreak(automation::wdSectionBreakNextPage);
-        selection.SetStart(selection.End() + 1);
-        auto range = doc->Range(selection.Start(), doc->Content()->End());
-        range->PageSetup()->SetOrientation(layouts[i].landscape ? automation::wdOrientLandscape
-                                                                : automation::wdOrientPortrait);
-        range->InsertFile(files[i]);
-    }
-    doc->Save();
-    doc->Close();
-    return timer.elapsed() / 1000.0;
+    return merge::RunMerge(window, factory, automation::ServerKind::Word);
 }
 
 }  // namespace
@@ -101,49 +65,58 @@ int main(int argc, char** argv) {
     QCoreApplication qapp(argc, argv);
     const int count = argc > 1 ? std::max(2, std::atoi(argv[1])) : 30;
 
-    QTemporaryDir dir;
-    const QList<DocLayout> layouts = Sources(count);
-    std::fprintf(stderr, "generating %d ten-page documents...\n", count);
-    const QStringList files = Oracle().Make(dir.path(), layouts);
-    for (const QString& f : files) {
-        if (!QFile::exists(f)) {
-            std::fprintf(stderr, "could not generate %s\n", f.toLocal8Bit().constData());
-            return 1;
-        }
-    }
-
-    automation::libreoffice::LibreOfficeFactory lo;
-    // TOBRANE_BENCH_PROFILE=1: where the time goes, call by call.
-    const bool profile = qEnvironmentVariableIntValue("TOBRANE_BENCH_PROFILE") != 0;
-    bench::CallTimes times;
-    bench::TimingFactory timed(lo, times);
-    SharedLibreOffice server(profile ? static_cast<automation::ApplicationFactory&>(timed) : lo);
-    try {
-        // Warm the server up, then each merge once: the target grows to hundreds of pages, so a
-        // round takes minutes.
-        RunFloor(server, files.mid(0, 2), dir.filePath(QStringLiteral("warm.docx")), layouts);
-        times.Clear();
-        const double floor =
-            RunFloor(server, files, dir.filePath(QStringLiteral("floor.docx")), layouts);
-        std::fprintf(stderr, "keep-open-store-once: %.2f s\n", floor);
-        if (profile) {
-            times.Print("keep-open-store-once:");
-            times.Clear();
-        }
-        const double ours = RunOurs(server, files, dir.filePath(QStringLiteral("ours.docx")));
-        if (ours < 0) {
-            return 1;
-        }
-        if (profile) {
-            times.Print("merge run:");
-        }
-        std::printf(
-            "merge of %d ten-page documents: merge run %.2f s, keep-open-store-once %.2f s, "
-            "ratio %.2f (goal <= 2.0)\n",
-            count, ours, floor, ours / floor);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "benchmark failed: %s\n", e.what());
+    QTemporaryDir dir(QDir::tempPath() + "/tobrane-bench-XXXXXX");
+    bench::KeepIfAsked(dir);
+    const QStringList files = bench::MakeDocuments(dir.path(), Sources(count));
+    if (files.isEmpty()) {
         return 1;
     }
+
+    std::vector<bench::Row> rows;
+    try {
+        bench::PlainOffice office;
+        const QString target = dir.filePath(QStringLiteral("floor.docx"));
+        office.Merge(files.mid(0, 2), target, false);  // warms the new server up
+        bench::Row once{QStringLiteral("floor: plain merge, one store")};
+        once.run = bench::Measure([&] { office.Merge(files, target, false); });
+        once.floor = once.run.seconds;
+        bench::Row each{QStringLiteral("plain merge, a store after every source")};
+        each.run = bench::Measure([&] { office.Merge(files, target, true); });
+        each.floor = once.floor;
+        rows.push_back(once);
+        rows.push_back(each);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "floor failed: %s\n", e.what());
+        return 1;
+    }
+
+    bench::OurServer server;
+    if (!server.Warm(files.first())) {
+        return 1;
+    }
+    // Warm the run's own first steps too, as the floor's were.
+    MergeRun(server.Factory(), files.mid(0, 2), dir.filePath(QStringLiteral("warm.docx")));
+    server.Report(QStringLiteral("warm-up"));
+
+    // K = 1 only: the merge run drives one server. A row per K joins once it has helpers.
+    RunResult result;
+    bench::Row ours{QStringLiteral("merge run (target on disk after each)")};
+    ours.run = bench::Measure([&] {
+        result = MergeRun(server.Factory(), files, dir.filePath(QStringLiteral("ours.docx")));
+    });
+    if (!result.complete()) {
+        std::fprintf(stderr, "merge run failed: %s\n", qPrintable(result.failures.join("; ")));
+        return 1;
+    }
+    ours.floor = rows.front().floor;
+    ours.goal = 2.0;
+    rows.push_back(ours);
+    server.Report(ours.work);
+    server.End();
+
+    std::printf("merge of %d ten-page documents (.docx), a new page for each\n", count);
+    bench::PrintTable(rows);
+    std::printf("merge run / store after every source: %.2f\n",
+                ours.run.seconds / rows[1].run.seconds);
     return 0;
 }

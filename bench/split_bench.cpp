@@ -1,128 +1,140 @@
-// Split speed against the floor of any layout-aware split: loading and saving the document once.
-// Generates a 200-page .docx, then in one LibreOffice session times load + save, a split into
-// 20 parts and a split into one-page parts, and prints each as a ratio to load + save.
+// Split speed against its floor: one load and one store of the source with plain UNO calls in
+// one server (no call of our backend). Generates the document, measures the floor, then splits
+// it with the split run, and prints each split as a ratio to the floor, with the servers' memory.
 //
-//   build/bench/split_bench [PAGES]
+//   build/bench/split_bench                 200 pages: 20 parts and one-page parts
+//   build/bench/split_bench --large         1,500 pages: 20 parts only (about a minute)
+//   build/bench/split_bench --pages N       N pages: 20 parts and one-page parts
+// TOBRANE_BENCH_PROFILE=1 prints the time spent in each backend call of every split, the
+// floor's steps, and the plain UNO steps of the same splits for comparison.
 
-#include "TimingAutomation.h"
-#include "automation/libreoffice/LibreOfficeFactory.h"
-#include "split/RunSplit.h"
-#include "split/SplitWindowDouble.h"
-#include "support/DocumentOracle.h"
-#include "support/SharedLibreOffice.h"
+#include "BenchDocs.h"
+#include "BenchTable.h"
+#include "OurServer.h"
+#include "PlainOffice.h"
+#include "SplitRun.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <exception>
 
 using namespace tobrane;
 
 namespace {
 
-// A .docx of `pages` pages, each beginning with a page break and holding a few paragraphs,
-// written by the oracle's soffice (a private profile).
-QString MakeDocx(const QString& dir, int pages) {
-    test::DocLayout layout;
-    layout.name = QStringLiteral("bench.docx");
-    for (int p = 1; p <= pages; ++p) {
-        QStringList paragraphs{QStringLiteral("第%1页 Page %1").arg(p)};
-        for (int k = 1; k <= 8; ++k) {
-            paragraphs << QStringLiteral(
-                              "Paragraph %1 of page %2: the quick brown fox jumps over the lazy "
-                              "dog; 敏捷的棕色狐狸跳过了懒狗。 Lorem ipsum dolor sit amet, "
-                              "consectetur adipiscing elit.")
-                              .arg(k)
-                              .arg(p);
-        }
-        layout.pages << paragraphs;
-    }
-    const QStringList made = test::Oracle().Make(dir, {layout});
-    return made.isEmpty() || !QFile::exists(made.first()) ? QString() : made.first();
-}
+constexpr int kDefaultPages = 200;
+constexpr int kLargePages = 1500;
 
-double SplitSeconds(automation::ApplicationFactory& factory, const QString& source,
-                    const QString& out, int every, int* parts) {
-    QDir().mkpath(out);
-    split::test::SplitWindowDouble window;
-    window.files = {source};
-    window.splitMode = split::SplitMode::EveryPages;
-    window.pages = QString::number(every);
-    window.outputFolder = split::OutputFolder::Chosen;
-    window.outDir = out + "/";
-    QElapsedTimer t;
-    t.start();
-    const RunResult result = split::RunSplit(window, factory, automation::ServerKind::Word);
-    const double s = t.elapsed() / 1000.0;
-    *parts = static_cast<int>(QDir(out).entryList(QDir::Files).size());
-    if (!result.complete()) {
-        std::fprintf(stderr, "split every %d did not complete: %s\n", every,
-                     qPrintable(result.failures.join("; ")));
+struct Split {
+    int every = 1;  // pages per part
+    double goal = 0;
+};
+
+// The median of three, each after a first load that warms the new server up. With profiling,
+// the floor's steps and those of a plain split for each of `splits` are printed.
+double FloorSeconds(const QString& source, const QString& work, const std::vector<Split>& splits,
+                    bool profile, bench::MemoryPeak* memory) {
+    bench::PlainOffice office;
+    const QString copy = work + "/floor-copy.docx";
+    office.LoadAndStore(source, copy);
+    bench::CallTimes steps;
+    std::vector<double> times;
+    const bench::Measured m = bench::Measure([&] {
+        for (int i = 0; i < 3; ++i) {
+            times.push_back(office.LoadAndStore(source, copy, &steps));
+        }
+    });
+    *memory = m.memory;
+    std::sort(times.begin(), times.end());
+    if (profile) {
+        steps.Print("floor, three times:");
+        for (const Split& split : splits) {
+            steps.Clear();
+            const QString out = work + QStringLiteral("/plain%1").arg(split.every);
+            QDir().mkpath(out);
+            const int parts = office.Split(source, split.every, out, steps);
+            steps.Print(qPrintable(
+                QStringLiteral("plain UNO steps of a split every %1 page(s), %2 parts (not a "
+                               "floor: no trims, lists, orientation):")
+                    .arg(split.every)
+                    .arg(parts)));
+        }
     }
-    return s;
+    return times[1];
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int pages = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
+    const QStringList args = app.arguments().mid(1);
+    int pages = kDefaultPages;
+    if (args.contains(QStringLiteral("--large"))) {
+        pages = kLargePages;
+    }
+    const int at = static_cast<int>(args.indexOf(QStringLiteral("--pages")));
+    if (at >= 0) {
+        pages = std::max(1, args.value(at + 1).toInt());
+    }
+    // 20 parts always; one-page parts only where they take seconds, not minutes.
+    std::vector<Split> splits{{std::max(1, pages / 20), 2.0}};
+    if (pages < kLargePages) {
+        splits.push_back({1, 4.0});
+    }
+
     QTemporaryDir work(QDir::tempPath() + "/tobrane-bench-XXXXXX");
-    const QString source = MakeDocx(work.path(), pages);
-    if (source.isEmpty()) {
-        std::fprintf(stderr, "could not generate the %d-page document\n", pages);
+    bench::KeepIfAsked(work);
+    const QStringList made = bench::MakeDocuments(
+        work.path(), {bench::PagedLayout(QStringLiteral("bench.docx"), pages)});
+    if (made.isEmpty()) {
         return 1;
     }
+    const QString source = made.first();
 
-    automation::libreoffice::LibreOfficeFactory lo;
-    // TOBRANE_BENCH_PROFILE=1: where the time goes, call by call.
     const bool profile = qEnvironmentVariableIntValue("TOBRANE_BENCH_PROFILE") != 0;
-    bench::CallTimes times;
-    bench::TimingFactory timed(lo, times);
-    automation::ApplicationFactory& real =
-        profile ? static_cast<automation::ApplicationFactory&>(timed) : lo;
-    test::SharedLibreOffice factory(real);
-    auto handle = factory.Create();
-    if (!handle) {
-        std::fprintf(stderr, "no LibreOffice server\n");
+    std::vector<bench::Row> rows;
+    try {
+        bench::Row floor{QStringLiteral("floor: plain load + store (median of 3)")};
+        floor.run.seconds = FloorSeconds(source, work.path(), splits, profile, &floor.run.memory);
+        floor.floor = floor.run.seconds;
+        rows.push_back(floor);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "floor failed: %s\n", e.what());
         return 1;
     }
-    // The first load of a new server warms it up; it is not the floor being measured.
-    handle->Documents().Open(source, true)->Close(false);
 
-    QElapsedTimer t;
-    t.start();
-    {
-        const auto doc = handle->Documents().Open(source, true);
-        doc->SaveAs(work.path() + "/copy.docx");
-        doc->Close(false);
+    bench::OurServer server;
+    if (!server.Warm(source)) {
+        return 1;
     }
-    const double floor = t.elapsed() / 1000.0;
 
-    int parts20 = 0;
-    int partsEach = 0;
-    const int every = std::max(1, pages / 20);
-    times.Clear();
-    const double s20 = SplitSeconds(factory, source, work.path() + "/p20", every, &parts20);
-    if (profile) {
-        times.Print("split into parts of several pages:");
-        times.Clear();
+    // K = 1 only: the split run drives one server. Each run becomes one row per K once it can
+    // use several.
+    for (const Split& s : splits) {
+        const QString out = work.path() + QStringLiteral("/every%1").arg(s.every);
+        RunResult result;
+        bench::Row row;
+        row.run = bench::Measure(
+            [&] { result = bench::SplitEvery(server.Factory(), {source}, out, s.every); });
+        const auto parts = QDir(out).entryList(QDir::Files).size();
+        if (!result.complete()) {
+            std::fprintf(stderr, "split every %d did not complete: %s\n", s.every,
+                         qPrintable(result.failures.join("; ")));
+        }
+        row.work = QStringLiteral("split every %1 page(s): %2 parts").arg(s.every).arg(parts);
+        row.floor = rows.front().floor;
+        row.goal = s.goal;
+        rows.push_back(row);
+        server.Report(row.work);
     }
-    const double s1 = SplitSeconds(factory, source, work.path() + "/p1", 1, &partsEach);
-    if (profile) {
-        times.Print("split into one-page parts:");
-    }
-    factory.End();
+    server.End();
 
     std::printf("document: %d pages (.docx)\n", pages);
-    std::printf("load + save once:        %7.2f s  ratio 1.00\n", floor);
-    std::printf("split into %3d parts:    %7.2f s  ratio %.2f  (goal <= 2.0)\n", parts20, s20,
-                s20 / floor);
-    std::printf("split into %3d parts:    %7.2f s  ratio %.2f  (goal <= 4.0)\n", partsEach, s1,
-                s1 / floor);
+    bench::PrintTable(rows);
     return 0;
 }

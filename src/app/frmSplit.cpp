@@ -6,6 +6,7 @@
 #include "StoredValues.h"
 #include "WindowLayout.h"
 #include "common/BuildConfig.h"
+#include "split/PartNaming.h"
 #include "split/RunSplit.h"
 
 #include <QButtonGroup>
@@ -75,7 +76,7 @@ frmSplit::frmSplit(MainWindows& windows)
     for (int i = 0; i < 8; ++i) {
         CmbNewNameMaskLength->addItem(QString::number(i + 2));
     }
-    txtFirstWords->setMaxLength(2);
+    txtFirstWords->setMaxLength(static_cast<int>(QString::number(split::kMaxFirstWords).size()));
     OptNewDocName[4]->setAccessibleName(QStringLiteral("位格式化数字序号"));
 
     // The design state, over which the stored values are restored.

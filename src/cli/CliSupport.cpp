@@ -1,5 +1,6 @@
 #include "CliSupport.h"
 
+#include "common/PathEncoding.h"
 #include "filelist/FolderScan.h"
 #include "filelist/StringBatchList.h"
 
@@ -9,6 +10,25 @@
 #include <cstdio>
 
 namespace tobrane::cli {
+
+QString FirstInexactArgument(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        if (!IsExactName(bytes)) {
+            return DisplayBytes(bytes);
+        }
+    }
+    return {};
+}
+
+std::optional<int> RefuseInexactArguments(int argc, const char* const* argv) {
+    const QString bad = FirstInexactArgument(argc, argv);
+    if (bad.isEmpty()) {
+        return std::nullopt;
+    }
+    PrintError(QStringLiteral("tobrane-cli: ") + kNotUtf8Reason + QStringLiteral("：") + bad);
+    return kExitRefused;
+}
 
 void PrintError(const QString& text) {
     QString out = text;

@@ -8,12 +8,22 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace tobrane::cli {
 
 // Exit statuses of every subcommand.
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitSomeFailed = 1;
 inline constexpr int kExitRefused = 2;
+
+// The first of the arguments after the program's name whose bytes are no UTF-8 (it would be
+// decoded into another path), its bad bytes shown as \xHH; empty when every one is exact.
+QString FirstInexactArgument(int argc, const char* const* argv);
+
+// Refuses the command line when an argument is no UTF-8: the message on standard error and
+// kExitRefused; nullopt when the command may go on.
+std::optional<int> RefuseInexactArguments(int argc, const char* const* argv);
 
 // One line on standard error ("\r\n" in a window text becomes a line break).
 void PrintError(const QString& text);

@@ -2,11 +2,14 @@
 
 #include "CliSplitWindow.h"
 #include "CliSupport.h"
+#include "split/PartNaming.h"
 #include "split/RunSplit.h"
 #include "split/SplitPlan.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <cstdint>
 
 namespace tobrane::cli {
 
@@ -20,9 +23,9 @@ int Refuse(const QString& why) {
     return kExitRefused;
 }
 
-bool PositiveWhole(const QString& text) {
+bool PositiveWhole(const QString& text, std::int32_t max = INT32_MAX) {
     const auto n = split::ParseWholeNumber(text);
-    return n && *n > 0;
+    return n && *n > 0 && *n <= max;
 }
 
 // --name VALUE into the naming controls.
@@ -31,7 +34,8 @@ bool ReadNameRule(const QString& value, SplitControls& c) {
         c.nameRule = split::NameRule::PageRange;
     } else if (value == QStringLiteral("number")) {
         c.nameRule = split::NameRule::PartNumber;
-    } else if (value.startsWith(QStringLiteral("first:")) && PositiveWhole(value.mid(6))) {
+    } else if (value.startsWith(QStringLiteral("first:")) &&
+               PositiveWhole(value.mid(6), split::kMaxFirstWords)) {
         c.nameRule = split::NameRule::FirstWords;
         c.firstWords = value.mid(6);
     } else if (value == QStringLiteral("counter")) {

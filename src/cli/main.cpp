@@ -25,6 +25,10 @@ QString Usage() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // Before the arguments become text: a name that is no UTF-8 would become another path.
+    if (const auto refused = cli::RefuseInexactArguments(argc, argv)) {
+        return *refused;
+    }
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty()) {
         cli::PrintError(Usage());

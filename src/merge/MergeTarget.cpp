@@ -1,6 +1,7 @@
 #include "MergeTarget.h"
 
 #include "automation/Word.h"
+#include "common/FileIdentity.h"
 #include "common/MdlPublic.h"
 
 #include <QFileInfo>
@@ -35,9 +36,7 @@ bool TargetIsSource(const QString& text, const QString& sourcePath) {
         if (!IsFileAt(target) || !IsFileAt(sourcePath)) {
             continue;
         }
-        const QFileInfo a(target);
-        const QFileInfo b(sourcePath);
-        if (a.canonicalFilePath() == b.canonicalFilePath()) {
+        if (SameFile(target, sourcePath)) {
             return true;
         }
     }

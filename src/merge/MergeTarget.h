@@ -13,7 +13,8 @@ bool IsBadTargetName(const QString& text);
 // A file (not a folder) already stands at the target, as typed or trimmed.
 bool TargetExists(const QString& text);
 
-// The file at the target is the file a source path names (through links and "." or ".."):
+// The file at the target is the file a source path names (the same device and inode: through
+// hard and symbolic links and "." or ".."):
 // overwriting it would destroy that source before it is read.
 bool TargetIsSource(const QString& text, const QString& sourcePath);
 

@@ -4,9 +4,12 @@
 #include "MergeTarget.h"
 #include "automation/AutomationError.h"
 #include "common/MdlPublic.h"
+#include "common/NoReplaceMove.h"
+#include "common/PathEncoding.h"
 #include "common/TempFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 #include <optional>
@@ -31,19 +34,32 @@ const QString kFailed = QStringLiteral("合并失败：");
 const QString kKept = QStringLiteral("已合并的内容保存在：");
 const QString kNoServerReason = QStringLiteral("无法启动文字处理程序");
 const QString kNoTempReason = QStringLiteral("无法创建临时文件夹");
+const QString kTargetTaken = QStringLiteral("目标文档已存在（合并开始后才出现），未覆盖");
 const QString kConversionName = QStringLiteral("~quirel_tmp.docx");
 
-bool RunChecks(MergeRunWindow& window) {
+// What the checks accepted: the target as it was checked, and whether the user agreed to
+// replace the file that stood there.
+struct Accepted {
+    QString target;
+    bool overwrite = false;
+};
+
+std::optional<Accepted> RunChecks(MergeRunWindow& window) {
     platform::MessageBox& messages = window.Messages();
     if (window.FileCount() <= 0) {
         messages.Information(kNoFiles);
-        return false;
+        return std::nullopt;
     }
     const QString target = window.UnitedFileText();
     if (IsBadTargetName(target)) {
         messages.Information(kBadTarget);
         window.ChooseUnitedFile();
-        return false;
+        return std::nullopt;
+    }
+    if (!PathIsExact(target.trimmed())) {
+        messages.Show(kNotUtf8Reason + QStringLiteral("：") + target, MsgIcon::Exclamation,
+                      MsgButtons::Ok, MsgAnswer::Ok);
+        return std::nullopt;
     }
     // Overwriting a source would lose it: the target is written before the later sources
     // are read.
@@ -51,14 +67,18 @@ bool RunChecks(MergeRunWindow& window) {
         if (TargetIsSource(target, SourcePath(window.FileAt(i)))) {
             messages.Show(kTargetIsSource + window.FileAt(i), MsgIcon::Exclamation, MsgButtons::Ok,
                           MsgAnswer::Ok);
-            return false;
+            return std::nullopt;
         }
     }
-    if (TargetExists(target) && messages.Show(kOverwrite, MsgIcon::Question, MsgButtons::YesNo,
-                                              MsgAnswer::No) != MsgAnswer::Yes) {
-        return false;
+    Accepted accepted{target};
+    if (TargetExists(target)) {
+        if (messages.Show(kOverwrite, MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) !=
+            MsgAnswer::Yes) {
+            return std::nullopt;
+        }
+        accepted.overwrite = true;
     }
-    return true;
+    return accepted;
 }
 
 // Why the run stopped: the file it was working on (as the user knows it) and the reason.
@@ -126,8 +146,8 @@ void RemoveIfThere(const QString& path) {
 class MergeRun {
 public:
     MergeRun(MergeRunWindow& window, automation::ApplicationFactory& factory,
-             automation::ServerKind server)
-        : window_(window), session_(factory, server) {}
+             automation::ServerKind server, Accepted accepted)
+        : window_(window), session_(factory, server), accepted_(std::move(accepted)) {}
 
     std::optional<Failure> Execute();
     bool TargetWritten() const { return targetWritten_; }
@@ -139,13 +159,16 @@ private:
     void ShowStep(int number, int count);
     std::shared_ptr<automation::Document> Open(const QString& path, bool readOnly);
     void CloseSource();
+    QString Source(const QString& entry);
     void CreateTarget();
+    void StoreNewTarget(const QString& targetText);
     void AppendSource(int index, const SourcePage& page);
     QString ConvertToDocx(const QString& sourcePath);
     void CloseAllUnsaved();
 
     MergeRunWindow& window_;
     automation::ServerSession session_;
+    Accepted accepted_;
     std::optional<RunTempDir> tempDir_;
     std::shared_ptr<automation::Document> target_;
     std::shared_ptr<automation::Document> source_;  // a source open for reading
@@ -153,6 +176,7 @@ private:
     QString targetExt_;
     QString targetPath_;
     QString tempPath_;
+    QString reservedTarget_;  // the first store of a new target, before it has its name
     bool targetWritten_ = false;
     bool selectionElsewhere_ = false;  // another document was opened since the target
 };
@@ -179,6 +203,7 @@ std::optional<Failure> MergeRun::Execute() {
     }
     session_.End();
     RemoveIfThere(tempPath_);
+    RemoveIfThere(reservedTarget_);
     tempDir_.reset();
     if (running) {
         window_.SetStep(QString());
@@ -192,16 +217,21 @@ void MergeRun::Steps() {
     const int count = window_.FileCount();
     ShowStep(1, count);
 
+    // Every further source is opened once before the target is written, with the new-page
+    // option (for its orientation and paper) or without it: a source that is no readable
+    // document stops the run for the same reason either way, before anything is written.
+    // Inserting reads files more leniently than opening (an empty file goes in as nothing).
     std::vector<SourcePage> pages(static_cast<std::size_t>(count));
-    if (count > 1 && window_.PageBreakNextPage()) {
-        for (int i = 1; i < count && i < window_.FileCount(); ++i) {
-            current_ = window_.FileAt(i);
-            source_ = Open(SourcePath(current_), true);
+    const bool newPage = window_.PageBreakNextPage();
+    for (int i = 1; i < count && i < window_.FileCount(); ++i) {
+        current_ = window_.FileAt(i);
+        source_ = Open(Source(current_), true);
+        if (newPage) {
             pages[static_cast<std::size_t>(i)] = ReadSourcePage(*source_);
-            CloseSource();
-            Refresh();
-            window_.ProcessEvents();
         }
+        CloseSource();
+        Refresh();
+        window_.ProcessEvents();
     }
 
     CreateTarget();
@@ -243,6 +273,15 @@ std::shared_ptr<automation::Document> MergeRun::Open(const QString& path, bool r
     return doc;
 }
 
+// The file an entry stands for; a name that is no UTF-8 fails here rather than open another.
+QString MergeRun::Source(const QString& entry) {
+    const QString path = SourcePath(entry);
+    if (!PathIsExact(path)) {
+        throw StepFailed{kNotUtf8Reason};
+    }
+    return path;
+}
+
 void MergeRun::CloseSource() {
     if (source_) {
         source_->Close();
@@ -252,11 +291,18 @@ void MergeRun::CloseSource() {
 
 void MergeRun::CreateTarget() {
     current_ = window_.FileAt(0);
-    target_ = Open(SourcePath(current_), true);
+    target_ = Open(Source(current_), true);
 
     QString targetText = window_.UnitedFileText();
     targetExt_ = MdlPublic::GetFileExt(targetText);
     current_ = targetText;
+    const bool replace = accepted_.overwrite && targetText == accepted_.target;
+    if (!replace && QFileInfo(targetText).isAbsolute()) {
+        StoreNewTarget(targetText);
+        targetPath_ = targetText;
+        return;
+    }
+    // The file the user agreed to replace, or a bare name the server places itself.
     target_->SaveAs(targetText, TargetFormat(targetExt_));
     targetWritten_ = true;
     if (!targetText.contains(MdlPublic::PathSeparator())) {
@@ -269,11 +315,37 @@ void MergeRun::CreateTarget() {
     target_.reset();
 }
 
+// A target that was not there at the check is stored under a reserved name beside it and
+// then moved to its name only while nothing has it: a file made there since (by another merge,
+// another program, or a name changed during the run) is never replaced.
+void MergeRun::StoreNewTarget(const QString& targetText) {
+    QString error;
+    reservedTarget_ = ReserveBeside(targetText, &error);
+    if (reservedTarget_.isEmpty()) {
+        throw AutomationError(ErrorKind::WriteFailed,
+                              QStringLiteral("cannot write beside %1: %2").arg(targetText, error));
+    }
+    target_->SaveAs(reservedTarget_, TargetFormat(targetExt_));
+    target_->Close();
+    target_.reset();
+    switch (MoveNoReplace(reservedTarget_, targetText, &error)) {
+        case MoveResult::Moved:
+            reservedTarget_.clear();
+            targetWritten_ = true;
+            return;
+        case MoveResult::Taken:
+            throw StepFailed{kTargetTaken};
+        case MoveResult::Failed:
+            throw AutomationError(ErrorKind::WriteFailed,
+                                  QStringLiteral("cannot move to %1: %2").arg(targetText, error));
+    }
+}
+
 void MergeRun::AppendSource(int index, const SourcePage& page) {
     Refresh();
     const QString entry = window_.FileAt(index);
-    const QString sourcePath = SourcePath(entry);
     current_ = entry;
+    const QString sourcePath = Source(entry);
 
     // Before the target is positioned: opening another document takes the selection.
     QString insertPath = sourcePath;
@@ -360,12 +432,13 @@ QString FailureText(const Failure& failure, const MergeRun& run) {
 RunResult RunMerge(MergeRunWindow& window, automation::ApplicationFactory& factory,
                    automation::ServerKind server) {
     RunResult result;
-    if (!RunChecks(window)) {
+    std::optional<Accepted> accepted = RunChecks(window);
+    if (!accepted) {
         return result;
     }
     result.started = true;
 
-    MergeRun run(window, factory, server);
+    MergeRun run(window, factory, server, std::move(*accepted));
     const std::optional<Failure> failure = run.Execute();
     if (failure) {
         result.failures << (failure->file.isEmpty()

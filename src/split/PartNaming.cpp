@@ -22,6 +22,31 @@ bool Taken(const QString& path) {
 
 }  // namespace
 
+bool NameCharacter(const QString& text) {
+    if (text.isEmpty() || !MdlPublic::IsValidFileNameText(text)) {
+        return false;
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        } else if (text[i].isSurrogate()) {
+            return false;  // half a character
+        }
+        switch (QChar::category(c)) {
+            case QChar::Other_Control:  // page and line breaks among them
+            case QChar::Other_Format:   // bidi overrides, zero-width marks
+            case QChar::Separator_Line:
+            case QChar::Separator_Paragraph:
+                return false;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
 QString SourceExtension(const QString& sourcePath) {
     const QString name = FileNameOf(sourcePath);
     return name.contains(QLatin1Char('.')) ? MdlPublic::GetFileExt(name) : QString();
@@ -37,11 +62,22 @@ QString FirstCharactersName(automation::Document& part, int count) {
     const auto characters = part.Characters();
     int taken = 0;
     for (int j = 1; taken < count && j < characters->Count(); ++j) {
-        const QString text = characters->Item(j)->Text();
-        if (MdlPublic::IsValidFileNameText(text)) {
-            name += text;
-            ++taken;
+        QString text = characters->Item(j)->Text();
+        // A character beyond the first plane is two items; taking one alone would put half a
+        // character (bytes that are no UTF-8) into the file name.
+        if (text.size() == 1 && text[0].isHighSurrogate() && j + 1 < characters->Count()) {
+            const QString low = characters->Item(j + 1)->Text();
+            if (low.size() == 1 && low[0].isLowSurrogate()) {
+                text += low;
+                ++j;
+            }
         }
+        // No hidden file: leading dots are left out like refused characters.
+        if (!NameCharacter(text) || (name.isEmpty() && text == QStringLiteral("."))) {
+            continue;
+        }
+        name += text;
+        ++taken;
     }
     return name;
 }
@@ -52,10 +88,15 @@ bool PartPathTooLong(const QString& path) {
     return path.size() > kMaxPathChars || FileNameOf(path).toUtf8().size() > kMaxNameBytes;
 }
 
-std::optional<QString> MakePartName(const QString& sourcePath, int partNumber,
-                                    const PageRange& range, int& runningNumber,
-                                    automation::Document& part, const NamingOptions& options,
-                                    platform::MessageBox& messages) {
+QString PartName::Path() const {
+    return copy <= 1 ? stem + ext
+                     : stem + QLatin1Char('(') + QString::number(copy) + QLatin1Char(')') + ext;
+}
+
+std::optional<PartName> MakePartName(const QString& sourcePath, int partNumber,
+                                     const PageRange& range, int& runningNumber,
+                                     automation::Document& part, const NamingOptions& options,
+                                     platform::MessageBox& messages) {
     QString name;
     switch (options.rule) {
         case NameRule::PageRange:
@@ -77,18 +118,16 @@ std::optional<QString> MakePartName(const QString& sourcePath, int partNumber,
             break;
     }
 
-    const QString stem = options.outFolder + name;
-    const QString ext = SourceExtension(sourcePath);
-    QString path = stem + ext;
-    for (int i = 2; Taken(path); ++i) {
-        path = stem + QLatin1Char('(') + QString::number(i) + QLatin1Char(')') + ext;
+    PartName partName{options.outFolder + name, SourceExtension(sourcePath)};
+    while (Taken(partName.Path())) {
+        partName = partName.Next();
     }
 
-    if (PartPathTooLong(path)) {
+    if (PartPathTooLong(partName.Path())) {
         messages.Show(kNameTooLongMessage, platform::MsgIcon::Exclamation);
         return std::nullopt;
     }
-    return path;
+    return partName;
 }
 
 }  // namespace tobrane::split

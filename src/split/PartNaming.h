@@ -29,19 +29,40 @@ inline const QString kNameTooLongMessage =
 QString SourceExtension(const QString& sourcePath);
 QString SourceBaseName(const QString& sourcePath);
 
-// Up to count valid characters of the part's text, the final paragraph mark never looked at.
+// The largest N of rule 2: the window's box takes two digits, tobrane-cli the same.
+inline constexpr int kMaxFirstWords = 99;
+
+// One character of the part's text (one item, or two for a surrogate pair) that a name may
+// take: valid (IsValidFileNameText), whole, and no control, format or line separator
+// character.
+bool NameCharacter(const QString& text);
+
+// Up to count characters of the part's text that a name may take, the final paragraph mark
+// never looked at; never beginning with ".".
 QString FirstCharactersName(automation::Document& part, int count);
 
 // True when a path cannot be saved under its name: more than 254 characters, or a file name
 // longer than the file system takes (255 bytes of UTF-8).
 bool PartPathTooLong(const QString& path);
 
-// The unique output path of one part, or nothing when it is too long (the message has then
-// been shown with the exclamation icon). RunningNumber and PaddedNumber advance
-// runningNumber.
-std::optional<QString> MakePartName(const QString& sourcePath, int partNumber,
-                                    const PageRange& range, int& runningNumber,
-                                    automation::Document& part, const NamingOptions& options,
-                                    platform::MessageBox& messages);
+// The output path of a part: the composed name, or that name with "(copy)" before the
+// extension for copy 2, 3 ...
+struct PartName {
+    QString stem;  // output folder and name
+    QString ext;
+    int copy = 1;
+
+    QString Path() const;
+    PartName Next() const { return {stem, ext, copy + 1}; }
+};
+
+// The output path of one part, free when it was named, or nothing when it is too long (the
+// message has then been shown with the exclamation icon). RunningNumber and PaddedNumber
+// advance runningNumber.
+// A name taken after this moves on to the next copy when the part is put in place.
+std::optional<PartName> MakePartName(const QString& sourcePath, int partNumber,
+                                     const PageRange& range, int& runningNumber,
+                                     automation::Document& part, const NamingOptions& options,
+                                     platform::MessageBox& messages);
 
 }  // namespace tobrane::split

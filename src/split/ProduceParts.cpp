@@ -2,6 +2,7 @@
 
 #include "SplitPlan.h"
 #include "automation/AutomationError.h"
+#include "common/NoReplaceMove.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +26,21 @@ QString PartFailure(const QString& entry, int partNumber, const PageRange& range
         .arg(range.first)
         .arg(range.last)
         .arg(reason);
+}
+
+QString PartsNotMade(const QString& entry, const std::vector<int>& numbers) {
+    QStringList runs;
+    for (std::size_t i = 0; i < numbers.size();) {
+        std::size_t j = i;
+        while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) {
+            ++j;
+        }
+        runs << (j == i ? QString::number(numbers[i])
+                        : QString::number(numbers[i]) + QLatin1Char('-') +
+                              QString::number(numbers[j]));
+        i = j + 1;
+    }
+    return QStringLiteral("%1 第%2份未生成").arg(entry, runs.join(QStringLiteral("、")));
 }
 
 std::vector<PageBounds> WalkPages(automation::Application& app, automation::Document& source) {
@@ -98,6 +114,39 @@ void MakeBlankCopy(automation::Application& app, const QString& entry, const QSt
     source->Close();
 }
 
+// An empty file of an unpredictable name in the part's folder, for the part to be stored in.
+QString ReserveFor(const PartName& name) {
+    QString error;
+    const QString reserved = ReserveBeside(name.Path(), &error);
+    if (reserved.isEmpty()) {
+        throw AutomationError(ErrorKind::WriteFailed,
+                              QStringLiteral("cannot write beside %1: %2").arg(name.Path(), error));
+    }
+    return reserved;
+}
+
+// Moves the stored part to its name, or to the next free "(k)" when the name was taken since
+// it was named; false when the next free one is too long.
+bool PlacePart(const QString& stored, PartName name) {
+    for (;;) {
+        if (PartPathTooLong(name.Path())) {
+            return false;
+        }
+        QString error;
+        switch (MoveNoReplace(stored, name.Path(), &error)) {
+            case MoveResult::Moved:
+                return true;
+            case MoveResult::Taken:
+                name = name.Next();
+                break;
+            case MoveResult::Failed:
+                throw AutomationError(
+                    ErrorKind::WriteFailed,
+                    QStringLiteral("cannot move the part to %1: %2").arg(name.Path(), error));
+        }
+    }
+}
+
 // Closes what is still open after a failure, without saving. A server that stops answering
 // here is given up like one that failed a step.
 void CloseUnsaved(automation::ServerSession& session, std::shared_ptr<automation::Document>& doc) {
@@ -147,9 +196,24 @@ void ProduceParts(automation::ServerSession& session, const QString& entry, cons
     PageRange range;
     QString savingTo;  // set while a part is being saved
 
+    SplitPlan plan;
     const auto fail = [&](const QString& reason) {
-        failures << (partNumber > 0 ? PartFailure(entry, partNumber, range, reason)
-                                    : DocumentFailure(entry, reason));
+        if (partNumber == 0) {
+            failures << DocumentFailure(entry, reason);
+            return;
+        }
+        failures << PartFailure(entry, partNumber, range, reason);
+        // The document stops at its failing part: the parts after it are named, not lost
+        // without a word.
+        std::vector<int> rest;
+        for (std::size_t m = static_cast<std::size_t>(partNumber); m < plan.size(); ++m) {
+            if (plan[m].producesPart()) {
+                rest.push_back(static_cast<int>(m) + 1);
+            }
+        }
+        if (!rest.empty()) {
+            failures << PartsNotMade(entry, rest);
+        }
     };
 
     bool lost = false;
@@ -166,8 +230,7 @@ void ProduceParts(automation::ServerSession& session, const QString& entry, cons
         ConvertListNumbers(*source);
         const std::vector<PageBounds> pages = WalkPages(*app, *source);
         const auto pageCount = static_cast<std::int32_t>(pages.size());
-        const SplitPlan plan =
-            BuildSplitPlan(settings.mode, settings.count, settings.ruleRanges, pageCount);
+        plan = BuildSplitPlan(settings.mode, settings.count, settings.ruleRanges, pageCount);
 
         for (std::size_t m = 0; m < plan.size(); ++m) {
             if (!plan[m].producesPart()) {
@@ -186,12 +249,13 @@ void ProduceParts(automation::ServerSession& session, const QString& entry, cons
             part = app->Documents().Open(tempPath);
             app->Selection().Paste();
 
-            const std::optional<QString> path = namePart(partNumber, range, *part);
-            if (!path) {
+            const std::optional<PartName> name = namePart(partNumber, range, *part);
+            if (!name) {
                 // Close(false): the blank copy must stay blank for the parts that follow.
                 part->Close(false);
                 part.reset();
-                fail(kNameTooLongReason);
+                // Only this part: the run goes on with the next one.
+                failures << PartFailure(entry, partNumber, range, kNameTooLongReason);
                 continue;
             }
             RemoveTrailingBreak(*part);
@@ -200,11 +264,20 @@ void ProduceParts(automation::ServerSession& session, const QString& entry, cons
             if (setup->Orientation() != orientation) {
                 setup->SetOrientation(orientation);
             }
-            savingTo = *path;
-            part->SaveAs(*path);
-            savingTo.clear();
+            // Stored under a name of its own first, then put in place: another run, window or
+            // program may take the part's name meanwhile, and nothing of theirs is replaced.
+            savingTo = ReserveFor(*name);
+            part->SaveAs(savingTo);
+            const bool placed = PlacePart(savingTo, *name);
             part->Close();
             part.reset();
+            if (!placed) {
+                QFile::remove(savingTo);
+                savingTo.clear();
+                failures << PartFailure(entry, partNumber, range, kNameTooLongReason);
+                continue;
+            }
+            savingTo.clear();
         }
         partNumber = 0;
         source->Close(false);
@@ -225,8 +298,7 @@ void ProduceParts(automation::ServerSession& session, const QString& entry, cons
         CloseUnsaved(session, part);
         CloseUnsaved(session, source);
     }
-    // A save that failed half-way must not leave a broken part under the expected name; the
-    // name was free when the part was named.
+    // A part whose save or move failed leaves nothing behind: it never had its own name.
     if (!savingTo.isEmpty() && QFileInfo(savingTo).isFile()) {
         QFile::remove(savingTo);
     }

@@ -2,6 +2,7 @@
 // One source document cut into its part documents, step by step through the automation
 // interface: the blank copy, the page walk, the plan, then copy and paste per range.
 
+#include "PartNaming.h"
 #include "SplitOptions.h"
 #include "automation/ServerSession.h"
 #include "automation/Word.h"
@@ -25,8 +26,8 @@ struct SplitSettings {
 };
 
 // Names one part that has just been pasted; nothing when its path is too long.
-using PartNamer = std::function<std::optional<QString>(int partNumber, const PageRange& range,
-                                                       automation::Document& part)>;
+using PartNamer = std::function<std::optional<PartName>(int partNumber, const PageRange& range,
+                                                        automation::Document& part)>;
 
 // Start and end position of every page, page 1 first.
 struct PageBounds {
@@ -54,6 +55,9 @@ void ProduceParts(automation::ServerSession& session, const QString& entry, cons
 QString DocumentFailure(const QString& entry, const QString& reason);
 QString PartFailure(const QString& entry, int partNumber, const PageRange& range,
                     const QString& reason);
+// The parts of a document that were not made after one of its parts failed, by part number
+// ("第9-12份未生成", "第3、5-7份未生成"); numbers ascending.
+QString PartsNotMade(const QString& entry, const std::vector<int>& numbers);
 
 inline const QString kNoServerReason = QStringLiteral("无法启动文字处理程序");
 inline const QString kNameTooLongReason = QStringLiteral("新文件名过长，未能保存");

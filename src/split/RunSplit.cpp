@@ -4,6 +4,7 @@
 #include "ProduceParts.h"
 #include "SplitPlan.h"
 #include "common/MdlPublic.h"
+#include "common/PathEncoding.h"
 #include "common/TempFolder.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@ using platform::MsgIcon;
 namespace {
 
 const QString kDone = QStringLiteral("文档分拆完成！");
+const QString kOutDirNotFolder = QStringLiteral("输出目录不是文件夹：");
 
 // How the checks ended: the settings when the run may start.
 struct Accepted {
@@ -40,7 +42,20 @@ bool CheckOutDir(SplitRunWindow& window, Accepted& accepted) {
         text += MdlPublic::PathSeparator();
         window.SetOutDirText(text);
     }
+    if (!PathIsExact(text)) {
+        messages.Information(kNotUtf8Reason + QStringLiteral("：") + text);
+        window.Focus(SplitControl::TxtOutDir, true);
+        return false;
+    }
     if (!QFileInfo(text).isDir()) {
+        // A file (or anything but a folder) of that name: no folder can be made there.
+        const QString name = text.chopped(1);
+        const QFileInfo existing(name);
+        if (!name.isEmpty() && (existing.exists() || existing.isSymLink())) {
+            messages.Information(kOutDirNotFolder + name);
+            window.Focus(SplitControl::TxtOutDir, true);
+            return false;
+        }
         if (!messages.AskYesNo(QStringLiteral("输出目录不存在，是否创建新目录？"))) {
             window.Focus(SplitControl::TxtOutDir, true);
             return false;
@@ -227,6 +242,10 @@ RunResult RunSplit(SplitRunWindow& window, automation::ApplicationFactory& facto
                 window.SetStep(QStringLiteral("正在拆分：") + entry);
                 window.ProcessEvents();
                 if (entry.isEmpty()) {
+                    continue;
+                }
+                if (!PathIsExact(entry)) {
+                    result.failures << DocumentFailure(entry, kNotUtf8Reason);
                     continue;
                 }
                 const QString tempPath = tempDir.filePath(TempFileName(entry));

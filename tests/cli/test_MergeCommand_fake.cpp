@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -28,6 +30,8 @@ TEST(MergeCommand, ArgumentsAndChecksRefuseBeforeAnyServerStarts) {
     TempTree tree;
     const QString a = Doc(tree, "a.docx");
     const QString existing = Doc(tree, "existing.docx");
+    const QString hardLink = tree.file("hard.docx");
+    ASSERT_EQ(::link(QFile::encodeName(a).constData(), QFile::encodeName(hardLink).constData()), 0);
     const QStringList refused[] = {
         {a},                             // no target
         {"--out"},                       // target missing
@@ -37,6 +41,7 @@ TEST(MergeCommand, ArgumentsAndChecksRefuseBeforeAnyServerStarts) {
         {"--out", tree.file("t?.docx"), a},
         {"--out", tree.path() + "/", a},
         {"--out", existing, a},                               // exists, and no --overwrite
+        {"--overwrite", "--out", hardLink, existing, a},      // the target is a source
         {"--out", tree.file("t.docx"), tree.mkdir("empty")},  // a folder without documents
     };
     for (const QStringList& args : refused) {
@@ -46,6 +51,7 @@ TEST(MergeCommand, ArgumentsAndChecksRefuseBeforeAnyServerStarts) {
         EXPECT_EQ(factory.Created(), 0) << args.join(' ').toStdString();
     }
     EXPECT_EQ(fake::ReadDocument(existing).Text(), "existing.docx\r");
+    EXPECT_EQ(fake::ReadDocument(a).Text(), "a.docx\r");
     EXPECT_FALSE(QFile::exists(tree.file("t.docx")));
 }
 
@@ -113,13 +119,13 @@ TEST(MergeCommand, OverwriteFlagRelativeTargetAndFailureStatus) {
     }
     {
         fake::FakeFactory factory;
-        // Without the new-page pre-scan the target is written before the missing source.
+        // Without the new page too, every source is opened before the target is written.
         EXPECT_EQ(RunMergeCommand(
                       {"--no-new-page", "--out", tree.file("f.docx"), a, tree.file("missing.docx")},
                       factory, automation::ServerKind::Word),
                   kExitSomeFailed);
         EXPECT_EQ(factory.ServersRunning(), 0);
-        EXPECT_EQ(fake::ReadDocument(tree.file("f.docx")).Text(), "a.docx\r");
+        EXPECT_FALSE(QFile::exists(tree.file("f.docx")));
     }
 }
 

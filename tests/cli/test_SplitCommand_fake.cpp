@@ -38,6 +38,7 @@ TEST(SplitCommandArguments, RefusedBeforeAnyServerStarts) {
         {"--parts"},       // value missing
         {"--every", "2"},  // no path
         {"--every", "2", "--name", "first:0", doc},
+        {"--every", "2", "--name", "first:100", doc},  // the window's box takes two digits
         {"--every", "2", "--name", "counter:10", doc},
         {"--every", "2", "--name", "counter:1", doc},
         {"--every", "2", "--name", "title", doc},
@@ -46,6 +47,7 @@ TEST(SplitCommandArguments, RefusedBeforeAnyServerStarts) {
         {"--ranges", "-5,5-", doc},  // the run's own check refuses the rule
         {"--ranges", "", doc},
         {"--every", "2", "--out", tree.file("missing"), doc},  // no folder made without a flag
+        {"--every", "2", "--out", doc, "--create-out", doc},   // a file is no output folder
         {"--every", "2", tree.mkdir("empty")},  // a folder without documents: empty batch
     };
     for (const QStringList& args : refused) {
@@ -121,6 +123,17 @@ TEST(SplitCommandRuns, FolderBatchIntoACreatedFolderWithPaddedNumbers) {
               (QStringList{"001.docx", "002.docx", "003.doc"}));
     EXPECT_EQ(fake::ReadDocument(tree.file("out/003.doc")).Text(), "C\r");
     EXPECT_EQ(factory.ServersRunning(), 0);
+}
+
+TEST(SplitCommandRuns, FirstCharactersTakeTheWindowsLargestCount) {
+    TempTree tree;
+    fake::WriteDocument(tree.file("a.docx"), {.pages = {QString(120, QLatin1Char('x')) + "\r"}});
+    fake::FakeFactory factory;
+    EXPECT_EQ(RunSplitCommand({"--every", "1", "--name", "first:99", tree.file("a.docx")}, factory,
+                              automation::ServerKind::Word),
+              kExitDone);
+    EXPECT_EQ(tobrane::test::ListTree(tree.path()),
+              (QStringList{"a.docx", QString(99, QLatin1Char('x')) + ".docx"}));
 }
 
 TEST(SplitCommandRuns, SomeDocumentsFailedGivesStatusOneAndTheRestIsDone) {

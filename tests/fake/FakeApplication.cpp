@@ -538,6 +538,9 @@ private:
 
 void AppCore::Enter(const QString& name, const QString& args, const QString& path) {
     world->log.Append(Call{name, args, path, number});
+    if (world->config.onCall) {
+        world->config.onCall(world->log.Calls().back());
+    }
     if (dead) {
         Throw(ErrorKind::ServerGone, name + QStringLiteral(": the server is gone"));
     }
@@ -586,8 +589,12 @@ void AppCore::Forget(const DocState& doc) {
 Content AppCore::Load(const QString& path) const {
     const QString absolute = Absolute(path);
     const QFileInfo info(absolute);
-    if (!info.isFile()) {
+    if (!info.exists() || info.isDir()) {
         Throw(ErrorKind::FileMissing, QStringLiteral("no such file: ") + path);
+    }
+    // A pipe or a device is there but is no document, as the real backend sees it.
+    if (!info.isFile()) {
+        Throw(ErrorKind::Unreadable, QStringLiteral("not a regular file: ") + path);
     }
     QFile file(absolute);
     if (!file.open(QIODevice::ReadOnly)) {

@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct FakeConfig {
     QString startupPath = QStringLiteral("/opt/fakeword/startup");  // Application.StartupPath
     // Where SaveAs puts a name without a folder; empty: the current folder.
     QString defaultFolder{};
+    // Called with every logged call before it runs: what happens outside the server meanwhile
+    // (another program writing a file, a slow disk).
+    std::function<void(const Call&)> onCall{};
 };
 
 struct World;

@@ -4,6 +4,10 @@
 #include "merge/RunMerge.h"
 #include "support/TempTree.h"
 
+#include <QFile>
+
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 using namespace tobrane;
@@ -134,6 +138,9 @@ TEST(RunMergeChecks, TargetThatIsASourceIsRefused) {
     tree.mkdir(QStringLiteral("sub"));
     ASSERT_TRUE(
         QFile::link(tree.file(QStringLiteral("b.docx")), tree.file(QStringLiteral("link.docx"))));
+    ASSERT_EQ(::link(QFile::encodeName(tree.file(QStringLiteral("b.docx"))).constData(),
+                     QFile::encodeName(tree.file(QStringLiteral("hard.docx"))).constData()),
+              0);
     const struct {
         const char* label;
         QString entry;  // the second entry of the list
@@ -143,6 +150,7 @@ TEST(RunMergeChecks, TargetThatIsASourceIsRefused) {
         {"the same path", tree.file("b.docx"), tree.file("b.docx"), true},
         {"through \"..\"", tree.file("b.docx"), tree.file("sub/../b.docx"), true},
         {"through a link", tree.file("b.docx"), tree.file("link.docx"), true},
+        {"a hard link of it", tree.file("b.docx"), tree.file("hard.docx"), true},
         {"a \"?\" entry that names it", tree.file("b.doc?"), tree.file("b.docx"), true},
         {"with spaces around", tree.file("b.docx"), "  " + tree.file("b.docx") + " ", true},
         {"another existing file is only a question", tree.file("b.docx"), tree.file("other.docx"),

@@ -2,14 +2,18 @@
 // failures and what it leaves behind.
 
 #include "MergeWindowDouble.h"
+#include "common/MdlPublic.h"
 #include "fake/DocLayout.h"
 #include "fake/FakeFactory.h"
 #include "merge/RunMerge.h"
+#include "support/RawNames.h"
 #include "support/TempTree.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+
+#include <sys/stat.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -34,6 +38,13 @@ QStringList SourcesIn(const QString& text) {
         names << it.next().captured();
     }
     return names;
+}
+
+// A new target is first stored under a reserved name beside it: "<reserved>" in its place.
+QStringList WithReserved(QStringList calls) {
+    calls.replaceInStrings(QRegularExpression(QStringLiteral("/\\.~tobrane-[A-Za-z0-9]{8}")),
+                           QStringLiteral("/<reserved>"));
+    return calls;
 }
 
 // The calls that decide what the target holds.
@@ -69,7 +80,7 @@ protected:
         return merge::RunMerge(window_, factory_, server_);
     }
 
-    QStringList DocumentCalls() { return factory_.Log().Only(kDocumentCalls); }
+    QStringList DocumentCalls() { return WithReserved(factory_.Log().Only(kDocumentCalls)); }
     QString TargetText() { return fake::ReadDocument(window_.unitedFile).Text(); }
 
     // Nothing left behind, whatever happened.
@@ -97,20 +108,21 @@ TEST_F(RunMergeFake, NewPageMergeCallSequence) {
     ASSERT_TRUE(result.complete()) << result.failures.join("\n");
     const QString t = window_.unitedFile;
 
-    EXPECT_THAT(DocumentCalls(),
-                ElementsAre("CreateApplication",
-                            // the orientation of every source after the first
-                            "Documents.Open(" + b + ",ro)", "Document.Close",
-                            "Documents.Open(" + c + ",ro)", "Document.Close",
-                            // the target from the first source, in the target's format
-                            "Documents.Open(" + a + ",ro)", "Document.SaveAs(" + t + ",12)",
-                            "Document.Close",
-                            // the target opened once, saved after every source
-                            "Documents.Open(" + t + ")", "Selection.InsertBreak(2)",
-                            "PageSetup.SetOrientation(1)", "Range.InsertFile(" + b + ")",
-                            "Document.Save", "Selection.InsertBreak(2)",
-                            "PageSetup.SetOrientation(0)", "Range.InsertFile(" + c + ")",
-                            "Document.Save", "Document.Close", "Application.Quit"));
+    EXPECT_THAT(
+        DocumentCalls(),
+        ElementsAre("CreateApplication",
+                    // the orientation of every source after the first
+                    "Documents.Open(" + b + ",ro)", "Document.Close",
+                    "Documents.Open(" + c + ",ro)", "Document.Close",
+                    // the target from the first source, in the target's format
+                    "Documents.Open(" + a + ",ro)",
+                    "Document.SaveAs(" + tree_.file("<reserved>.docx") + ",12)", "Document.Close",
+                    // the target opened once, saved after every source
+                    "Documents.Open(" + t + ")", "Selection.InsertBreak(2)",
+                    "PageSetup.SetOrientation(1)", "Range.InsertFile(" + b + ")", "Document.Save",
+                    "Selection.InsertBreak(2)", "PageSetup.SetOrientation(0)",
+                    "Range.InsertFile(" + c + ")", "Document.Save", "Document.Close",
+                    "Application.Quit"));
     EXPECT_EQ(window_.steps, (QStringList{"1/3", "2/3", "3/3", ""}));
     EXPECT_EQ(window_.runningChanges, (QList<bool>{true, false}));
     EXPECT_EQ(window_.messages.texts(), QStringList{kDone});
@@ -179,13 +191,13 @@ TEST_F(RunMergeFake, OptionTurnedOnAfterThePreScanGivesOnlyTheOrientation) {
     ExpectCleanEnd();
 }
 
-TEST_F(RunMergeFake, PreScanAndBreaksOnlyWithTheOptionAndMoreThanOneSource) {
+TEST_F(RunMergeFake, EverySourceIsOpenedBeforeTheTargetAndBreaksComeOnlyWithTheOption) {
     const struct {
         int sources;
         bool newPage;
-        int readOnlyOpens;  // pre-scan opens plus the first source
+        int readOnlyOpens;  // pre-scan opens (with or without the option) plus the first source
         int breaks;
-    } cases[] = {{1, true, 1, 0}, {1, false, 1, 0}, {3, false, 1, 0}, {3, true, 3, 2}};
+    } cases[] = {{1, true, 1, 0}, {1, false, 1, 0}, {3, false, 3, 0}, {3, true, 3, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sources << " sources, new page " << c.newPage);
         factory_.Log().Clear();
@@ -232,9 +244,11 @@ TEST_F(RunMergeFake, TargetFormatAndConversionFollowTheExtensions) {
         const QString between = Source(QStringLiteral("between.docx"));
         ASSERT_TRUE(Merge({first, between, second}, c.target).complete());
 
-        const QStringList saves = factory_.Log().Only({QStringLiteral("Document.SaveAs")});
+        const QStringList saves =
+            WithReserved(factory_.Log().Only({QStringLiteral("Document.SaveAs")}));
         const QString targetSave =
-            QStringLiteral("Document.SaveAs(") + window_.unitedFile +
+            QStringLiteral("Document.SaveAs(") + tree_.file("<reserved>") +
+            (c.target.contains('.') ? MdlPublic::GetFileExt(c.target) : QString()) +
             (c.format ? QStringLiteral(",%1)").arg(*c.format) : QStringLiteral(")"));
         ASSERT_FALSE(saves.isEmpty());
         EXPECT_EQ(saves[0], targetSave);
@@ -262,6 +276,27 @@ TEST_F(RunMergeFake, TargetFormatAndConversionFollowTheExtensions) {
         EXPECT_LT(text.indexOf("between.docx"), text.indexOf("second" + c.second)) << text;
         ExpectCleanEnd();
     }
+}
+
+// A file that appears at the target after the checks (another merge, another program) is
+// never replaced: the run stops, that file stays as it is, and nothing is left beside it.
+TEST_F(RunMergeFake, ATargetMadeMeanwhileIsNeverReplaced) {
+    const QString a = Source(QStringLiteral("a.docx"));
+    const QString b = Source(QStringLiteral("b.docx"));
+    const QString target = tree_.file(QStringLiteral("t.docx"));
+    factory_.Config().onCall = [&](const fake::Call& call) {
+        if (call.name == QLatin1String("Document.SaveAs") && !QFile::exists(target)) {
+            fake::WriteDocument(target, {.pages = {QStringLiteral("theirs\r")}});
+        }
+    };
+    const RunResult result = Merge({a, b}, target);
+    EXPECT_EQ(result.failures,
+              QStringList{target + QStringLiteral("：目标文档已存在（合并开始后才出现），未覆盖")});
+    EXPECT_EQ(TargetText(), QStringLiteral("theirs\r"));
+    EXPECT_EQ(test::ListTree(tree_.path()),
+              (QStringList{QStringLiteral("a.docx"), QStringLiteral("b.docx"),
+                           QStringLiteral("t.docx")}));
+    ExpectCleanEnd();
 }
 
 TEST_F(RunMergeFake, PlaceholderEntriesAreResolved) {
@@ -346,6 +381,80 @@ TEST_F(RunMergeFake, ASessionThatCannotBeSetUpIsReported) {
     EXPECT_EQ(factory_.ServersRunning(), 0);
     // The controls were never locked.
     EXPECT_TRUE(window_.runningChanges.isEmpty());
+}
+
+// A source that is no readable document stops the run for one reason, whatever the option,
+// before the target is written.
+TEST_F(RunMergeFake, ABadSourceHasOneReasonInBothModes) {
+    const QString a = Source(QStringLiteral("a.docx"));
+    const QString c = Source(QStringLiteral("c.docx"));
+    const QString empty = tree_.file(QStringLiteral("empty.docx"));
+    fake::WriteJunk(empty, QByteArray());
+    const QString junk = tree_.file(QStringLiteral("junk.doc"));
+    fake::WriteJunk(junk, QByteArray(4096, '\x9c'));
+    const QString password = tree_.file(QStringLiteral("password.docx"));
+    fake::WriteDocument(password, {.pages = {"x\r"}, .passwordProtected = true});
+    const QString fifo = tree_.file(QStringLiteral("pipe.docx"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = tree_.mkdir(QStringLiteral("folder.docx"));
+
+    const struct {
+        QString source;
+        ErrorKind reason;
+    } cases[] = {
+        {empty, ErrorKind::Unreadable},
+        {junk, ErrorKind::Unreadable},
+        {password, ErrorKind::PasswordProtected},
+        {fifo, ErrorKind::Unreadable},
+        {folder, ErrorKind::FileMissing},
+        {tree_.file(QStringLiteral("gone.docx")), ErrorKind::FileMissing},
+    };
+    for (const auto& k : cases) {
+        for (const bool newPage : {true, false}) {
+            SCOPED_TRACE(k.source.toStdString() + (newPage ? " new page" : " no new page"));
+            const QString target = tree_.file(QStringLiteral("t.docx"));
+            QFile::remove(target);
+            window_ = MergeWindowDouble();
+            const RunResult result = Merge({a, k.source, c}, target, newPage);
+            EXPECT_EQ(result.failures, QStringList{k.source + QStringLiteral("：") +
+                                                   automation::Describe(k.reason)});
+            EXPECT_EQ(window_.messages.texts(),
+                      QStringList{QStringLiteral("合并失败：") + k.source + QStringLiteral("\r\n") +
+                                  automation::Describe(k.reason)});
+            EXPECT_FALSE(QFile::exists(target));
+            EXPECT_EQ(factory_.Log().Count(QStringLiteral("Range.InsertFile")), 0);
+            ExpectCleanEnd();
+        }
+    }
+}
+
+// Names that are no UTF-8 reach the run decoded: a source is named as such and stops the run,
+// a target is refused; the files the decoded texts name are never opened or written.
+TEST_F(RunMergeFake, NamesThatAreNoUtf8AreNeverUsedDecoded) {
+    const QByteArray root = QFile::encodeName(tree_.path());
+    const test::RawEntriesCleanup cleanup(root);
+    const QString a = Source(QStringLiteral("a.docx"));
+    const QString bad = test::MakeRawEntry(root, "b\xff.docx");
+    fake::WriteDocument(bad, {.pages = {"decoded\r"}});
+    for (const bool newPage : {true, false}) {
+        window_ = MergeWindowDouble();
+        const RunResult result = Merge({a, bad}, QStringLiteral("t.docx"), newPage);
+        EXPECT_EQ(result.failures,
+                  QStringList{bad + QStringLiteral("：路径含有不是 UTF-8 编码的字符，无法处理")});
+        EXPECT_FALSE(QFile::exists(tree_.file(QStringLiteral("t.docx"))));
+        ExpectCleanEnd();
+    }
+    EXPECT_EQ(factory_.Log().About(bad), QStringList());
+
+    const QString badFolder = test::MakeRawEntry(root, "out\xfe", true);
+    const QString target = badFolder + QStringLiteral("/t.docx");
+    const int created = factory_.Created();
+    window_ = MergeWindowDouble();
+    window_.messages.answers = {platform::MsgAnswer::Yes};
+    EXPECT_FALSE(Merge({a, a}, target).started);
+    EXPECT_EQ(window_.messages.texts(),
+              QStringList{QStringLiteral("路径含有不是 UTF-8 编码的字符，无法处理：") + target});
+    EXPECT_EQ(factory_.Created(), created);
 }
 
 // A failure at any step stops the run there: the user is told which file and why, the target

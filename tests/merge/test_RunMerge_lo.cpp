@@ -12,10 +12,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tobrane;
@@ -267,26 +269,42 @@ TEST_F(RunMergeLo, PlaceholderEntryAndReadOnlySource) {
                            QStringLiteral("resolved.docx")}));
 }
 
-TEST_F(RunMergeLo, AFailingSourceStopsTheRunAndKeepsWhatWasMerged) {
+// Every source is opened before the target is written, with the new-page option or without
+// it: a bad source stops the run with one reason in both modes, and nothing is written.
+TEST_F(RunMergeLo, ABadSourceStopsTheRunWithOneReasonInBothModes) {
     TOBRANE_SKIP_WITHOUT_CORPUS();
+    const QString empty = out_.write(QStringLiteral("empty.docx"), QByteArray());
+    QByteArray noise(30000, '\0');
+    QRandomGenerator random(12);
+    for (char& byte : noise) {
+        byte = static_cast<char>(random.bounded(256));
+    }
+    const QString junk = out_.write(QStringLiteral("random.doc"), noise);
+    const QString fifo = out_.file(QStringLiteral("pipe.docx"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString missing = QStringLiteral("/nonexistent/missing.docx");
+    const QString unreadable = QStringLiteral("文档无法读取或已损坏");
+    const QString password = QStringLiteral("文档受密码保护");
     const struct {
         const char* label;
         QString source;
-        const char* reason;
+        QString reason;
     } cases[] = {
-        {"missing", QStringLiteral("/nonexistent/missing.docx"), "文件不存在"},
+        {"missing", missing, QStringLiteral("文件不存在")},
         {"corrupt",
          test::CorpusFile(
              QStringLiteral("poi__crash-517626e815e0afa9decd0ebb6d1dee63fb9907dd.docx")),
-         nullptr},
+         unreadable},
         {"damaged .doc",
-         test::CorpusFile(QStringLiteral("wordextractor__badfile-01-bad-header.doc")), nullptr},
-        {"password", test::CorpusFile(QStringLiteral("poi__PasswordProtected.doc")),
-         "文档受密码保护"},
+         test::CorpusFile(QStringLiteral("wordextractor__badfile-01-bad-header.doc")), unreadable},
+        {"zero bytes", empty, unreadable},
+        {"random bytes", junk, unreadable},
+        {"a pipe", fifo, unreadable},
+        {"password .doc", test::CorpusFile(QStringLiteral("poi__PasswordProtected.doc")), password},
+        {"password .docx",
+         test::CorpusFile(QStringLiteral("poi__bug53475-password-is-solrcell.docx")), password},
     };
     for (const auto& c : cases) {
-        // With the new-page option the pre-scan meets the bad source before a target is
-        // written; without it the target holds the sources before the bad one.
         for (const bool newPage : {true, false}) {
             SCOPED_TRACE(testing::Message() << c.label << ", new page " << newPage);
             window_ = MergeWindowDouble();
@@ -295,21 +313,10 @@ TEST_F(RunMergeLo, AFailingSourceStopsTheRunAndKeepsWhatWasMerged) {
             const RunResult result = Merge(
                 {Gen(kPortraitA), Gen(kLandscapeB), c.source, Gen(kPortraitC)}, target, newPage);
             EXPECT_TRUE(result.started);
-            if (result.failures.size() != 1 || window_.messages.shown.size() != 1) {
-                ADD_FAILURE() << "the bad source did not stop the run: "
-                              << window_.messages.texts().join("\n");
-                continue;
-            }
-            const QString message = window_.messages.shown[0].text;
-            EXPECT_TRUE(message.startsWith(QStringLiteral("合并失败：") + c.source)) << message;
-            if (c.reason) {
-                EXPECT_TRUE(message.contains(QString::fromUtf8(c.reason))) << message;
-            }
-            if (newPage) {
-                EXPECT_FALSE(QFile::exists(target));
-            } else {
-                ExpectTextOf(target, {Gen(kPortraitA), Gen(kLandscapeB)});
-            }
+            EXPECT_EQ(window_.messages.texts(),
+                      QStringList{QStringLiteral("合并失败：") + c.source + QStringLiteral("\r\n") +
+                                  c.reason});
+            EXPECT_FALSE(QFile::exists(target));
         }
     }
     // The server still works for the next run.

@@ -4,6 +4,8 @@
 #include "support/MessageBoxDouble.h"
 #include "support/TempTree.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace tobrane::split {
@@ -26,8 +28,9 @@ protected:
         options.firstWords = firstWords;
         options.maskLength = maskLength;
         options.outFolder = out;
-        return MakePartName(source, partNumber, range, running, doc ? *doc : empty, options,
-                            messages);
+        const auto name =
+            MakePartName(source, partNumber, range, running, doc ? *doc : empty, options, messages);
+        return name ? std::optional(name->Path()) : std::nullopt;
     }
 
     TempTree tree;
@@ -97,6 +100,48 @@ TEST_F(PartNamingTest, FirstCharactersSkipRefusedOnesAndNeverTheFinalMark) {
             << c.text.toStdString();
         EXPECT_FALSE(doc.itemsRead.contains(static_cast<int>(doc.chars_.size())))
             << "read the final paragraph mark of " << c.text.toStdString();
+    }
+}
+
+TEST_F(PartNamingTest, FirstCharactersTakeWholeCharactersThatANameCanHold) {
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    struct Case {
+        const char* what;
+        QString text;  // the part's characters, the last one its final paragraph mark
+        int count;
+        QString name;
+    };
+    const Case cases[] = {
+        {"page break", "ab\f\r", 5, "ab"},
+        {"line break", "a\vb\r", 5, "ab"},
+        {"other controls",
+         QString("a") + QChar(0) + QChar(0x1b) + QChar(0x7f) + QChar(0x85) + "b\r", 5, "ab"},
+        {"bidi override", "ab" + QString(QChar(0x202E)) + "cd\r", 4, "abcd"},
+        {"format characters",
+         QString(QChar(0x200B)) + "a" + QChar(0xFEFF) + "b" + QChar(0x2066) + "c" + QChar(0xAD) +
+             "\r",
+         5, "abc"},
+        {"line and paragraph separators", "a" + QString(QChar(0x2028)) + "b" + QChar(0x2029) + "\r",
+         5, "ab"},
+        {"emoji counts as one", "ab" + emoji + "c\r", 3, "ab" + emoji},
+        {"emoji is never cut at the count", "a" + emoji + "b\r", 2, "a" + emoji},
+        {"lone high surrogate", "a" + QString(QChar(0xD83D)) + "b\r", 5, "ab"},
+        {"lone low surrogate", "a" + QString(QChar(0xDE00)) + "b\r", 5, "ab"},
+        // The pair's second half would be the final mark's place: never read, so left out.
+        {"high surrogate before the final mark", "a" + QString(QChar(0xD83D)) + "\r", 5, "a"},
+        {"leading dot", ".hidden\r", 3, "hid"},
+        {"leading dots and blanks", ". ..\t.x.y\r", 3, "x.y"},
+        {"dots inside stay", "a.b\r", 3, "a.b"},
+        {"nothing left", ".\f\v" + QString(QChar(0x202E)) + QChar(0xD83D) + ". \r", 5, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextDocument doc = TextDocument::FromText(c.text);
+        const auto path = Name("/d/a/报告.doc", NameRule::FirstWords, 1, {1, 1}, &doc, c.count);
+        ASSERT_TRUE(path.has_value());
+        EXPECT_EQ(*path, out + c.name + ".doc");
+        // What goes to disk is exactly this name.
+        EXPECT_EQ(QFile::decodeName(QFile::encodeName(*path)), *path);
     }
 }
 

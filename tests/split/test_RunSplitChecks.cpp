@@ -6,6 +6,7 @@
 #include "SplitWindowDouble.h"
 #include "support/TempTree.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -217,6 +218,32 @@ TEST(RunSplitChecks, FolderThatCannotBeCreatedIsNamedAndTheRunDoesNotStart) {
     ASSERT_EQ(window.focused.size(), 1);
     EXPECT_EQ(window.focused[0].control, SplitControl::TxtOutDir);
     EXPECT_EQ(factory.created, 0);
+}
+
+TEST(RunSplitChecks, OutputFolderThatIsAFileIsNamedAsSuch) {
+    TempTree tree;
+    const QString file = tree.write("not-a-folder", "kept");
+    ASSERT_TRUE(QFile::link(tree.file("gone"), tree.file("dangling")));
+    for (const QString& name : {file, tree.file("dangling")}) {
+        for (const QString& typed : {name, name + "/"}) {
+            SCOPED_TRACE(typed.toStdString());
+            SplitWindowDouble window;
+            window.files = {tree.write("a.docx")};
+            window.outputFolder = OutputFolder::Chosen;
+            window.outDir = typed;
+            window.messages.answers = {MsgAnswer::Yes};
+            NoServer factory;
+            EXPECT_FALSE(RunSplit(window, factory, automation::ServerKind::Word).started);
+            EXPECT_EQ(window.messages.texts(), QStringList{"输出目录不是文件夹：" + name});
+            ASSERT_EQ(window.focused.size(), 1);
+            EXPECT_EQ(window.focused[0].control, SplitControl::TxtOutDir);
+            EXPECT_TRUE(window.focused[0].selectAll);
+            EXPECT_EQ(factory.created, 0);
+        }
+    }
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "kept");
 }
 
 TEST(RunSplitChecks, NoServerFailsEveryDocumentInsteadOfAnnouncingSuccess) {

@@ -2,11 +2,13 @@
 // what each part holds, and every failure a document can meet.
 
 #include "split/RunSplit.h"
+#include "split/SplitPlan.h"
 
 #include "SplitWindowDouble.h"
 #include "fake/DocLayout.h"
 #include "fake/FakeFactory.h"
 #include "support/PrivateTemp.h"
+#include "support/RawNames.h"
 #include "support/TempTree.h"
 
 #include <QCryptographicHash>
@@ -24,6 +26,7 @@ namespace {
 using automation::ErrorKind;
 using fake::DocLayout;
 using fake::FakeFactory;
+using platform::MsgAnswer;
 using platform::MsgIcon;
 using test::SplitWindowDouble;
 using ::testing::ElementsAre;
@@ -84,11 +87,15 @@ TEST_F(SplitRunFake, CallSequenceForOneDocument) {
     const QString folder = QFileInfo(blank).path();
     EXPECT_EQ(QFileInfo(folder).path(), temp.path());
 
-    const QString out1 = tree.file("a1.docx");
-    const QString out2 = tree.file("a2.docx");
-    EXPECT_THAT(
+    // Each part is stored under a reserved name beside its own, then moved to its name.
+    const QString reserved = tree.file("<reserved>.docx");
+    QStringList calls =
         factory.Log().Without({"Characters.", "Range.Text", "Lists.", "Options.", "Application.Set",
-                               "Selection.Start", "Selection.End"}),
+                               "Selection.Start", "Selection.End"});
+    calls.replaceInStrings(QRegularExpression(R"(/\.~tobrane-[A-Za-z0-9]{8}\.docx\)$)"),
+                           "/<reserved>.docx)");
+    EXPECT_THAT(
+        calls,
         ElementsAre("CreateApplication",
                     // the blank copy
                     "Documents.Open(" + src + ",ro)", "Document.SaveAs(" + blank + ")",
@@ -101,12 +108,12 @@ TEST_F(SplitRunFake, CallSequenceForOneDocument) {
                     "Document.Range(0,4)", "Range.PageSetup", "PageSetup.Orientation", "Range.Copy",
                     "Documents.Open(" + blank + ")", "Selection.Paste", "Document.Characters",
                     "Range.Delete", "Document.PageSetup", "PageSetup.Orientation",
-                    "Document.SaveAs(" + out1 + ")", "Document.Close",
+                    "Document.SaveAs(" + reserved + ")", "Document.Close",
                     // part 2
                     "Document.Range(4,7)", "Range.PageSetup", "PageSetup.Orientation", "Range.Copy",
                     "Documents.Open(" + blank + ")", "Selection.Paste", "Document.Characters",
                     "Range.Delete", "Document.PageSetup", "PageSetup.Orientation",
-                    "Document.SaveAs(" + out2 + ")", "Document.Close",
+                    "Document.SaveAs(" + reserved + ")", "Document.Close",
                     // the end
                     "Document.Close(false)", "Application.Quit"));
     EXPECT_EQ(
@@ -116,6 +123,9 @@ TEST_F(SplitRunFake, CallSequenceForOneDocument) {
             "Options.SetSaveNormalPrompt(false)", "Options.SetSuggestSpellingCorrections(false)",
             "Options.SetCheckSpellingAsYouType(false)", "Application.SetDisplayAlerts(0)",
             "Application.SetScreenUpdating(false)", "Application.SetAutomationSecurity(3)"}));
+    EXPECT_EQ(ListTree(tree.path()), (QStringList{"a.docx", "a1.docx", "a2.docx"}));
+    EXPECT_EQ(Text("a1.docx"), "Ab\r\r");
+    EXPECT_EQ(Text("a2.docx"), "Cd\r");
     EXPECT_EQ(window.steps, (QStringList{"正在拆分：" + src, ""}));
     EXPECT_EQ(window.processed, 1);
     EXPECT_EQ(window.messages.texts(), QStringList{"文档分拆完成！"});
@@ -226,6 +236,66 @@ TEST_F(SplitRunFake, RunningNumbersContinueAcrossDocumentsAndSuffixesAvoidExisti
     ExpectCleanEnd();
 }
 
+// Another program (or run) takes a part's name while the part is being stored: its file stays
+// as it is, and the part moves on to the next free "(k)".
+TEST_F(SplitRunFake, ANameTakenWhileThePartIsStoredMovesOnToTheNextCopy) {
+    Doc("a.docx", kThreePages);
+    int stores = 0;
+    factory.Config().onCall = [&](const fake::Call& call) {
+        if (call.name != "Document.SaveAs" || call.path.contains("/~")) {
+            return;  // the blank copy
+        }
+        ++stores;
+        if (stores == 1) {
+            tree.write("a1.docx", "theirs");
+        } else if (stores == 2) {
+            tree.write("a2.docx", "theirs");
+            tree.write("a2(2).docx", "theirs too");
+        }
+    };
+    ASSERT_TRUE(Run().complete());
+    EXPECT_EQ(stores, 3);
+    EXPECT_EQ(ListTree(tree.path()), (QStringList{"a.docx", "a1(2).docx", "a1.docx", "a2(2).docx",
+                                                  "a2(3).docx", "a2.docx", "a3.docx"}));
+    EXPECT_EQ(Bytes(tree.file("a1.docx")), "theirs");
+    EXPECT_EQ(Bytes(tree.file("a2.docx")), "theirs");
+    EXPECT_EQ(Bytes(tree.file("a2(2).docx")), "theirs too");
+    EXPECT_EQ(Text("a1(2).docx"), "Alpha\r\r");
+    EXPECT_EQ(Text("a2(3).docx"), "Beta\r\r");
+    EXPECT_EQ(Text("a3.docx"), "Gamma\r");
+    ExpectCleanEnd();
+}
+
+// Names that are no UTF-8 reach the run decoded (through the file dialog, a folder's import or
+// a drop): the source is named as such, an output folder refused; no other file is touched.
+TEST_F(SplitRunFake, NamesThatAreNoUtf8AreNeverUsedDecoded) {
+    const QByteArray root = QFile::encodeName(tree.path());
+    const tobrane::test::RawEntriesCleanup cleanup(root);
+    const QString bad = tobrane::test::MakeRawEntry(root, "r\xff.docx");
+    fake::WriteDocument(bad, {.pages = {"decoded\r"}});  // the file the decoded text names
+    const QString good = Doc("g.docx", {.pages = {"G\r"}});
+    window.files = {bad, good};
+    const RunResult result = Run();
+    EXPECT_EQ(result.failures, QStringList{bad + "：路径含有不是 UTF-8 编码的字符，无法处理"});
+    EXPECT_EQ(ListTree(tree.path()).filter(QRegularExpression("1\\.docx$")),
+              QStringList{"g1.docx"});
+
+    const QString badFolder = tobrane::test::MakeRawEntry(root, "out\xfe", true);
+    for (const QString& typed : {badFolder, badFolder + "/sub"}) {
+        SCOPED_TRACE(typed.toStdString());
+        SplitWindowDouble refused;
+        refused.files = {good};
+        refused.pages = "1";
+        refused.outputFolder = OutputFolder::Chosen;
+        refused.outDir = typed;
+        refused.messages.answers = {MsgAnswer::Yes};
+        EXPECT_FALSE(RunSplit(refused, factory, automation::ServerKind::Word).started);
+        EXPECT_EQ(refused.messages.texts(),
+                  QStringList{"路径含有不是 UTF-8 编码的字符，无法处理：" + typed + "/"});
+        EXPECT_FALSE(QFileInfo::exists(typed));
+    }
+}
+
 TEST_F(SplitRunFake, TooLongNameClosesThePartUnsavedAndTheBlankCopyStaysBlank) {
     // Part 1's name (99 characters of its text) makes the path too long, part 2's does not.
     const QString deep = QString(150, QLatin1Char('d'));
@@ -303,8 +373,9 @@ struct Failure {
     const char* name;
     std::function<void(FakeFactory&, const QString& source)> inject;
     ErrorKind reason;
-    QStringList partsOfA;  // what is left of the failing document's parts
-    int servers;           // servers created in the run
+    QStringList partsOfA;       // what is left of the failing document's parts
+    int servers;                // servers created in the run
+    bool part3NotMade = false;  // part 2 failed: part 3 is named as not made
 };
 
 TEST_F(SplitRunFake, AFailingDocumentIsNamedAndTheOthersAreSplit) {
@@ -359,21 +430,24 @@ TEST_F(SplitRunFake, AFailingDocumentIsNamedAndTheOthersAreSplit) {
          },
          ErrorKind::CallFailed,
          {"a1.docx"},
-         1},
+         1,
+         true},
         {"part not saved",
          [](FakeFactory& f, const QString&) {
              f.Fail({.call = "Document.SaveAs", .kind = ErrorKind::WriteFailed, .occurrence = 3});
          },
          ErrorKind::WriteFailed,
          {"a1.docx"},
-         1},
+         1,
+         true},
         {"server gone while pasting",
          [](FakeFactory& f, const QString&) {
              f.Fail({.call = "Selection.Paste", .kind = ErrorKind::ServerGone, .occurrence = 2});
          },
          ErrorKind::ServerGone,
          {"a1.docx"},
-         2},
+         2,
+         true},
         {"server hangs in the page walk",
          [](FakeFactory& f, const QString&) {
              f.Fail({.call = "Browser.Next", .kind = ErrorKind::TimedOut, .occurrence = 2});
@@ -405,10 +479,14 @@ TEST_F(SplitRunFake, AFailingDocumentIsNamedAndTheOthersAreSplit) {
 
         const RunResult result = RunSplit(window, factory, automation::ServerKind::Word);
         EXPECT_TRUE(result.started);
-        ASSERT_EQ(result.failures.size(), 1) << result.failures.join('\n').toStdString();
+        ASSERT_EQ(result.failures.size(), c.part3NotMade ? 2 : 1)
+            << result.failures.join('\n').toStdString();
         EXPECT_TRUE(result.failures[0].startsWith(a)) << result.failures[0].toStdString();
         EXPECT_TRUE(result.failures[0].endsWith("：" + automation::Describe(c.reason)))
             << result.failures[0].toStdString();
+        if (c.part3NotMade) {
+            EXPECT_EQ(result.failures[1], a + " 第3份未生成");
+        }
 
         QStringList expected = c.partsOfA;
         expected << "b1.docx"
@@ -423,14 +501,84 @@ TEST_F(SplitRunFake, AFailingDocumentIsNamedAndTheOthersAreSplit) {
         EXPECT_EQ(fake::ReadDocument(folder.file("b2.docx")).Text(), "Epsilon\r");
 
         ASSERT_FALSE(window.messages.shown.isEmpty());
-        EXPECT_EQ(window.messages.shown.last().text,
-                  "文档分拆完成！\r\n以下文档或部分未能完成拆分：\r\n" + result.failures[0]);
+        EXPECT_EQ(
+            window.messages.shown.last().text,
+            "文档分拆完成！\r\n以下文档或部分未能完成拆分：\r\n" + result.failures.join("\r\n"));
         EXPECT_EQ(factory.Created(), c.servers);
         EXPECT_EQ(factory.ServersRunning(), 0);
         EXPECT_EQ(factory.OpenDocuments(), 0);
         EXPECT_EQ(
             QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList());
+    }
+}
+
+// A part that fails stops its document there; the parts after it are named as not made, by
+// their part numbers, gaps of a free rule left out.
+TEST_F(SplitRunFake, PartsAfterAFailingPartAreNamedAsNotMade) {
+    std::vector<QString> twelve;
+    for (int p = 1; p <= 12; ++p) {
+        twelve.push_back(QStringLiteral("P%1\r").arg(p) + (p < 12 ? "\f" : ""));
+    }
+    const struct {
+        const char* what;
+        SplitMode mode;
+        QString count;
+        QString rule;
+        int failingSave;  // 1 is the blank copy's
+        ErrorKind kind;
+        QStringList failures;  // after the entry and a blank
+    } cases[] = {
+        {"every page, part 9 not saved",
+         SplitMode::EveryPages,
+         "1",
+         "",
+         10,
+         ErrorKind::WriteFailed,
+         {"第9份（第9-9页）：文件无法写入", "第10-12份未生成"}},
+        {"server gone saving the last part",
+         SplitMode::EveryPages,
+         "1",
+         "",
+         13,
+         ErrorKind::ServerGone,
+         {"第12份（第12-12页）：文字处理程序意外退出"}},
+        {"three parts, the first fails",
+         SplitMode::EqualParts,
+         "3",
+         "",
+         2,
+         ErrorKind::WriteFailed,
+         {"第1份（第1-4页）：文件无法写入", "第2-3份未生成"}},
+        {"free rule with gaps",
+         SplitMode::FreeRule,
+         "",
+         "1-1,20-30,2-2,3-3,40-50,4-4",
+         2,
+         ErrorKind::WriteFailed,
+         {"第1份（第1-1页）：文件无法写入", "第3-4、6份未生成"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree folder;
+        FakeFactory factory;
+        SplitWindowDouble window;
+        window.splitMode = c.mode;
+        window.pages = c.count;
+        window.newDocs = c.count;
+        window.freeRule = c.rule;
+        const QString a = folder.file("a.docx");
+        fake::WriteDocument(a, {.pages = twelve});
+        window.files = {a};
+        factory.Fail({.call = "Document.SaveAs", .kind = c.kind, .occurrence = c.failingSave});
+        const RunResult result = RunSplit(window, factory, automation::ServerKind::Word);
+        QStringList expected;
+        for (const QString& line : c.failures) {
+            expected << a + " " + line;
+        }
+        EXPECT_EQ(result.failures, expected);
+        EXPECT_EQ(factory.ServersRunning(), 0);
+        EXPECT_EQ(factory.OpenDocuments(), 0);
     }
 }
 
@@ -441,9 +589,10 @@ TEST_F(SplitRunFake, ServerThatCannotBeReplacedFailsTheRestWithoutStopping) {
     factory.Fail({.call = "Selection.Paste", .kind = ErrorKind::ServerGone, .occurrence = 1});
     factory.FailCreation(2);
     const RunResult result = Run();
-    ASSERT_EQ(result.failures.size(), 2) << result.failures.join('\n').toStdString();
+    ASSERT_EQ(result.failures.size(), 3) << result.failures.join('\n').toStdString();
     EXPECT_TRUE(result.failures[0].startsWith(tree.file("a.docx")));
-    EXPECT_EQ(result.failures[1], tree.file("b.docx") + "：无法启动文字处理程序");
+    EXPECT_EQ(result.failures[1], tree.file("a.docx") + " 第2-3份未生成");
+    EXPECT_EQ(result.failures[2], tree.file("b.docx") + "：无法启动文字处理程序");
     EXPECT_EQ(ListTree(tree.path()),
               (QStringList{"a.docx", "b.docx", "c.docx", "c1.docx", "c2.docx", "c3.docx"}));
     ExpectCleanEnd();

@@ -14,12 +14,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -339,6 +341,19 @@ TEST(SplitLibreOffice, BadInputBesideGoodDocuments) {
     c.sources << empty;
     c.digests[empty] = Digest(empty);
     c.window.files << empty;
+    // Bytes that no Word filter reads: the plain-text filter would take them as garbled text.
+    QByteArray noise(30000, '\0');
+    QRandomGenerator random(7);
+    for (char& byte : noise) {
+        byte = static_cast<char>(random.bounded(256));
+    }
+    const QString junk = c.tree.write("in/random.doc", noise);
+    c.sources << junk;
+    c.digests[junk] = Digest(junk);
+    c.window.files << junk;
+    const QString pipe = c.tree.file("in/pipe.docx");  // never read: it would block
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    c.window.files << pipe;
     const QString folder = c.tree.mkdir("in/folder.docx");
     c.window.files << folder << c.tree.file("in/missing.doc");
     c.add(Fixture("中文.doc"), "good2.doc");
@@ -346,14 +361,18 @@ TEST(SplitLibreOffice, BadInputBesideGoodDocuments) {
     const RunResult result = c.run();
     EXPECT_TRUE(result.started);
     EXPECT_EQ(c.outputs(), (QStringList{"good11.docx", "good21.doc"}));
-    const QStringList failedNames{"corrupt.docx", "password.doc", "badheader.doc",
-                                  "empty.docx",   "folder.docx",  "missing.doc"};
+    const QStringList failedNames{"corrupt.docx", "password.doc", "badheader.doc", "empty.docx",
+                                  "random.doc",   "pipe.docx",    "folder.docx",   "missing.doc"};
     EXPECT_EQ(result.failures.size(), failedNames.size())
         << result.failures.join("\n").toStdString();
     for (const QString& name : failedNames) {
         EXPECT_EQ(result.failures.filter(name).size(), 1) << name.toStdString();
     }
     EXPECT_EQ(result.failures.filter("文档受密码保护").size(), 1);
+    for (const char* name : {"in/random.doc", "in/pipe.docx", "in/empty.docx"}) {
+        EXPECT_EQ(result.failures.filter(c.tree.file(name) + "：文档无法读取或已损坏").size(), 1)
+            << name;
+    }
     const QString done = c.window.messages.shown.last().text;
     EXPECT_TRUE(done.startsWith("文档分拆完成！\r\n"));
     for (const QString& line : result.failures) {
@@ -361,7 +380,7 @@ TEST(SplitLibreOffice, BadInputBesideGoodDocuments) {
     }
     QStringList beside = ListTree(c.tree.path() + "/in");
     EXPECT_EQ(beside, (QStringList{"badheader.doc", "corrupt.docx", "empty.docx", "good1.docx",
-                                   "good2.doc", "password.doc"}));
+                                   "good2.doc", "password.doc", "pipe.docx", "random.doc"}));
     for (const QString& s : c.sources) {
         EXPECT_EQ(Digest(s), c.digests[s]) << s.toStdString();
     }
@@ -382,8 +401,13 @@ TEST(SplitLibreOffice, ReadOnlyOutputFolderFailsThePartsAndNamesThem) {
     QFile::setPermissions(c.out(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_TRUE(result.started);
-    ASSERT_EQ(result.failures.size(), 1);
+    // The first part names the cause; the parts after it, if any, are named as not made.
+    ASSERT_GE(result.failures.size(), 1);
+    ASSERT_LE(result.failures.size(), 2);
     EXPECT_TRUE(result.failures[0].contains("文件无法写入"));
+    if (result.failures.size() == 2) {
+        EXPECT_TRUE(result.failures[1].endsWith("份未生成"));
+    }
     EXPECT_EQ(c.outputs(), QStringList());
     ExpectNothingElseTouched(c);
 }

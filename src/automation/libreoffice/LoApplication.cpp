@@ -28,12 +28,23 @@
 //   (badfile-01-bad-header.doc): the package asks whether to repair it (BrokenPackageRequest);
 //   after the abort the load returns no document -> Unreadable.
 // - a zero-byte file would open as a new empty document: it is refused before loading.
+// - bytes that no Word filter reads, named .doc or .docx, open through the plain-text filter
+//   ("Text") as garbled text: refused as Unreadable (a .txt source still opens as text).
 // Password requests are told apart by their type, so the order of the checks below matters:
 // the handler's record first, then whether a document came back at all.
 
 namespace tobrane::automation::libreoffice {
 
 namespace {
+
+bool IsPlainTextFilter(const QString& filter) {
+    return filter == QLatin1String("Text") || filter.startsWith(QLatin1String("Text ("));
+}
+
+bool IsWordFileName(const QString& path) {
+    return path.endsWith(QLatin1String(".doc"), Qt::CaseInsensitive) ||
+           path.endsWith(QLatin1String(".docx"), Qt::CaseInsensitive);
+}
 
 // The filter a text document was loaded with, its change recording turned off (otherwise a
 // deletion in a document that tracks changes only marks the text deleted); empty for any other
@@ -192,6 +203,12 @@ std::shared_ptr<Document> LoApplication::Open(const QString& fileName, bool read
         discard();
         throw AutomationError(ErrorKind::Unreadable,
                               what + QStringLiteral(": not a text document"));
+    }
+    if (IsPlainTextFilter(filterName) && IsWordFileName(path)) {
+        discard();
+        throw AutomationError(
+            ErrorKind::Unreadable,
+            what + QStringLiteral(": no Word filter reads it (") + filterName + QLatin1Char(')'));
     }
     try {
         return documents_->Adopt(doc, path, filterName, readOnly);
