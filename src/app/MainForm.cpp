@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -30,12 +31,23 @@ MainForm::MainForm(MainWindows& windows, filelist::ListKind kind, const QString&
 }
 
 void MainForm::CmdAbout_Click() {
+    if (windows_.Busy()) {
+        // A modal loop here would hold the run until the box is closed.
+        MdlPublic::OpenAbout(this, services_.urls);
+        return;
+    }
     MdlPublic::ShowAbout(this, services_.urls);
 }
 
+QString MainForm::StopQuestion() const {
+    return kind_ == filelist::ListKind::Split ? QStringLiteral("正在拆分，是否停止？")
+                                              : QStringLiteral("正在合并，是否停止？");
+}
+
 void MainForm::CmdFileClick(int index) {
-    filelist::FileListServices services{services_.dialogs, services_.folders, services_.messages,
-                                        commonDialog_, this};
+    filelist::FileListServices services{
+        services_.dialogs, services_.folders, services_.messages, commonDialog_, this,
+        windows_.Busy()};
     filelist::CmdFile_Click(index, kind_, batchList_, services);
 }
 
@@ -64,7 +76,7 @@ void MainForm::SetRunningState(bool running) {
         return;
     }
     running_ = running;
-    windows_.SetBusy(running);
+    windows_.SetRunning(running ? this : nullptr);
     CmdOp->setEnabled(!running);
     if (running) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -73,10 +85,26 @@ void MainForm::SetRunningState(bool running) {
     }
 }
 
+void MainForm::CloseIfAsked() {
+    if (MainForm* form = windows_.TakeCloseAfterRun()) {
+        form->close();
+    }
+}
+
+void MainForm::KeepPaintingNow() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void MainForm::closeEvent(QCloseEvent* event) {
-    if (windows_.Busy()) {
-        // A run is under way inside this program; it ends first.
+    if (MainForm* running = windows_.Running()) {
+        // The run ends first: it stops after the call in progress, then this window closes.
         event->ignore();
+        if (!windows_.StopRequested() &&
+            services_.messages.Show(running->StopQuestion(), platform::MsgIcon::Question,
+                                    platform::MsgButtons::YesNo,
+                                    platform::MsgAnswer::No) == platform::MsgAnswer::Yes) {
+            windows_.RequestStop(this);
+        }
         return;
     }
     const bool wasLoaded = Loaded();

@@ -27,6 +27,12 @@ public:
     // close with it and the window hides.
     void Unload();
 
+    // Placed on the screen by MainWindows when first shown.
+    bool Placed() const { return placed_; }
+    void SetPlaced() { placed_ = true; }
+    // Asked when the window is closed during a run of this window.
+    QString StopQuestion() const;
+
     QLabel* lblFunc;
     QComboBox* CmbFunc;
     filelist::LstFilesWidget* LstFiles;
@@ -44,6 +50,10 @@ protected:
     void CmdFileClick(int index);
     // CmdOp disabled, the hourglass, no other run or close; all undone when running ends.
     void SetRunningState(bool running);
+    // After a run: the close that was confirmed during it happens now.
+    void CloseIfAsked();
+    // Paint and timer events only: a click waits for the run's next look at the window.
+    static void KeepPaintingNow();
 
     void closeEvent(QCloseEvent* event) override;
 
@@ -57,6 +67,7 @@ private:
     filelist::ListKind kind_;
     State state_ = State::Loaded;
     bool running_ = false;
+    bool placed_ = false;
 };
 
 }  // namespace tobrane::app

@@ -4,6 +4,11 @@
 #include "frmSplit.h"
 #include "frmUnite.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <utility>
+
 namespace tobrane::app {
 
 MainWindows::MainWindows(AppServices& services, std::function<void()> quit)
@@ -35,12 +40,53 @@ frmUnite& MainWindows::LoadUnite() {
     return *unite_;
 }
 
+void MainWindows::Place(MainForm& shown, MainForm* other) {
+    if (!shown.Placed()) {
+        if (other && other->Placed()) {
+            shown.move(other->pos());
+        } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame = shown.frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            shown.move(frame.topLeft());
+        }
+        shown.SetPlaced();
+    } else {
+        // Moved to where it is, so that the window manager keeps the place instead of
+        // choosing a new one when it maps the window again.
+        shown.move(shown.pos());
+    }
+}
+
 void MainWindows::ShowSplit() {
-    LoadSplit().show();
+    frmSplit& form = LoadSplit();
+    Place(form, unite_.get());
+    form.show();
 }
 
 void MainWindows::ShowUnite() {
-    LoadUnite().show();
+    frmUnite& form = LoadUnite();
+    Place(form, split_.get());
+    form.show();
+}
+
+void MainWindows::SetRunning(MainForm* form) {
+    running_ = form;
+    if (form) {
+        stopRequested_ = false;
+        closeAfterRun_ = nullptr;
+    }
+}
+
+void MainWindows::RequestStop(MainForm* closeAfterRun) {
+    stopRequested_ = true;
+    closeAfterRun_ = closeAfterRun;
+}
+
+MainForm* MainWindows::TakeCloseAfterRun() {
+    if (running_) {
+        return nullptr;
+    }
+    return std::exchange(closeAfterRun_, nullptr);
 }
 
 void MainWindows::UnloadSplit() {

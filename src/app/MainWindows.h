@@ -10,6 +10,7 @@
 
 namespace tobrane::app {
 
+class MainForm;
 class frmSplit;
 class frmUnite;
 
@@ -27,7 +28,9 @@ public:
     frmSplit* Split() const;
     frmUnite* Unite() const;
 
-    // Shown modeless with no owner; loaded (Form_Load) the first time.
+    // Shown modeless with no owner; loaded (Form_Load) the first time. A window shown for the
+    // first time stands where the other one stands (centred on the screen when the other was
+    // never shown); a window shown again keeps its place.
     void ShowSplit();
     void ShowUnite();
     // Loads without showing.
@@ -43,8 +46,16 @@ public:
 
     // A split or merge run is under way in one of the windows: no second run starts and the
     // windows do not close until it has ended.
-    bool Busy() const { return busy_; }
-    void SetBusy(bool busy) { busy_ = busy; }
+    bool Busy() const { return running_ != nullptr; }
+    // The window whose run is under way, nullptr when none. A new run clears the stop request.
+    MainForm* Running() const { return running_; }
+    void SetRunning(MainForm* form);
+
+    // The user asked to stop the run and then to close the window.
+    void RequestStop(MainForm* closeAfterRun);
+    bool StopRequested() const { return stopRequested_; }
+    // The window to close now that the run has ended, once; nullptr when none was asked for.
+    MainForm* TakeCloseAfterRun();
 
     // The server found at start-up, handed to every run; Word until start-up has checked.
     automation::ServerKind Server() const { return server_; }
@@ -55,8 +66,12 @@ private:
     std::function<void()> quit_;
     std::unique_ptr<frmSplit> split_;
     std::unique_ptr<frmUnite> unite_;
-    bool busy_ = false;
+    void Place(MainForm& shown, MainForm* other);
+
     automation::ServerKind server_ = automation::ServerKind::Word;
+    MainForm* running_ = nullptr;
+    bool stopRequested_ = false;
+    MainForm* closeAfterRun_ = nullptr;
 };
 
 }  // namespace tobrane::app

@@ -22,6 +22,44 @@ QString QtFileFilter(const QString& windowsFilter) {
     return filters.join(QStringLiteral(";;"));
 }
 
+namespace {
+
+// The dialog modal over the whole program, shown without a nested event loop; it deletes
+// itself once answered.
+QFileDialog* NewDialog(const QString& title, const QString& filter) {
+    auto* dialog = new QFileDialog(DialogOwner(), title, QString(), QtFileFilter(filter));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    return dialog;
+}
+
+void ShowThen(QFileDialog* dialog, std::function<void(const QStringList&)> done) {
+    QObject::connect(
+        dialog, &QFileDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
+            done(result == QDialog::Accepted ? dialog->selectedFiles() : QStringList());
+        });
+    dialog->show();
+}
+
+}  // namespace
+
+void QtFileDialogs::OpenFileNamesThen(const QString& title, const QString& filter,
+                                      std::function<void(const QStringList&)> done) {
+    QFileDialog* dialog = NewDialog(title, filter);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    ShowThen(dialog, std::move(done));
+}
+
+void QtFileDialogs::SaveFileNameThen(const QString& title, const QString& filter,
+                                     std::function<void(const QString&)> done) {
+    QFileDialog* dialog = NewDialog(title, filter);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    ShowThen(dialog,
+             [done = std::move(done)](const QStringList& chosen) { done(chosen.value(0)); });
+}
+
 QStringList QtFileDialogs::GetOpenFileNames(const QString& title, const QString& filter) {
     // getOpenFileNames accepts existing files only.
     return QFileDialog::getOpenFileNames(DialogOwner(), title, QString(), QtFileFilter(filter),

@@ -13,6 +13,10 @@ class QtFileDialogs : public platform::FileDialogs {
 public:
     QStringList GetOpenFileNames(const QString& title, const QString& filter) override;
     QString GetSaveFileName(const QString& title, const QString& filter) override;
+    void OpenFileNamesThen(const QString& title, const QString& filter,
+                           std::function<void(const QStringList&)> done) override;
+    void SaveFileNameThen(const QString& title, const QString& filter,
+                          std::function<void(const QString&)> done) override;
 };
 
 }  // namespace tobrane::app

@@ -8,6 +8,8 @@ namespace tobrane::app {
 class QtFolderBrowser : public platform::FolderBrowser {
 public:
     QString BrowseForFolder(const QString& caption) override;
+    void BrowseForFolderThen(const QString& caption,
+                             std::function<void(const QString&)> done) override;
 };
 
 }  // namespace tobrane::app

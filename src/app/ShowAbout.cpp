@@ -9,4 +9,10 @@ void ShowAbout(QWidget* owner, platform::UrlOpener& urls) {
     about.exec();
 }
 
+void OpenAbout(QWidget* owner, platform::UrlOpener& urls) {
+    auto* about = new app::frmAbout(owner, urls);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->show();
+}
+
 }  // namespace tobrane::MdlPublic

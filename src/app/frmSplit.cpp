@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -250,6 +251,7 @@ void frmSplit::CmdOp_Click() {
         return;
     }
     split::RunSplit(*this, services_.factory, windows_.Server());
+    CloseIfAsked();
 }
 
 void frmSplit::OptSplit_Click(int index) {
@@ -308,7 +310,14 @@ void frmSplit::txtFreeRule_KeyPress(int& keyAscii) {
 }
 
 void frmSplit::CmdOutDir_Click() {
-    txtOutDir->setText(services_.folders.BrowseForFolder(QStringLiteral("请选择一个文件夹")));
+    // Without a wait: a run under way goes on while the chooser is open.
+    services_.folders.BrowseForFolderThen(
+        QStringLiteral("请选择一个文件夹"),
+        [box = QPointer<QLineEdit>(txtOutDir)](const QString& folder) {
+            if (box) {
+                box->setText(folder);
+            }
+        });
 }
 
 int frmSplit::FileCount() {
@@ -409,6 +418,14 @@ void frmSplit::Focus(split::SplitControl control, bool selectAll) {
 
 void frmSplit::ProcessEvents() {
     QCoreApplication::processEvents();
+}
+
+void frmSplit::KeepPainting() {
+    KeepPaintingNow();
+}
+
+bool frmSplit::StopRequested() {
+    return windows_.StopRequested();
 }
 
 platform::MessageBox& frmSplit::Messages() {

@@ -76,6 +76,8 @@ public:
     void SetRunning(bool running) override;
     void Focus(split::SplitControl control, bool selectAll) override;
     void ProcessEvents() override;
+    void KeepPainting() override;
+    bool StopRequested() override;
     platform::MessageBox& Messages() override;
 
 protected:

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -114,12 +115,19 @@ void frmUnite::CmdOp_Click() {
         return;
     }
     merge::RunMerge(*this, services_.factory, windows_.Server());
+    CloseIfAsked();
 }
 
 void frmUnite::CmdUnitedFile_Click() {
-    txtUnitedFile->setText(services_.dialogs.GetSaveFileName(
+    // Without a wait: a run under way goes on while the dialog is open.
+    services_.dialogs.SaveFileNameThen(
         commonDialog_.title,
-        merge::UnitedFileFilter(batchList_.Count() > 0 ? batchList_.Text(0) : QString())));
+        merge::UnitedFileFilter(batchList_.Count() > 0 ? batchList_.Text(0) : QString()),
+        [box = QPointer<QLineEdit>(txtUnitedFile)](const QString& path) {
+            if (box) {
+                box->setText(path);
+            }
+        });
 }
 
 int frmUnite::FileCount() {
@@ -158,6 +166,14 @@ void frmUnite::SetRunning(bool running) {
 
 void frmUnite::ProcessEvents() {
     QCoreApplication::processEvents();
+}
+
+void frmUnite::KeepPainting() {
+    KeepPaintingNow();
+}
+
+bool frmUnite::StopRequested() {
+    return windows_.StopRequested();
 }
 
 platform::MessageBox& frmUnite::Messages() {

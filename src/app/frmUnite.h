@@ -40,6 +40,8 @@ public:
     void SetStep(const QString& caption) override;
     void SetRunning(bool running) override;
     void ProcessEvents() override;
+    void KeepPainting() override;
+    bool StopRequested() override;
     platform::MessageBox& Messages() override;
 
 protected:

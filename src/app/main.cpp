@@ -1,15 +1,9 @@
 #include "AppIcon.h"
-#include "AppServices.h"
 #include "InterfaceFont.h"
 #include "MainWindows.h"
 #include "MdlMain.h"
-#include "QSettingsStore.h"
-#include "QtFileDialogs.h"
-#include "QtFolderBrowser.h"
-#include "QtMessageBox.h"
+#include "ProgramServices.h"
 #include "QtTexts.h"
-#include "QtUrlOpener.h"
-#include "automation/libreoffice/LibreOfficeFactory.h"
 
 #include <QApplication>
 
@@ -23,15 +17,9 @@ int main(int argc, char** argv) {
     app::UseInterfaceFont();
     app::UseChineseQtTexts();
 
-    app::QtMessageBox messages;
-    app::QtFileDialogs dialogs;
-    app::QtFolderBrowser folders;
-    app::QtUrlOpener urls;
-    app::QSettingsStore settings;
-    automation::libreoffice::LibreOfficeFactory factory;
-    app::AppServices services{messages, dialogs, folders, urls, settings, factory};
+    app::ProgramServices program;
 
-    app::MainWindows windows(services, [] { QCoreApplication::quit(); });
+    app::MainWindows windows(program.services, [] { QCoreApplication::quit(); });
     if (!app::MdlMain::Main(windows)) {
         return 0;
     }

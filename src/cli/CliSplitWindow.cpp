@@ -1,5 +1,7 @@
 #include "CliSplitWindow.h"
 
+#include "StopSignals.h"
+
 #include <QCoreApplication>
 
 namespace tobrane::cli {
@@ -22,6 +24,10 @@ void CliSplitWindow::SetStep(const QString& caption) {
 
 void CliSplitWindow::ProcessEvents() {
     QCoreApplication::processEvents();
+}
+
+bool CliSplitWindow::StopRequested() {
+    return StopSignal() != 0;
 }
 
 }  // namespace tobrane::cli

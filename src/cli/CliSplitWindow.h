@@ -45,6 +45,8 @@ public:
     void SetRunning(bool) override {}
     void Focus(split::SplitControl, bool) override {}
     void ProcessEvents() override;
+    void KeepPainting() override {}
+    bool StopRequested() override;
     platform::MessageBox& Messages() override { return messages_; }
 
 private:

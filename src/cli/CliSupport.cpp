@@ -1,5 +1,6 @@
 #include "CliSupport.h"
 
+#include "StopSignals.h"
 #include "common/PathEncoding.h"
 #include "filelist/FolderScan.h"
 #include "filelist/StringBatchList.h"
@@ -47,6 +48,16 @@ platform::MsgAnswer StderrMessages::Show(const QString& text, platform::MsgIcon,
     const bool yes = yes_.contains(text);
     PrintError(text + (yes ? QStringLiteral(" 是") : QStringLiteral(" 否")));
     return yes ? platform::MsgAnswer::Yes : platform::MsgAnswer::No;
+}
+
+int ExitStatus(const RunResult& result) {
+    if (!result.started) {
+        return kExitRefused;
+    }
+    if (result.stopped && StopSignal() != 0) {
+        return 128 + StopSignal();
+    }
+    return result.failures.isEmpty() ? kExitDone : kExitSomeFailed;
 }
 
 void AddFolderDocuments(const QString& folder, bool recursive, QStringList& out) {

@@ -2,6 +2,7 @@
 // What the tobrane-cli subcommands share: stderr output, the message box of a window that has
 // no screen, and the batch built from the command line's paths.
 
+#include "common/RunResult.h"
 #include "common/platform/MessageBox.h"
 
 #include <QSet>
@@ -16,6 +17,8 @@ namespace tobrane::cli {
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitSomeFailed = 1;
 inline constexpr int kExitRefused = 2;
+// The exit status for how the run ended; a run stopped by a signal gives 128 + its number.
+int ExitStatus(const RunResult& result);
 
 // The first of the arguments after the program's name whose bytes are no UTF-8 (it would be
 // decoded into another path), its bad bytes shown as \xHH; empty when every one is exact.

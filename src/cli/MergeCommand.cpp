@@ -1,6 +1,7 @@
 #include "MergeCommand.h"
 
 #include "CliSupport.h"
+#include "StopSignals.h"
 #include "merge/MergeRunWindow.h"
 #include "merge/RunMerge.h"
 
@@ -42,6 +43,8 @@ public:
     }
     void SetRunning(bool) override {}
     void ProcessEvents() override { QCoreApplication::processEvents(); }
+    void KeepPainting() override {}
+    bool StopRequested() override { return StopSignal() != 0; }
     platform::MessageBox& Messages() override { return messages_; }
 
 private:
@@ -114,10 +117,7 @@ int RunMergeCommand(const QStringList& args, automation::ApplicationFactory& fac
         window.messages().AllowYes(kOverwriteQuestion);
     }
     const RunResult result = merge::RunMerge(window, factory, server);
-    if (!result.started) {
-        return kExitRefused;
-    }
-    return result.failures.isEmpty() ? kExitDone : kExitSomeFailed;
+    return ExitStatus(result);
 }
 
 }  // namespace tobrane::cli

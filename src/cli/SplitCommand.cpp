@@ -141,10 +141,7 @@ int RunSplitCommand(const QStringList& args, automation::ApplicationFactory& fac
         window.messages().AllowYes(kCreateOutQuestion);
     }
     const RunResult result = split::RunSplit(window, factory, server);
-    if (!result.started) {
-        return kExitRefused;
-    }
-    return result.failures.isEmpty() ? kExitDone : kExitSomeFailed;
+    return ExitStatus(result);
 }
 
 }  // namespace tobrane::cli

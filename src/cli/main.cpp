@@ -3,6 +3,7 @@
 #include "CliSupport.h"
 #include "MergeCommand.h"
 #include "SplitCommand.h"
+#include "StopSignals.h"
 #include "automation/libreoffice/LibreOfficeFactory.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,7 @@ QString Usage() {
     return cli::SplitUsage() + QLatin1Char('\n') + merge +
            QStringLiteral(
                "\nexit status: 0 all done, 1 some documents or parts failed, "
-               "2 refused to start");
+               "2 refused to start, 128 + N stopped by signal N (SIGINT, SIGTERM, SIGHUP)");
 }
 
 }  // namespace
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
         cli::PrintError(Usage());
         return cli::kExitDone;
     }
+    cli::CatchStopSignals();
     automation::libreoffice::LibreOfficeFactory factory;
     // The LibreOffice backend is never Kingsoft WPS.
     constexpr auto server = automation::ServerKind::Word;

@@ -9,8 +9,9 @@ namespace tobrane {
 struct RunResult {
     bool started = false;  // false: a check refused the run (its message was shown)
     QStringList failures;  // one line per document or part that failed, with its reason
+    bool stopped = false;  // a stop was asked for; failures also name what was not done
 
-    bool complete() const { return started && failures.isEmpty(); }
+    bool complete() const { return started && !stopped && failures.isEmpty(); }
 };
 
 }  // namespace tobrane

@@ -26,14 +26,17 @@ public:
 
 void AddFiles(BatchList& list, FileListServices& services) {
     services.commonDialog.title = kAddFilesTitle;
-    const QStringList chosen = services.dialogs.GetOpenFileNames(kAddFilesTitle, kAddFilesFilter);
-    for (const QString& entry : EntriesFromChosenFiles(chosen)) {
-        list.Append(entry);
-    }
+    // Without a wait: a run under way goes on while the dialog is open. The list belongs to
+    // the window that owns the dialog, so it outlives any answer.
+    services.dialogs.OpenFileNamesThen(
+        kAddFilesTitle, kAddFilesFilter, [&list](const QStringList& chosen) {
+            for (const QString& entry : EntriesFromChosenFiles(chosen)) {
+                list.Append(entry);
+            }
+        });
 }
 
-void AddFolder(BatchList& list, FileListServices& services) {
-    FrmPath::Answer answer = FrmPath::Ask(services.owner, services.folders);
+void AddFolderAnswer(BatchList& list, FrmPath::Answer answer) {
     if (answer.folder.trimmed().isEmpty()) {
         return;
     }
@@ -43,6 +46,16 @@ void AddFolder(BatchList& list, FileListServices& services) {
     } else {
         AddDocsOfFolder(list, answer.folder);
     }
+}
+
+void AddFolder(BatchList& list, FileListServices& services) {
+    if (services.runUnderWay) {
+        // The list belongs to the window that owns the dialog, so it outlives any answer.
+        FrmPath::AskThen(services.owner, services.folders,
+                         [&list](const FrmPath::Answer& answer) { AddFolderAnswer(list, answer); });
+        return;
+    }
+    AddFolderAnswer(list, FrmPath::Ask(services.owner, services.folders));
 }
 
 void RemoveSelected(BatchList& list) {

@@ -25,6 +25,9 @@ struct FileListServices {
     platform::MessageBox& messages;
     CommonDialogState& commonDialog;
     QWidget* owner = nullptr;  // the window: owner of FrmPath
+    // A run is under way: the add-folder dialog opens without a wait, so that it does not
+    // hold the run.
+    bool runUnderWay = false;
 };
 
 // What the add-files command makes of the dialog's answer (full paths in the dialog's order):

@@ -2,6 +2,7 @@
 
 #include "clsGetPath.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -93,6 +95,10 @@ FrmPath::Answer FrmPath::Ask(QWidget* owner, platform::FolderBrowser& browser) {
     dialog->discarded_ = false;
     dialog->browser_ = &browser;
     dialog->exec();
+    return TakeAnswer(dialog);
+}
+
+FrmPath::Answer FrmPath::TakeAnswer(const QPointer<FrmPath>& dialog) {
     if (!dialog) {
         return {};  // its window went away meanwhile
     }
@@ -104,6 +110,26 @@ FrmPath::Answer FrmPath::Ask(QWidget* owner, platform::FolderBrowser& browser) {
     return {dialog->txtFolder->text(), dialog->ChkSubdir->isChecked()};
 }
 
+void FrmPath::AskThen(QWidget* owner, platform::FolderBrowser& browser,
+                      std::function<void(const Answer&)> done) {
+    QPointer<FrmPath> dialog = Load(owner);
+    dialog->discarded_ = false;
+    dialog->browser_ = &browser;
+    dialog->setWindowModality(Qt::ApplicationModal);
+    connect(
+        dialog, &QDialog::finished, qApp,
+        [dialog, done = std::move(done)] {
+            // After the dialog's own signal has returned: a discarded instance is deleted.
+            QTimer::singleShot(0, qApp, [dialog, done] {
+                if (dialog) {
+                    done(TakeAnswer(dialog));
+                }
+            });
+        },
+        Qt::SingleShotConnection);
+    dialog->show();
+}
+
 void FrmPath::CmdFolder_Click() {
     if (!browser_) {
         return;
@@ -112,8 +138,12 @@ void FrmPath::CmdFolder_Click() {
     getPath.SetCaption(QStringLiteral("请选择一个文件夹"));
     getPath.SetFlags(0);
     getPath.SetHwnd(this);
-    getPath.GetFolder();
-    txtFolder->setText(getPath.Folder().toString());
+    // Without a wait: a run under way goes on while the browser is open.
+    getPath.GetFolderThen([self = QPointer<FrmPath>(this)](const QString& folder) {
+        if (self) {
+            self->txtFolder->setText(folder);
+        }
+    });
 }
 
 void FrmPath::CmdOK_Click() {

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <functional>
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -35,6 +37,10 @@ public:
     // Shows the dialog modally with browser for its browse button, then reads txtFolder and
     // ChkSubdir (discarding the instance when it was not left with OK).
     static Answer Ask(QWidget* owner, platform::FolderBrowser& browser);
+    // The same without a wait, for a run under way: done gets the answer when the dialog is
+    // left (never when its window went away meanwhile).
+    static void AskThen(QWidget* owner, platform::FolderBrowser& browser,
+                        std::function<void(const Answer&)> done);
 
     void CmdFolder_Click();
     void CmdOK_Click();
@@ -57,6 +63,8 @@ public slots:
 private:
     explicit FrmPath(QWidget* owner);
     void Form_Load();
+    // Reads the answer once the dialog was left, discarding the instance unless it was OK.
+    static Answer TakeAnswer(const QPointer<FrmPath>& dialog);
 
     platform::FolderBrowser* browser_ = nullptr;
     bool discarded_ = false;

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class QWidget;
 
 namespace tobrane::filelist {
@@ -31,6 +33,9 @@ public:
 
     // Shows the browser with Caption, or "Select a Folder..." when it is empty.
     void GetFolder();
+    // The same without a wait: done gets the folder (empty when cancelled) once the browser
+    // closes, and the caller goes on at once (a run under way is not held).
+    void GetFolderThen(std::function<void(const QString& folder)> done) const;
 
 private:
     platform::FolderBrowser& browser_;

@@ -24,6 +24,12 @@ public:
     // CmdOp and ChkPageBreakNextPage disabled and the hourglass while running; restored after.
     virtual void SetRunning(bool running) = 0;
     virtual void ProcessEvents() = 0;
+    // Lets the window repaint while the run waits on a server that starts; user input waits
+    // for the next ProcessEvents.
+    virtual void KeepPainting() = 0;
+    // True once a stop was asked for (the window's close box, a signal to tobrane-cli): the
+    // run ends after the call in progress and names what it did not do.
+    virtual bool StopRequested() = 0;
     virtual platform::MessageBox& Messages() = 0;
 };
 

@@ -30,6 +30,8 @@ const QString kBadTarget = QStringLiteral("请输入正确的要合成的目标�
 const QString kOverwrite = QStringLiteral("输出的文件已经存在，是否覆盖？");
 const QString kTargetIsSource = QStringLiteral("目标文档不能是要合并的文件之一：");
 const QString kDone = QStringLiteral("文档合并完成！");
+const QString kStopped = QStringLiteral("合并已停止！");
+const QString kNotMerged = QStringLiteral("以下文档未合并：");
 const QString kFailed = QStringLiteral("合并失败：");
 const QString kKept = QStringLiteral("已合并的内容保存在：");
 const QString kNoServerReason = QStringLiteral("无法启动文字处理程序");
@@ -134,6 +136,11 @@ void GivePage(automation::PageSetup& setup, const SourcePage& page) {
     setup.SetRightMargin(page.right);
 }
 
+// Thrown where a stop was asked for: the sources from the given index on are not merged.
+struct Stopped {
+    int firstNotMerged = 0;
+};
+
 void RemoveIfThere(const QString& path) {
     if (!path.isEmpty() && QFile::exists(path)) {
         QFile::remove(path);
@@ -150,11 +157,14 @@ public:
         : window_(window), session_(factory, server), accepted_(std::move(accepted)) {}
 
     std::optional<Failure> Execute();
+    // Stopped on request: the first entry not merged (every entry when no target was written).
+    std::optional<int> StoppedAt() const { return stoppedAt_; }
     bool TargetWritten() const { return targetWritten_; }
     const QString& TargetPath() const { return targetPath_; }
 
 private:
     void Steps();
+    void StopIfAsked(int firstNotMerged);
     void Refresh();
     void ShowStep(int number, int count);
     std::shared_ptr<automation::Document> Open(const QString& path, bool readOnly);
@@ -179,18 +189,23 @@ private:
     QString reservedTarget_;  // the first store of a new target, before it has its name
     bool targetWritten_ = false;
     bool selectionElsewhere_ = false;  // another document was opened since the target
+    std::optional<int> stoppedAt_;
 };
 
 std::optional<Failure> MergeRun::Execute() {
     std::optional<Failure> failure;
-    bool running = false;
     try {
+        // The run is guarded and shows its step before the server starts, which takes a while.
+        window_.SetRunning(true);
+        ShowStep(1, window_.FileCount());
+        StopIfAsked(0);
         if (session_.App() == nullptr) {
             throw StepFailed{kNoServerReason};
         }
-        window_.SetRunning(true);
-        running = true;
         Steps();
+    } catch (const Stopped& e) {
+        stoppedAt_ = targetWritten_ ? e.firstNotMerged : 0;
+        CloseAllUnsaved();  // the target was saved after its last source
     } catch (const AutomationError& e) {
         failure = Failure{current_, automation::Describe(e.kind())};
     } catch (const StepFailed& e) {
@@ -205,17 +220,20 @@ std::optional<Failure> MergeRun::Execute() {
     RemoveIfThere(tempPath_);
     RemoveIfThere(reservedTarget_);
     tempDir_.reset();
-    if (running) {
-        window_.SetStep(QString());
-        window_.SetRunning(false);
-    }
+    window_.SetStep(QString());
+    window_.SetRunning(false);
     return failure;
+}
+
+void MergeRun::StopIfAsked(int firstNotMerged) {
+    if (window_.StopRequested()) {
+        throw Stopped{firstNotMerged};
+    }
 }
 
 void MergeRun::Steps() {
     Refresh();
     const int count = window_.FileCount();
-    ShowStep(1, count);
 
     // Every further source is opened once before the target is written, with the new-page
     // option (for its orientation and paper) or without it: a source that is no readable
@@ -232,12 +250,16 @@ void MergeRun::Steps() {
         CloseSource();
         Refresh();
         window_.ProcessEvents();
+        StopIfAsked(0);
     }
+    window_.ProcessEvents();
+    StopIfAsked(0);
 
     CreateTarget();
 
     for (int i = 1; i < count && i < window_.FileCount(); ++i) {
         ShowStep(i + 1, count);
+        StopIfAsked(i);
         AppendSource(i, pages[static_cast<std::size_t>(i)]);
     }
     if (target_) {
@@ -415,6 +437,25 @@ void MergeRun::CloseAllUnsaved() {
     }
 }
 
+QString StoppedText(MergeRunWindow& window, int firstNotMerged, const MergeRun& run,
+                    RunResult& result) {
+    result.stopped = true;
+    QString text = kStopped;
+    QStringList notMerged;
+    for (int i = firstNotMerged; i < window.FileCount(); ++i) {
+        notMerged << window.FileAt(i);
+        result.failures << window.FileAt(i) + QStringLiteral("：已停止，未合并");
+    }
+    if (!notMerged.isEmpty()) {
+        text += QStringLiteral("\r\n") + kNotMerged + QStringLiteral("\r\n") +
+                notMerged.join(QStringLiteral("\r\n"));
+    }
+    if (run.TargetWritten() && QFile::exists(run.TargetPath())) {
+        text += QStringLiteral("\r\n") + kKept + run.TargetPath();
+    }
+    return text;
+}
+
 QString FailureText(const Failure& failure, const MergeRun& run) {
     QString text = kFailed;
     if (!failure.file.isEmpty()) {
@@ -438,9 +479,12 @@ RunResult RunMerge(MergeRunWindow& window, automation::ApplicationFactory& facto
     }
     result.started = true;
 
+    const automation::ScopedWhileStarting painting(factory, [&window] { window.KeepPainting(); });
     MergeRun run(window, factory, server, std::move(*accepted));
     const std::optional<Failure> failure = run.Execute();
-    if (failure) {
+    if (const std::optional<int> stoppedAt = run.StoppedAt()) {
+        window.Messages().Show(StoppedText(window, *stoppedAt, run, result), MsgIcon::Exclamation);
+    } else if (failure) {
         result.failures << (failure->file.isEmpty()
                                 ? failure->reason
                                 : failure->file + QStringLiteral("：") + failure->reason);

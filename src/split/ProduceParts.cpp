@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <exception>
 
 namespace tobrane::split {
@@ -88,17 +89,39 @@ void RemoveTrailingBreak(automation::Document& part) {
 
 namespace {
 
-void ConvertListNumbers(automation::Document& source) {
+// Thrown at a stop check that asks to stop.
+struct Stopped {};
+
+// The numbers of the parts the plan makes from its entry first on (a free rule's ranges past
+// the end make none).
+std::vector<int> PartNumbersFrom(const SplitPlan& plan, std::size_t first) {
+    std::vector<int> numbers;
+    for (std::size_t k = first; k < plan.size(); ++k) {
+        if (plan[k].producesPart()) {
+            numbers.push_back(static_cast<int>(k) + 1);
+        }
+    }
+    return numbers;
+}
+
+// Between lists the run may look at the window: a long document has hundreds of them.
+void ConvertListNumbers(automation::Document& source, const std::function<void()>& stopHere) {
     const auto lists = source.Lists();
     // From the last: a converted list may leave the collection.
     for (int i = lists->Count(); i >= 1; --i) {
         lists->Item(i)->ConvertNumbersToText();
+        stopHere();
     }
 }
 
-void MakeBlankCopy(automation::Application& app, const QString& entry, const QString& tempPath) {
-    const auto source = app.Documents().Open(entry, true);
+// Open until it has been saved and closed: the caller closes it after a failure or a stop.
+void MakeBlankCopy(automation::Application& app, const QString& entry, const QString& tempPath,
+                   std::shared_ptr<automation::Document>& source,
+                   const std::function<void()>& stopHere) {
+    source = app.Documents().Open(entry, true);
+    stopHere();
     source->SaveAs(tempPath);
+    stopHere();
     app.Selection().WholeStory();
     app.Selection().Delete(automation::wdCharacter, 1);
     // The paragraph left keeps its formatting: were it numbered, every part's last paragraph
@@ -106,12 +129,13 @@ void MakeBlankCopy(automation::Application& app, const QString& entry, const QSt
     // (Looking at the lists now, with one paragraph left, costs nothing; before the clearing
     // it meant walking the whole document.)
     if (source->Lists()->Count() > 0) {
-        ConvertListNumbers(*source);
+        ConvertListNumbers(*source, stopHere);
         app.Selection().WholeStory();
         app.Selection().Delete(automation::wdCharacter, 1);
     }
     source->Save();
     source->Close();
+    source.reset();
 }
 
 // An empty file of an unpredictable name in the part's folder, for the part to be stored in.
@@ -182,14 +206,16 @@ automation::Application* UsableServer(automation::ServerSession& session) {
     return ServerOrNull(session, [&] { return session.App(); });
 }
 
-void ProduceParts(automation::ServerSession& session, const QString& entry, const QString& tempPath,
-                  const SplitSettings& settings, const PartNamer& namePart, QStringList& failures) {
+bool ProduceParts(automation::ServerSession& session, const QString& entry, const QString& tempPath,
+                  const SplitSettings& settings, const PartNamer& namePart, QStringList& failures,
+                  const StopCheck& stopCheck, const PartProgress& progress) {
     automation::Application* app = UsableServer(session);
     if (app == nullptr) {
         failures << DocumentFailure(entry, kNoServerReason);
-        return;
+        return true;
     }
 
+    std::shared_ptr<automation::Document> blank;  // the blank copy while it is made
     std::shared_ptr<automation::Document> source;
     std::shared_ptr<automation::Document> part;
     int partNumber = 0;  // the part being produced, 0 outside the parts
@@ -205,20 +231,25 @@ void ProduceParts(automation::ServerSession& session, const QString& entry, cons
         failures << PartFailure(entry, partNumber, range, reason);
         // The document stops at its failing part: the parts after it are named, not lost
         // without a word.
-        std::vector<int> rest;
-        for (std::size_t m = static_cast<std::size_t>(partNumber); m < plan.size(); ++m) {
-            if (plan[m].producesPart()) {
-                rest.push_back(static_cast<int>(m) + 1);
-            }
-        }
+        const std::vector<int> rest = PartNumbersFrom(plan, static_cast<std::size_t>(partNumber));
         if (!rest.empty()) {
             failures << PartsNotMade(entry, rest);
         }
     };
 
+    std::size_t m = 0;     // the plan's entry being produced
+    bool planned = false;  // the plan is known: the pages were walked
+    const auto stopHere = [&] {
+        if (stopCheck && stopCheck()) {
+            throw Stopped{};
+        }
+    };
+
     bool lost = false;
+    bool stopped = false;
     try {
-        MakeBlankCopy(*app, entry, tempPath);
+        MakeBlankCopy(*app, entry, tempPath, blank, stopHere);
+        stopHere();
         if (session.IsWps()) {
             app = ServerOrNull(session, [&] { return session.Renew(); });
             if (app == nullptr) {
@@ -227,15 +258,25 @@ void ProduceParts(automation::ServerSession& session, const QString& entry, cons
         }
 
         source = app->Documents().Open(entry, true);
-        ConvertListNumbers(*source);
+        stopHere();
+        ConvertListNumbers(*source, stopHere);
+        stopHere();
         const std::vector<PageBounds> pages = WalkPages(*app, *source);
         const auto pageCount = static_cast<std::int32_t>(pages.size());
         plan = BuildSplitPlan(settings.mode, settings.count, settings.ruleRanges, pageCount);
+        planned = true;
 
-        for (std::size_t m = 0; m < plan.size(); ++m) {
+        const auto partCount = static_cast<int>(std::count_if(
+            plan.begin(), plan.end(), [](const PageRange& r) { return r.producesPart(); }));
+        int ordinal = 0;
+        for (m = 0; m < plan.size(); ++m) {
             if (!plan[m].producesPart()) {
                 continue;
             }
+            if (progress) {
+                progress(++ordinal, partCount);
+            }
+            stopHere();
             partNumber = static_cast<int>(m) + 1;
             range = plan[m];
 
@@ -282,6 +323,11 @@ void ProduceParts(automation::ServerSession& session, const QString& entry, cons
         partNumber = 0;
         source->Close(false);
         source.reset();
+    } catch (const Stopped&) {
+        stopped = true;
+        failures << (!planned ? DocumentFailure(entry, kStoppedReason)
+                              : PartsNotMade(entry, PartNumbersFrom(plan, m)) +
+                                    QStringLiteral("（已停止）"));
     } catch (const AutomationError& e) {
         fail(automation::Describe(e.kind()));
         lost = e.serverLost();
@@ -293,16 +339,19 @@ void ProduceParts(automation::ServerSession& session, const QString& entry, cons
         // The documents went with the server.
         part.reset();
         source.reset();
+        blank.reset();
         session.Discard();
     } else {
         CloseUnsaved(session, part);
         CloseUnsaved(session, source);
+        CloseUnsaved(session, blank);
     }
     // A part whose save or move failed leaves nothing behind: it never had its own name.
     if (!savingTo.isEmpty() && QFileInfo(savingTo).isFile()) {
         QFile::remove(savingTo);
     }
     QFile::remove(tempPath);
+    return !stopped;
 }
 
 }  // namespace tobrane::split

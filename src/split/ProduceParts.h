@@ -45,11 +45,21 @@ void RemoveTrailingBreak(automation::Document& part);
 // configured (one that cannot be configured is given up).
 automation::Application* UsableServer(automation::ServerSession& session);
 
+// Asked between the calls of a document (the blank copy, the source, the page walk, before
+// each part): true when the run is to stop there.
+using StopCheck = std::function<bool()>;
+
+// Told before each part is made: its place among the document's parts (1-based) and how many
+// parts the document gives.
+using PartProgress = std::function<void(int ordinal, int count)>;
+
 // Cuts entry into its parts, using tempPath for the blank copy (deleted before returning).
 // Every document or part that could not be made adds a line with its reason to failures;
-// a server that died or hung is discarded so the next document gets a fresh one.
-void ProduceParts(automation::ServerSession& session, const QString& entry, const QString& tempPath,
-                  const SplitSettings& settings, const PartNamer& namePart, QStringList& failures);
+// a server that died or hung is discarded so the next document gets a fresh one. Returns
+// false when stopCheck stopped it; the parts not made are then named in failures.
+bool ProduceParts(automation::ServerSession& session, const QString& entry, const QString& tempPath,
+                  const SplitSettings& settings, const PartNamer& namePart, QStringList& failures,
+                  const StopCheck& stopCheck = {}, const PartProgress& progress = {});
 
 // The lines of failures, as the run reports them.
 QString DocumentFailure(const QString& entry, const QString& reason);
@@ -61,5 +71,6 @@ QString PartsNotMade(const QString& entry, const std::vector<int>& numbers);
 
 inline const QString kNoServerReason = QStringLiteral("无法启动文字处理程序");
 inline const QString kNameTooLongReason = QStringLiteral("新文件名过长，未能保存");
+inline const QString kStoppedReason = QStringLiteral("已停止，未拆分");
 
 }  // namespace tobrane::split

@@ -21,6 +21,7 @@ using platform::MsgIcon;
 namespace {
 
 const QString kDone = QStringLiteral("文档分拆完成！");
+const QString kStopped = QStringLiteral("拆分已停止！");
 const QString kOutDirNotFolder = QStringLiteral("输出目录不是文件夹：");
 
 // How the checks ended: the settings when the run may start.
@@ -189,12 +190,24 @@ QString TempFileName(const QString& entry) {
     return QStringLiteral("~") + QString::number(number) + ext;
 }
 
-QString CompletionText(const QStringList& failures) {
-    if (failures.isEmpty()) {
+QString CompletionText(const RunResult& result) {
+    if (result.failures.isEmpty()) {
         return kDone;
     }
-    return kDone + QStringLiteral("\r\n以下文档或部分未能完成拆分：\r\n") +
-           failures.join(QStringLiteral("\r\n"));
+    return (result.stopped ? kStopped : kDone) +
+           QStringLiteral("\r\n以下文档或部分未能完成拆分：\r\n") +
+           result.failures.join(QStringLiteral("\r\n"));
+}
+
+// The entries from first on are not split: the run was stopped.
+void NameNotSplit(SplitRunWindow& window, int first, int count, RunResult& result) {
+    result.stopped = true;
+    for (int i = first; i < count; ++i) {
+        const QString entry = window.FileAt(i);
+        if (!entry.isEmpty()) {
+            result.failures << DocumentFailure(entry, kStoppedReason);
+        }
+    }
 }
 
 // Restores the window however the loop ends.
@@ -224,6 +237,7 @@ RunResult RunSplit(SplitRunWindow& window, automation::ApplicationFactory& facto
     result.started = true;
 
     const RunTempDir tempDir;
+    const automation::ScopedWhileStarting painting(factory, [&window] { window.KeepPainting(); });
     automation::ServerSession session(factory, server);
     {
         const RunningState running(window);
@@ -237,10 +251,18 @@ RunResult RunSplit(SplitRunWindow& window, automation::ApplicationFactory& facto
             UsableServer(session);
             int runningNumber = 1;
             const int count = window.FileCount();
+            const StopCheck stopCheck = [&window] {
+                window.ProcessEvents();
+                return window.StopRequested();
+            };
             for (int i = 0; i < count; ++i) {
                 const QString entry = window.FileAt(i);
                 window.SetStep(QStringLiteral("正在拆分：") + entry);
                 window.ProcessEvents();
+                if (window.StopRequested()) {
+                    NameNotSplit(window, i, count, result);
+                    break;
+                }
                 if (entry.isEmpty()) {
                     continue;
                 }
@@ -254,11 +276,21 @@ RunResult RunSplit(SplitRunWindow& window, automation::ApplicationFactory& facto
                     return MakePartName(entry, partNumber, range, runningNumber, part,
                                         ReadNaming(window, *accepted, entry), window.Messages());
                 };
-                ProduceParts(session, entry, tempPath, accepted->split, namePart, result.failures);
+                const PartProgress progress = [&window, &entry](int ordinal, int parts) {
+                    window.SetStep(QStringLiteral("正在拆分：%1（第%2/%3份）")
+                                       .arg(entry)
+                                       .arg(ordinal)
+                                       .arg(parts));
+                };
+                if (!ProduceParts(session, entry, tempPath, accepted->split, namePart,
+                                  result.failures, stopCheck, progress)) {
+                    NameNotSplit(window, i + 1, count, result);
+                    break;
+                }
             }
         }
     }
-    window.Messages().Show(CompletionText(result.failures),
+    window.Messages().Show(CompletionText(result),
                            result.failures.isEmpty() ? MsgIcon::Information : MsgIcon::Exclamation);
     session.End();
     return result;

@@ -5,6 +5,8 @@
 #include "common/BuildConfig.h"
 #include "filelist/FrmPath.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -275,18 +277,67 @@ TEST(MainWindows, TheHiddenFolderDialogClosesWithTheProgram) {
     EXPECT_EQ(filelist::FrmPath::Instance(), nullptr);
 }
 
-TEST(MainWindows, NoCloseWhileARunIsUnderWay) {
+TEST(MainWindows, NoCloseWhileARunIsUnderWayOnlyTheQuestionWhetherToStopIt) {
     AppHarness h;
     h.windows.ShowSplit();
     frmSplit& s = *h.windows.Split();
+    h.windows.LoadUnite();
+    frmUnite& u = *h.windows.Unite();
     s.SetRunning(true);
+
+    h.messages.answers = {platform::MsgAnswer::No};
     EXPECT_FALSE(s.close());
+    EXPECT_FALSE(h.windows.StopRequested());
+    h.messages.answers = {platform::MsgAnswer::Yes};
+    EXPECT_FALSE(s.close());
+    EXPECT_TRUE(h.windows.StopRequested());
+    EXPECT_FALSE(s.close()) << "asked once";
+    ASSERT_EQ(h.messages.shown.size(), 2);
+    for (const auto& shown : h.messages.shown) {
+        EXPECT_EQ(shown.text, "正在拆分，是否停止？");
+        EXPECT_EQ(shown.icon, platform::MsgIcon::Question);
+        EXPECT_EQ(shown.buttons, platform::MsgButtons::YesNo);
+        EXPECT_EQ(shown.defaultButton, platform::MsgAnswer::No);
+    }
+    EXPECT_EQ(h.windows.TakeCloseAfterRun(), nullptr) << "not while the run goes on";
     EXPECT_TRUE(s.isVisible());
     EXPECT_TRUE(h.settings.writes.isEmpty());
     EXPECT_EQ(h.quits, 0);
     s.SetRunning(false);
+    EXPECT_EQ(h.windows.TakeCloseAfterRun(), &s);
+    EXPECT_EQ(h.windows.TakeCloseAfterRun(), nullptr);
+
+    // A new run starts without the old request; the merge window asks about its own run.
+    u.SetRunning(true);
+    EXPECT_FALSE(h.windows.StopRequested());
+    h.messages.answers = {platform::MsgAnswer::No};
+    EXPECT_FALSE(s.close());
+    EXPECT_EQ(h.messages.shown.last().text, "正在合并，是否停止？");
+    u.SetRunning(false);
+    EXPECT_EQ(h.windows.TakeCloseAfterRun(), nullptr);
     EXPECT_TRUE(s.close());
     EXPECT_EQ(h.quits, 1);
+}
+
+TEST(MainWindows, AWindowShownFirstTakesTheOthersPlaceAndOneShownAgainKeepsItsOwn) {
+    AppHarness h;
+    h.windows.ShowSplit();
+    frmSplit& s = *h.windows.Split();
+    // Never placed before: centred on the screen.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((s.frameGeometry().center() - screen.center()).manhattanLength(), 8);
+
+    s.move(300, 200);
+    PickFunction(s, MainForm::kMergeFunction);
+    frmUnite& u = *h.windows.Unite();
+    EXPECT_EQ(u.pos(), QPoint(300, 200));
+
+    u.move(40, 60);
+    PickFunction(u, MainForm::kSplitFunction);
+    EXPECT_EQ(s.pos(), QPoint(300, 200));
+    PickFunction(s, MainForm::kSplitFunction);  // its combo still shows the merge function
+    PickFunction(s, MainForm::kMergeFunction);
+    EXPECT_EQ(u.pos(), QPoint(40, 60));
 }
 
 }  // namespace

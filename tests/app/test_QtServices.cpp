@@ -1,14 +1,17 @@
 #include "app/QtFileDialogs.h"
+#include "app/QtFolderBrowser.h"
 #include "app/QtMessageBox.h"
 #include "app/QtTexts.h"
 #include "common/BuildConfig.h"
 
 #include "ModalWatch.h"
 #include "support/QtPrinters.h"
+#include "support/TempTree.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -19,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tobrane::app {
 namespace {
@@ -41,6 +45,50 @@ TEST(QtFileFilter, WindowsFiltersInQtForm) {
     for (const auto& c : cases) {
         EXPECT_EQ(QtFileFilter(QString::fromUtf8(c.windows)), QString::fromUtf8(c.qt)) << c.windows;
     }
+}
+
+// The dialogs asked without a wait return at once with the dialog up and modal over the whole
+// program; its answer arrives when it is left.
+TEST(QtDialogsWithoutAWait, ReturnAtOnceAndAnswerWhenLeft) {
+    test::TempTree tree;
+    const QString file = tree.write("a.docx");
+    QtFileDialogs dialogs;
+    QtFolderBrowser folders;
+    const auto openDialog = [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+                return d;
+            }
+        }
+        return static_cast<QFileDialog*>(nullptr);
+    };
+
+    std::optional<QStringList> opened;
+    dialogs.OpenFileNamesThen("新增", "Word文档(*.doc;*.docx)|*.doc;*.docx",
+                              [&](const QStringList& files) { opened = files; });
+    QFileDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(opened.has_value());
+    EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+    dialog->selectFile(file);
+    static_cast<QDialog*>(dialog)->accept();
+    EXPECT_EQ(opened, QStringList{file});
+
+    std::optional<QString> saved;
+    dialogs.SaveFileNameThen("", "", [&](const QString& path) { saved = path; });
+    ASSERT_NE(dialog = openDialog(), nullptr);
+    dialog->reject();
+    EXPECT_EQ(saved, QString());
+
+    std::optional<QString> folder;
+    folders.BrowseForFolderThen("请选择一个文件夹", [&](const QString& f) { folder = f; });
+    ASSERT_NE(dialog = openDialog(), nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "请选择一个文件夹");
+    dialog->selectFile(tree.path());
+    static_cast<QDialog*>(dialog)->accept();
+    EXPECT_EQ(folder, tree.path());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(openDialog(), nullptr);
 }
 
 // Inspects the message box once it is up, then closes it with the button named.

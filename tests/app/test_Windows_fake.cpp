@@ -4,10 +4,12 @@
 #include "AppHarness.h"
 
 #include "app/MdlMain.h"
+#include "app/frmAbout.h"
 #include "app/frmSplit.h"
 #include "app/frmUnite.h"
 #include "fake/DocLayout.h"
 #include "fake/FakeFactory.h"
+#include "filelist/FrmPath.h"
 #include "support/PrivateTemp.h"
 #include "support/TempTree.h"
 
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +146,161 @@ TEST_F(ProgramOverFake, MergeFromTheWindow) {
     EXPECT_FALSE(merged.contains('\f')) << "no new page asked for";
     EXPECT_TRUE(u.CmdOp->isEnabled());
     EXPECT_TRUE(u.ChkPageBreakNextPage->isEnabled());
+    ExpectCleanEnd();
+}
+
+// The close box during a run: the run is held at its look at the window while the question
+// is open; No goes on, Yes stops there and closes the window once the run has ended.
+TEST_F(ProgramOverFake, ClosingDuringARunAsksWhetherToStop) {
+    const DocLayout threePages{.pages = {"Alpha\r\f", "Beta\r\f", "Gamma\r"}};
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        test::TempTree docs;
+        const QString a = docs.file("a.docx");
+        const QString b = docs.file("b.docx");
+        fake::WriteDocument(a, threePages);
+        fake::WriteDocument(b, threePages);
+        messages.shown.clear();
+        settings.writes.clear();
+        quits = 0;
+        MainWindows w{services, [this] { ++quits; }};
+        w.ShowSplit();
+        frmSplit& s = *w.Split();
+        s.LstFiles->addItem(a);
+        s.LstFiles->addItem(b);
+        s.txtPages->setText("1");
+
+        messages.answers = {yes ? platform::MsgAnswer::Yes : platform::MsgAnswer::No};
+        QTimer::singleShot(0, &s, [&s] { s.close(); });  // at the run's first look
+        s.CmdOp->click();
+
+        ASSERT_EQ(messages.texts().size(), 2);
+        EXPECT_EQ(messages.texts()[0], "正在拆分，是否停止？");
+        if (yes) {
+            EXPECT_EQ(messages.texts()[1], "拆分已停止！\r\n以下文档或部分未能完成拆分：\r\n" + a +
+                                               "：已停止，未拆分\r\n" + b + "：已停止，未拆分");
+            EXPECT_EQ(test::ListTree(docs.path()), (QStringList{"a.docx", "b.docx"}));
+            EXPECT_FALSE(s.isVisible());
+            EXPECT_FALSE(s.Loaded());
+            EXPECT_EQ(quits, 1);
+            EXPECT_EQ(settings.Get("StartForm"), "0");
+        } else {
+            EXPECT_EQ(messages.texts()[1], "文档分拆完成！");
+            EXPECT_EQ(test::ListTree(docs.path()).size(), 8);
+            EXPECT_TRUE(s.isVisible());
+            EXPECT_EQ(quits, 0);
+            EXPECT_TRUE(settings.writes.isEmpty());
+        }
+        EXPECT_FALSE(w.Busy());
+        ExpectCleanEnd();
+    }
+}
+
+TEST_F(ProgramOverFake, TheMergeIsGuardedBeforeItsServerStartsAndStopsOnClose) {
+    const QString one = Doc("one.docx", {.pages = {"One\r"}});
+    const QString two = Doc("two.docx", {.pages = {"Two\r"}});
+    windows.ShowUnite();
+    frmUnite& u = *windows.Unite();
+    u.LstFiles->addItem(one);
+    u.LstFiles->addItem(two);
+    u.txtUnitedFile->setText(tree.file("merged.docx"));
+    // The run locks the window and shows its step before the server starts.
+    EXPECT_TRUE(u.CmdOp->isEnabled());
+    messages.answers = {platform::MsgAnswer::Yes};
+    QTimer::singleShot(0, &u, [&] {
+        EXPECT_FALSE(u.CmdOp->isEnabled());
+        EXPECT_FALSE(u.ChkPageBreakNextPage->isEnabled());
+        EXPECT_EQ(u.lblStep->text(), "1/2");
+        EXPECT_EQ(factory.Created(), 0);
+        u.close();
+    });
+    u.CmdOp->click();
+
+    EXPECT_EQ(messages.texts(),
+              (QStringList{"正在合并，是否停止？",
+                           "合并已停止！\r\n以下文档未合并：\r\n" + one + "\r\n" + two}));
+    EXPECT_FALSE(QFileInfo::exists(tree.file("merged.docx")));
+    EXPECT_FALSE(u.isVisible());
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(settings.Get("StartForm"), "1");
+    ExpectCleanEnd();
+}
+
+// The about box opened during a run shows at once and the run goes on to its end meanwhile.
+TEST_F(ProgramOverFake, TheAboutBoxOpenedDuringARunDoesNotHoldIt) {
+    const QString source = Doc("a.docx", {.pages = {"Alpha\r\f", "Beta\r"}});
+    windows.ShowSplit();
+    frmSplit& s = *windows.Split();
+    s.LstFiles->addItem(source);
+    s.txtPages->setText("1");
+    QTimer::singleShot(0, &s, [&s] { s.CmdAbout->click(); });
+    s.CmdOp->click();
+
+    EXPECT_EQ(messages.texts(), QStringList{"文档分拆完成！"});
+    EXPECT_TRUE(QFileInfo::exists(tree.file("a2.docx")));
+    frmAbout* about = s.findChild<frmAbout*>();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(about->windowModality(), Qt::ApplicationModal);
+    about->CmdOK->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(s.findChild<frmAbout*>(), nullptr);
+    ExpectCleanEnd();
+}
+
+// Dialogs that stay open until the test answers them.
+class HeldDialogs : public test::FileDialogsDouble {
+public:
+    void OpenFileNamesThen(const QString&, const QString&,
+                           std::function<void(const QStringList&)> done) override {
+        heldOpen.push_back(std::move(done));
+    }
+    std::vector<std::function<void(const QStringList&)>> heldOpen;
+};
+class HeldFolders : public test::FolderBrowserDouble {
+public:
+    void BrowseForFolderThen(const QString&, std::function<void(const QString&)> done) override {
+        held.push_back(std::move(done));
+    }
+    std::vector<std::function<void(const QString&)>> held;
+};
+
+// The file dialog, the folder browser and the add-folder dialog opened during a run do not
+// hold it: the run ends while they are open, and their answers still arrive afterwards.
+TEST_F(ProgramOverFake, DialogsOpenedDuringARunDoNotHoldIt) {
+    const QString source = Doc("a.docx", {.pages = {"Alpha\r\f", "Beta\r"}});
+    const QString later = Doc("b.docx", {.pages = {"B\r"}});
+    HeldDialogs held;
+    HeldFolders heldFolders;
+    AppServices s{messages, held, heldFolders, urls, settings, factory};
+    MainWindows w{s, {}};
+    w.ShowSplit();
+    frmSplit& split = *w.Split();
+    split.LstFiles->addItem(source);
+    split.txtPages->setText("1");
+    split.OptOutDir[1]->click();
+    split.txtOutDir->setText(tree.path() + "/");
+    QTimer::singleShot(0, &split, [&split] {
+        split.CmdFile[0]->click();  // add files
+        split.CmdOutDir->click();   // the output folder's browser
+        split.CmdFile[1]->click();  // add folder
+    });
+    split.CmdOp->click();
+
+    EXPECT_EQ(messages.texts(), QStringList{"文档分拆完成！"});
+    EXPECT_TRUE(QFileInfo::exists(tree.file("a2.docx")));
+    ASSERT_EQ(held.heldOpen.size(), 1u);
+    ASSERT_EQ(heldFolders.held.size(), 1u);
+    ASSERT_NE(filelist::FrmPath::Instance(), nullptr);
+    EXPECT_TRUE(filelist::FrmPath::Instance()->isVisible());
+
+    held.heldOpen[0]({later});
+    EXPECT_EQ(split.LstFiles->count(), 2);
+    heldFolders.held[0](tree.path());
+    EXPECT_EQ(split.txtOutDir->text(), tree.path());
+    filelist::FrmPath::Instance()->CmdCancel->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(split.LstFiles->count(), 2);
     ExpectCleanEnd();
 }
 

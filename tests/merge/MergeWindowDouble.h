@@ -24,6 +24,8 @@ public:
     int eventsProcessed = 0;
     QString chosenFile;              // what the chooser writes into txtUnitedFile
     std::function<void()> onEvents;  // lets a test act "during" the run
+    bool stopRequested = false;      // StopRequested() answers this from then on
+    int painted = 0;                 // KeepPainting calls
 
     int FileCount() override { return static_cast<int>(files.size()); }
     QString FileAt(int index) override { return files.value(index); }
@@ -42,6 +44,8 @@ public:
             onEvents();
         }
     }
+    void KeepPainting() override { ++painted; }
+    bool StopRequested() override { return stopRequested; }
     platform::MessageBox& Messages() override { return messages; }
 
     bool restored() const { return !runningChanges.isEmpty() && !runningChanges.last(); }

@@ -370,6 +370,79 @@ TEST_F(RunMergeFake, WithWpsEverySessionIsNewAndNoneIsQuit) {
     EXPECT_EQ(test::ListTree(tmp_.path()), QStringList());
 }
 
+// A stop asked for at any look at the window ends the run there: the target keeps the
+// sources appended so far and the others are named.
+TEST_F(RunMergeFake, AStopEndsTheRunAfterTheCallInProgress) {
+    struct Case {
+        const char* name;
+        int stopAt;  // looks at the window before the stop: 1 start, 2-3 pre-scan, 4 target, 5-6
+                     // appends
+        QStringList merged;
+        QStringList notMerged;
+    };
+    const Case cases[] = {
+        {"before the server starts", 1, {}, {"a.docx", "b.doc", "c.docx"}},
+        {"in the pre-scan", 2, {}, {"a.docx", "b.doc", "c.docx"}},
+        {"after the first source", 5, {"a.docx"}, {"b.doc", "c.docx"}},
+        {"before the last source", 6, {"a.docx", "b.doc"}, {"c.docx"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(tree_.file("t.docx"));
+        window_ = MergeWindowDouble();
+        window_.onEvents = [&] { window_.stopRequested = window_.eventsProcessed >= c.stopAt; };
+        const QStringList files = {Source("a.docx"), Source("b.doc"), Source("c.docx")};
+        const RunResult result = Merge(files, "t.docx");
+
+        EXPECT_TRUE(result.stopped);
+        QStringList notMerged;
+        for (const QString& name : c.notMerged) {
+            notMerged << tree_.file(name);
+        }
+        QString text = "合并已停止！\r\n以下文档未合并：\r\n" + notMerged.join("\r\n");
+        if (c.merged.isEmpty()) {
+            EXPECT_FALSE(QFile::exists(window_.unitedFile));
+        } else {
+            EXPECT_EQ(SourcesIn(TargetText()), c.merged);
+            text += "\r\n已合并的内容保存在：" + window_.unitedFile;
+        }
+        EXPECT_EQ(window_.messages.texts(), QStringList{text});
+        EXPECT_TRUE(window_.restored());
+        EXPECT_EQ(window_.steps.last(), "");
+        ExpectCleanEnd();
+    }
+}
+
+// While the server starts the window is already locked, shows the first step and keeps
+// painting.
+TEST_F(RunMergeFake, TheRunIsGuardedAndPaintsWhileTheServerStarts) {
+    class SlowStart : public fake::FakeFactory {
+    public:
+        explicit SlowStart(MergeWindowDouble& window) : window_(window) {}
+        std::unique_ptr<automation::Application> Create() override {
+            running = window_.runningChanges;
+            steps = window_.steps;
+            if (WhileStarting()) {
+                WhileStarting()();
+            }
+            return FakeFactory::Create();
+        }
+        QList<bool> running;
+        QStringList steps;
+
+    private:
+        MergeWindowDouble& window_;
+    } slow(window_);
+    window_.files = {Source(QStringLiteral("a.docx")), Source(QStringLiteral("b.docx"))};
+    window_.unitedFile = tree_.file(QStringLiteral("t.docx"));
+    const RunResult result = merge::RunMerge(window_, slow, server_);
+
+    ASSERT_TRUE(result.complete()) << result.failures.join("\n");
+    EXPECT_EQ(slow.running, QList<bool>{true});
+    EXPECT_EQ(slow.steps, QStringList{"1/2"});
+    EXPECT_EQ(window_.painted, 1);
+}
+
 TEST_F(RunMergeFake, ASessionThatCannotBeSetUpIsReported) {
     const QString a = Source(QStringLiteral("a.docx"));
     factory_.Fail({"Application.SetDisplayAlerts", ErrorKind::CallFailed});
@@ -379,8 +452,8 @@ TEST_F(RunMergeFake, ASessionThatCannotBeSetUpIsReported) {
                                                     automation::Describe(ErrorKind::CallFailed)});
     EXPECT_FALSE(QFile::exists(window_.unitedFile));
     EXPECT_EQ(factory_.ServersRunning(), 0);
-    // The controls were never locked.
-    EXPECT_TRUE(window_.runningChanges.isEmpty());
+    // The controls were locked before the server was created, and given back.
+    EXPECT_EQ(window_.runningChanges, (QList<bool>{true, false}));
 }
 
 // A source that is no readable document stops the run for one reason, whatever the option,

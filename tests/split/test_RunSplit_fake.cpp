@@ -126,8 +126,11 @@ TEST_F(SplitRunFake, CallSequenceForOneDocument) {
     EXPECT_EQ(ListTree(tree.path()), (QStringList{"a.docx", "a1.docx", "a2.docx"}));
     EXPECT_EQ(Text("a1.docx"), "Ab\r\r");
     EXPECT_EQ(Text("a2.docx"), "Cd\r");
-    EXPECT_EQ(window.steps, (QStringList{"正在拆分：" + src, ""}));
-    EXPECT_EQ(window.processed, 1);
+    EXPECT_EQ(window.steps, (QStringList{"正在拆分：" + src, "正在拆分：" + src + "（第1/2份）",
+                             "正在拆分：" + src + "（第2/2份）", ""}));
+    // Once for the document, then between its calls (four up to the page walk, one before each
+    // part), where a stop may be asked for.
+    EXPECT_EQ(window.processed, 8);
     EXPECT_EQ(window.messages.texts(), QStringList{"文档分拆完成！"});
     EXPECT_EQ(window.messages.shown[0].icon, MsgIcon::Information);
     // The completion message comes before the server is told to quit.
@@ -357,6 +360,95 @@ TEST_F(SplitRunFake, NamingControlsAreReadForEachPart) {
     ASSERT_TRUE(Run().complete());
     EXPECT_EQ(ListTree(tree.path()), (QStringList{"001.docx", "002.docx", "a.docx", "a1.docx",
                                                   "a2.docx", "a3.docx", "b.docx"}));
+}
+
+// A stop asked for at any look at the window ends the run there: the parts made stay, the
+// others are named, and nothing else is left.
+TEST_F(SplitRunFake, AStopEndsTheRunAfterTheCallInProgress) {
+    // The run looks at the window for document a: 0 before it, 1 after opening it for the
+    // blank copy, 2 after saving the copy, 3 once the copy is blank, 4 after opening the source,
+    // 5 after its lists, 6-8 before each part; 9 before document b.
+    struct Case {
+        const char* name;
+        int stopAt;
+        QStringList made;
+        QStringList notDone;
+        const char* freeRule = nullptr;  // else every page
+    };
+    const Case cases[] = {
+        {"before the first document", 0, {}, {"a.docx：已停止，未拆分", "b.docx：已停止，未拆分"}},
+        {"while the blank copy is made",
+         2,
+         {},
+         {"a.docx：已停止，未拆分", "b.docx：已停止，未拆分"}},
+        {"after opening the source", 4, {}, {"a.docx：已停止，未拆分", "b.docx：已停止，未拆分"}},
+        {"between parts",
+         7,
+         {"a1.docx"},
+         {"a.docx 第2-3份未生成（已停止）", "b.docx：已停止，未拆分"}},
+        {"before the last part",
+         8,
+         {"a1.docx", "a2.docx"},
+         {"a.docx 第3份未生成（已停止）", "b.docx：已停止，未拆分"}},
+        {"between documents", 9, {"a1.docx", "a2.docx", "a3.docx"}, {"b.docx：已停止，未拆分"}},
+        {"before the parts of a free rule with a gap",
+         6,
+         {},
+         {"a.docx 第1、3-4份未生成（已停止）", "b.docx：已停止，未拆分"},
+         "1-1,5-9,2-2,3-3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree dir;
+        fake::WriteDocument(dir.file("a.docx"), kThreePages);
+        fake::WriteDocument(dir.file("b.docx"), kThreePages);
+        SplitWindowDouble w;
+        w.files = {dir.file("a.docx"), dir.file("b.docx")};
+        if (c.freeRule) {
+            w.splitMode = SplitMode::FreeRule;
+            w.freeRule = c.freeRule;
+        }
+        w.onEveryEvents = [&](int processed) { w.stopRequested = processed >= c.stopAt; };
+        const RunResult result = RunSplit(w, factory, automation::ServerKind::Word);
+
+        EXPECT_TRUE(result.stopped);
+        QStringList files = QStringList{"a.docx", "b.docx"} + c.made;
+        files.sort();
+        EXPECT_EQ(ListTree(dir.path()), files);
+        QStringList notDone;
+        for (const QString& line : c.notDone) {
+            notDone << dir.path() + "/" + line;
+        }
+        EXPECT_EQ(result.failures, notDone);
+        ASSERT_EQ(w.messages.texts().size(), 1);
+        EXPECT_EQ(w.messages.texts()[0],
+                  "拆分已停止！\r\n以下文档或部分未能完成拆分：\r\n" + notDone.join("\r\n"));
+        EXPECT_EQ(w.messages.shown[0].icon, MsgIcon::Exclamation);
+        EXPECT_EQ(w.running, (QList<bool>{true, false}));
+        ExpectCleanEnd();
+    }
+}
+
+// A server that takes its time to start: the window keeps painting meanwhile, and only during
+// the run.
+class SlowStart : public FakeFactory {
+public:
+    std::unique_ptr<automation::Application> Create() override {
+        if (WhileStarting()) {
+            WhileStarting()();
+            WhileStarting()();
+        }
+        return FakeFactory::Create();
+    }
+};
+
+TEST_F(SplitRunFake, TheWindowKeepsPaintingWhileTheServerStarts) {
+    Doc("a.docx", kThreePages);
+    SlowStart slow;
+    ASSERT_TRUE(RunSplit(window, slow, automation::ServerKind::Word).complete());
+    EXPECT_EQ(window.painted, 2);
+    slow.Create();
+    EXPECT_EQ(window.painted, 2) << "not after the run";
 }
 
 TEST_F(SplitRunFake, FreeRuleGapsKeepPartNumbers) {

@@ -119,6 +119,36 @@ TEST(SplitFaults, ServerKilledOrFrozenBetweenDocuments) {
     }
 }
 
+// A split stopped between two parts keeps the part made, names the others, and leaves no
+// soffice and no temporary file.
+TEST(SplitFaults, AStoppedSplitEndsItsServerAndNamesThePartsNotMade) {
+    TempTree tree;
+    TempTree temp;
+    const QByteArray previousTmp = qgetenv("TMP");
+    qputenv("TMP", temp.path().toLocal8Bit());
+    SplitWindowDouble window;
+    window.pages = "1";
+    const QString source = tree.copyIn(Fixtures::folder.filePath("landscape.docx"), "a.docx");
+    window.files << source;
+    // Looks at the window: 0 the document, 1-5 up to the page walk, 6 before part 1, 7 before
+    // part 2.
+    window.onEveryEvents = [&](int processed) { window.stopRequested = processed >= 7; };
+    automation::libreoffice::LibreOfficeFactory factory;
+    const RunResult result = RunSplit(window, factory, automation::ServerKind::Word);
+    qputenv("TMP", previousTmp);
+
+    EXPECT_TRUE(result.stopped);
+    const QString notMade = source + " 第2-5份未生成（已停止）";
+    EXPECT_EQ(result.failures, QStringList{notMade});
+    EXPECT_EQ(window.messages.texts(),
+              QStringList{"拆分已停止！\r\n以下文档或部分未能完成拆分：\r\n" + notMade});
+    EXPECT_EQ(ListTree(tree.path()), (QStringList{"a.docx", "a1.docx"}));
+    EXPECT_EQ(Descendants(), QList<pid_t>()) << "a server was left running";
+    SignalAll(SIGKILL);
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+}
+
 }  // namespace
 }  // namespace tobrane::split
 

@@ -14,6 +14,7 @@ std::unique_ptr<Application> LibreOfficeFactory::Create() {
     lastError_.clear();
     try {
         auto server = std::make_unique<LoServer>(options_);
+        server->SetWhileStarting(WhileStarting());
         if (!server->Start(&lastError_)) {
             return nullptr;
         }

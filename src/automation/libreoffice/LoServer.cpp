@@ -75,6 +75,9 @@ bool LoServer::Start(QString* error) {
             return fail(QStringLiteral("soffice did not answer within %1 ms")
                             .arg(options_.startDeadline.count()));
         }
+        if (whileStarting_) {
+            whileStarting_();
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     try {

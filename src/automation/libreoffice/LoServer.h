@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace tobrane::automation::libreoffice {
@@ -26,6 +27,8 @@ public:
     // Starts soffice and connects, within the start deadline; false (with the reason) when it
     // cannot, leaving no process and no profile behind.
     bool Start(QString* error);
+    // Called between the connection attempts of Start.
+    void SetWhileStarting(std::function<void()> callback) { whileStarting_ = std::move(callback); }
     // terminate(), wait, kill after the stop deadline, reap, remove the profile. Never throws.
     void Stop();
 
@@ -67,6 +70,7 @@ private:
     bool stopped_ = false;
     std::chrono::milliseconds startTime_{0};
     int restarts_ = 0;
+    std::function<void()> whileStarting_;
 };
 
 }  // namespace tobrane::automation::libreoffice

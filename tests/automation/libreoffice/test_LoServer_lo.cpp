@@ -233,8 +233,11 @@ TEST(LoServerStart, RestartsAfterExit81AndRunsBesideAnotherServer) {
                              "fi\nexec %1/soffice.bin \"$@\"")
                   .arg(options.programDir));
     LibreOfficeFactory factory(options);
+    int polled = 0;  // a window would repaint here
+    factory.SetWhileStarting([&polled] { ++polled; });
     auto second = factory.Create();
     ASSERT_NE(second, nullptr) << factory.LastError().toStdString();
+    EXPECT_GT(polled, 0) << "nothing called while soffice started";
     auto& lo = dynamic_cast<LoApplication&>(*second);
     const auto calls = Calls(tree);
     // The real soffice may ask for a second start of its own.
