@@ -70,6 +70,42 @@ public:
     void SetOrientation(int o) override {
         t_.Time("PageSetup.SetOrientation", [&] { p_->SetOrientation(o); });
     }
+    double PageWidth() override {
+        return t_.Time("PageSetup.PageWidth", [&] { return p_->PageWidth(); });
+    }
+    void SetPageWidth(double v) override {
+        t_.Time("PageSetup.SetPageWidth", [&] { p_->SetPageWidth(v); });
+    }
+    double PageHeight() override {
+        return t_.Time("PageSetup.PageHeight", [&] { return p_->PageHeight(); });
+    }
+    void SetPageHeight(double v) override {
+        t_.Time("PageSetup.SetPageHeight", [&] { p_->SetPageHeight(v); });
+    }
+    double TopMargin() override {
+        return t_.Time("PageSetup.TopMargin", [&] { return p_->TopMargin(); });
+    }
+    void SetTopMargin(double v) override {
+        t_.Time("PageSetup.SetTopMargin", [&] { p_->SetTopMargin(v); });
+    }
+    double BottomMargin() override {
+        return t_.Time("PageSetup.BottomMargin", [&] { return p_->BottomMargin(); });
+    }
+    void SetBottomMargin(double v) override {
+        t_.Time("PageSetup.SetBottomMargin", [&] { p_->SetBottomMargin(v); });
+    }
+    double LeftMargin() override {
+        return t_.Time("PageSetup.LeftMargin", [&] { return p_->LeftMargin(); });
+    }
+    void SetLeftMargin(double v) override {
+        t_.Time("PageSetup.SetLeftMargin", [&] { p_->SetLeftMargin(v); });
+    }
+    double RightMargin() override {
+        return t_.Time("PageSetup.RightMargin", [&] { return p_->RightMargin(); });
+    }
+    void SetRightMargin(double v) override {
+        t_.Time("PageSetup.SetRightMargin", [&] { p_->SetRightMargin(v); });
+    }
 
 private:
     std::unique_ptr<PageSetup> p_;

@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev
     libreoffice-writer libreoffice-dev
     fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea fonts-wqy-microhei
-    poppler-utils xvfb xauth openbox python3
+    poppler-utils xvfb xauth openbox python3 zlib1g-dev
 )
 
 missing=()

@@ -19,6 +19,8 @@ QString Describe(ErrorKind kind) {
             return QStringLiteral("文字处理程序意外退出");
         case ErrorKind::TimedOut:
             return QStringLiteral("文字处理程序响应超时");
+        case ErrorKind::TooMuchMemory:
+            return QStringLiteral("文档占用内存过多");
         case ErrorKind::CallFailed:
             break;
     }

@@ -14,6 +14,7 @@ enum class ErrorKind {
     WriteFailed,        // the file could not be written (folder missing or read-only, disk full)
     ServerGone,         // the server died or the connection to it broke
     TimedOut,           // the server did not answer in time and was stopped
+    TooMuchMemory,      // the server took more memory than it may and was stopped
     CallFailed,         // any other failing call
 };
 
@@ -24,7 +25,10 @@ public:
     ErrorKind kind() const { return kind_; }
     const QString& detail() const { return detail_; }
     // True when the server can no longer be used: a run starts a new one.
-    bool serverLost() const { return kind_ == ErrorKind::ServerGone || kind_ == ErrorKind::TimedOut; }
+    bool serverLost() const {
+        return kind_ == ErrorKind::ServerGone || kind_ == ErrorKind::TimedOut ||
+               kind_ == ErrorKind::TooMuchMemory;
+    }
 
 private:
     ErrorKind kind_;

@@ -38,7 +38,7 @@ inline constexpr int wdPageBreak = 7;
 // WdBrowseTarget
 inline constexpr int wdBrowsePage = 1;
 // WdSaveFormat
-inline constexpr int wdFormatDocument = 0;  // binary .doc
+inline constexpr int wdFormatDocument = 0;      // binary .doc
 inline constexpr int wdFormatXMLDocument = 12;  // .docx
 // WdAlertLevel
 inline constexpr int wdAlertsNone = 0;
@@ -52,8 +52,23 @@ public:
     // orientations the backend reports what it reports (Word: 9999999).
     virtual int Orientation() = 0;
     // For Document::PageSetup: every section of the document. For Range::PageSetup: the
-    // sections holding the range.
+    // sections holding the range. Changing it swaps the page's width and height.
     virtual void SetOrientation(int orientation) = 0;
+    // Paper size and margins in points, of the first section the page setup stands for; the
+    // setters change the sections as SetOrientation does. Word's margins run from the paper's
+    // edge to the body text: a header or footer lies inside them.
+    virtual double PageWidth() = 0;
+    virtual double PageHeight() = 0;
+    virtual double TopMargin() = 0;
+    virtual double BottomMargin() = 0;
+    virtual double LeftMargin() = 0;
+    virtual double RightMargin() = 0;
+    virtual void SetPageWidth(double points) = 0;
+    virtual void SetPageHeight(double points) = 0;
+    virtual void SetTopMargin(double points) = 0;
+    virtual void SetBottomMargin(double points) = 0;
+    virtual void SetLeftMargin(double points) = 0;
+    virtual void SetRightMargin(double points) = 0;
 };
 
 class Range {
@@ -69,7 +84,9 @@ public:
     // Deletes the range's content; deleting the final paragraph mark of a document is a no-op.
     virtual void Delete() = 0;
     // InsertFile(FileName, Range := "", ConfirmConversions := False, Link := False,
-    // Attachment := False): the whole file at the range (a non-empty range is replaced).
+    // Attachment := False): the whole file at the range (a non-empty range is replaced). The
+    // file's sections come with it: its first takes the page setup of the section at the
+    // range, the others keep their own.
     virtual void InsertFile(const QString& fileName) = 0;
 };
 
@@ -156,7 +173,8 @@ public:
     virtual ~Documents() = default;
     // The opened document becomes the selection's document. ReadOnly (Word's third argument of
     // Open) is passed for sources that the run only reads: nothing is ever written beside them.
-    virtual std::shared_ptr<automation::Document> Open(const QString& fileName, bool readOnly = false) = 0;
+    virtual std::shared_ptr<automation::Document> Open(const QString& fileName,
+                                                       bool readOnly = false) = 0;
 };
 
 class Application {

@@ -39,6 +39,24 @@ QString GetTempFolder() {
     return folder;
 }
 
-RunTempDir::RunTempDir() : dir_(GetTempFolder() + QStringLiteral("/tobrane-XXXXXX")) {}
+namespace {
+
+const QString kRunFolderPrefix = QStringLiteral("tobrane-");
+
+// Made before the run's own folder is: a run never sweeps itself.
+QString SweptTempFolder() {
+    const QString folder = GetTempFolder();
+    RemoveAbandonedFolders(folder, {kRunFolderPrefix + QStringLiteral("??????")});
+    return folder;
+}
+
+}  // namespace
+
+RunTempDir::RunTempDir()
+    : dir_(SweptTempFolder() + QLatin1Char('/') + kRunFolderPrefix + "XXXXXX") {
+    if (dir_.isValid()) {
+        lock_ = std::make_unique<FolderLock>(dir_.path());
+    }
+}
 
 }  // namespace tobrane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FolderLock.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -12,7 +14,8 @@ namespace tobrane {
 QString GetTempFolder();
 
 // A private folder (mode 0700, unpredictable name) inside GetTempFolder() for one run's files;
-// removed with everything in it when the object goes.
+// removed with everything in it when the object goes. Locked while it exists: making one
+// first removes the folders of runs that were killed before they could remove theirs.
 class RunTempDir {
 public:
     RunTempDir();
@@ -22,6 +25,7 @@ public:
     QString filePath(const QString& name) const { return dir_.filePath(name); }
 
 private:
+    std::unique_ptr<FolderLock> lock_;  // let go after the folder is removed
     QTemporaryDir dir_;
 };
 

@@ -94,6 +94,48 @@ struct StepFailed {
     QString reason;
 };
 
+// How a source's pages look: its orientation as a whole (what Word reports for the document)
+// and its first section's paper and margins, which the new section it goes into takes on.
+struct SourcePage {
+    int orientation = automation::wdOrientPortrait;
+    bool read = false;  // not when the option was off during the pre-scan
+    double width = 0;
+    double height = 0;
+    double top = 0;
+    double bottom = 0;
+    double left = 0;
+    double right = 0;
+};
+
+SourcePage ReadSourcePage(automation::Document& source) {
+    SourcePage page;
+    page.orientation = source.PageSetup()->Orientation();
+    const auto first = source.Range(0, 0)->PageSetup();
+    page.width = first->PageWidth();
+    page.height = first->PageHeight();
+    page.top = first->TopMargin();
+    page.bottom = first->BottomMargin();
+    page.left = first->LeftMargin();
+    page.right = first->RightMargin();
+    page.read = true;
+    return page;
+}
+
+void GivePage(automation::PageSetup& setup, const SourcePage& page) {
+    setup.SetOrientation(page.orientation == automation::wdOrientLandscape
+                             ? automation::wdOrientLandscape
+                             : automation::wdOrientPortrait);
+    if (!page.read) {
+        return;
+    }
+    setup.SetPageWidth(page.width);
+    setup.SetPageHeight(page.height);
+    setup.SetTopMargin(page.top);
+    setup.SetBottomMargin(page.bottom);
+    setup.SetLeftMargin(page.left);
+    setup.SetRightMargin(page.right);
+}
+
 // Thrown where a stop was asked for: the sources from the given index on are not merged.
 struct Stopped {
     int firstNotMerged = 0;
@@ -130,7 +172,7 @@ private:
     QString Source(const QString& entry);
     void CreateTarget();
     void StoreNewTarget(const QString& targetText);
-    void AppendSource(int index, int orientation);
+    void AppendSource(int index, const SourcePage& page);
     QString ConvertToDocx(const QString& sourcePath);
     void CloseAllUnsaved();
 
@@ -194,16 +236,16 @@ void MergeRun::Steps() {
     const int count = window_.FileCount();
 
     // Every further source is opened once before the target is written, with the new-page
-    // option (for its orientation) or without it: a source that is no readable document stops
-    // the run for the same reason either way, before anything is written. Inserting reads
-    // files more leniently than opening (an empty file goes in as nothing).
-    std::vector<int> orientation(static_cast<std::size_t>(count), automation::wdOrientPortrait);
+    // option (for its orientation and paper) or without it: a source that is no readable
+    // document stops the run for the same reason either way, before anything is written.
+    // Inserting reads files more leniently than opening (an empty file goes in as nothing).
+    std::vector<SourcePage> pages(static_cast<std::size_t>(count));
     const bool newPage = window_.PageBreakNextPage();
     for (int i = 1; i < count && i < window_.FileCount(); ++i) {
         current_ = window_.FileAt(i);
         source_ = Open(Source(current_), true);
         if (newPage) {
-            orientation[static_cast<std::size_t>(i)] = source_->PageSetup()->Orientation();
+            pages[static_cast<std::size_t>(i)] = ReadSourcePage(*source_);
         }
         CloseSource();
         Refresh();
@@ -218,7 +260,7 @@ void MergeRun::Steps() {
     for (int i = 1; i < count && i < window_.FileCount(); ++i) {
         ShowStep(i + 1, count);
         StopIfAsked(i);
-        AppendSource(i, orientation[static_cast<std::size_t>(i)]);
+        AppendSource(i, pages[static_cast<std::size_t>(i)]);
     }
     if (target_) {
         // Everything is saved already.
@@ -321,7 +363,7 @@ void MergeRun::StoreNewTarget(const QString& targetText) {
     }
 }
 
-void MergeRun::AppendSource(int index, int orientation) {
+void MergeRun::AppendSource(int index, const SourcePage& page) {
     Refresh();
     const QString entry = window_.FileAt(index);
     current_ = entry;
@@ -353,9 +395,7 @@ void MergeRun::AppendSource(int index, int orientation) {
         selection.SetStart(selection.End() + 1);
         const int start = selection.Start();
         range = target_->Range(start, target_->Content()->End());
-        range->PageSetup()->SetOrientation(orientation == automation::wdOrientLandscape
-                                               ? automation::wdOrientLandscape
-                                               : automation::wdOrientPortrait);
+        GivePage(*range->PageSetup(), page);
     } else {
         const int start = selection.Start();
         range = target_->Range(start, target_->Content()->End());

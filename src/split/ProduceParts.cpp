@@ -220,7 +220,8 @@ bool ProduceParts(automation::ServerSession& session, const QString& entry, cons
     std::shared_ptr<automation::Document> part;
     int partNumber = 0;  // the part being produced, 0 outside the parts
     PageRange range;
-    QString savingTo;  // set while a part is being saved
+    QString savingTo;       // set while a part is being saved
+    bool partMade = false;  // the current part is saved, confirmed and in place
 
     SplitPlan plan;
     const auto fail = [&](const QString& reason) {
@@ -228,7 +229,9 @@ bool ProduceParts(automation::ServerSession& session, const QString& entry, cons
             failures << DocumentFailure(entry, reason);
             return;
         }
-        failures << PartFailure(entry, partNumber, range, reason);
+        // A part made is on disk: what failed after it is the document's, not that part's.
+        failures << (partMade ? DocumentFailure(entry, reason)
+                              : PartFailure(entry, partNumber, range, reason));
         // The document stops at its failing part: the parts after it are named, not lost
         // without a word.
         const std::vector<int> rest = PartNumbersFrom(plan, static_cast<std::size_t>(partNumber));
@@ -279,6 +282,7 @@ bool ProduceParts(automation::ServerSession& session, const QString& entry, cons
             stopHere();
             partNumber = static_cast<int>(m) + 1;
             range = plan[m];
+            partMade = false;
 
             int orientation = automation::wdOrientPortrait;
             {
@@ -310,6 +314,7 @@ bool ProduceParts(automation::ServerSession& session, const QString& entry, cons
             savingTo = ReserveFor(*name);
             part->SaveAs(savingTo);
             const bool placed = PlacePart(savingTo, *name);
+            partMade = placed;
             part->Close();
             part.reset();
             if (!placed) {

@@ -1,13 +1,20 @@
 #include "common/TempFolder.h"
 #include "support/TempTree.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tobrane;
 
@@ -80,4 +87,90 @@ TEST(RunTempDir, IsPrivateAndGoesWithEverythingInIt) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     EXPECT_FALSE(QFileInfo::exists(kept));
+}
+
+// Set when this program is started again to make a run folder and be killed with it.
+constexpr const char* kKilledRunMode = "TOBRANE_TEST_KILLED_RUN_FOLDER";
+
+class KilledRun : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (qEnvironmentVariableIsSet(kKilledRunMode)) {
+            RunTempDir dir;
+            std::printf("folder %s\n", QFile::encodeName(dir.path()).constData());
+            std::fflush(stdout);
+            raise(SIGKILL);
+        }
+    }
+};
+const auto* const kKilledRun = ::testing::AddGlobalTestEnvironment(new KilledRun);
+
+// A run folder as a killed run leaves it: the run is started again as a child and killed.
+QString FolderOfAKilledRun(const QString& tmp) {
+    QProcess child;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kKilledRunMode), QStringLiteral("1"));
+    env.insert(QStringLiteral("TMP"), tmp);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RunTempDir.IsPrivate*")});
+    child.waitForFinished(30000);
+    return QString::fromLocal8Bit(child.readAllStandardOutput())
+        .section(QStringLiteral("folder "), 1)
+        .trimmed();
+}
+
+TEST(RunTempDir, RemovesTheFoldersOfKilledRunsOnly) {
+    test::TempTree t;
+    EnvGuard guard{"TMP", "tmp", "TEMP", "temp", "TMPDIR"};
+    qputenv("TMP", t.path().toUtf8());
+    const QString killed = FolderOfAKilledRun(t.path());
+    ASSERT_FALSE(killed.isEmpty()) << "the child made no folder";
+    ASSERT_TRUE(QFileInfo(killed).isDir());
+    t.write(QFileInfo(killed).fileName() + "/~1234.docx");
+
+    // A run of another program, alive: its lock is held by a process of its own.
+    const QString alive = t.mkdir("tobrane-alive1");
+    QFile(alive + "/.lock").open(QIODevice::WriteOnly);
+    const QByteArray lockPath = QFile::encodeName(alive + "/.lock");
+    int go[2];
+    int locked[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(locked), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        const int fd = open(lockPath.constData(), O_RDONLY);
+        char byte = flock(fd, LOCK_EX) == 0 ? 1 : 0;
+        [[maybe_unused]] ssize_t n = write(locked[1], &byte, 1);
+        n = read(go[0], &byte, 1);
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(locked[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 1);
+
+    const QString noLock = t.mkdir("tobrane-nolock");  // being made, or not a run's
+    const QString otherName = t.mkdir("tobrane-lo-abcdef");
+    QFile(otherName + "/.lock").open(QIODevice::WriteOnly);
+    const QString kept = t.mkdir("kept");
+
+    {
+        RunTempDir first;
+        ASSERT_TRUE(first.isValid());
+        EXPECT_FALSE(QFileInfo::exists(killed));
+        RunTempDir second;  // the first is a live run to it
+        ASSERT_TRUE(second.isValid());
+        EXPECT_TRUE(QFileInfo(first.path()).isDir());
+        for (const QString& stays : {alive, noLock, otherName, kept}) {
+            EXPECT_TRUE(QFileInfo(stays).isDir()) << stays.toStdString();
+        }
+    }
+    // Once its program is gone, the other run's folder goes too.
+    [[maybe_unused]] ssize_t n = write(go[1], &byte, 1);
+    waitpid(holder, nullptr, 0);
+    RunTempDir third;
+    EXPECT_FALSE(QFileInfo::exists(alive));
+    EXPECT_EQ(QDir(t.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 4);
+    for (const int fd : {go[0], go[1], locked[0], locked[1]}) {
+        close(fd);
+    }
 }

@@ -25,6 +25,16 @@ int DocLayout::OrientationOfPage(int page) const {
     return orientation;
 }
 
+Paper DocLayout::PaperOfPage(int page) const {
+    Paper paper = this->paper;
+    for (const SectionLayout& section : sections) {
+        if (section.firstPage <= page) {
+            paper = section.paper;
+        }
+    }
+    return paper;
+}
+
 Content ToContent(const DocLayout& layout) {
     Content content;
     content.chars.clear();
@@ -52,6 +62,7 @@ Content ToContent(const DocLayout& layout) {
 
     // Sections: each break holds the orientation of the section it ends.
     int orientation = layout.orientation;
+    Paper paper = layout.paper;
     for (const SectionLayout& section : layout.sections) {
         const int page = section.firstPage;
         if (page < 2 || page > static_cast<int>(pageStarts.size())) {
@@ -62,9 +73,12 @@ Content ToContent(const DocLayout& layout) {
             throw std::invalid_argument("a section must start after a \\f");
         }
         brk.sectionEnd = orientation;
+        brk.paper = paper;
         orientation = section.orientation;
+        paper = section.paper;
     }
     content.finalOrientation = orientation;
+    content.finalPaper = paper;
 
     std::vector<int> marks;
     for (int i = 0; i < content.Count(); ++i) {
@@ -96,6 +110,7 @@ DocLayout ToLayout(const Content& content) {
         layout.pages.push_back(content.Text(starts[p], end));
     }
     layout.orientation = content.SectionOrientation(0);
+    layout.paper = content.SectionPaper(0);
     int section = 0;
     for (int i = 0; i < content.Count(); ++i) {
         if (content.chars[i].sectionEnd < 0) {
@@ -103,8 +118,9 @@ DocLayout ToLayout(const Content& content) {
         }
         ++section;
         const auto page = std::upper_bound(starts.begin(), starts.end(), i) - starts.begin();
-        layout.sections.push_back(
-            SectionLayout{static_cast<int>(page) + 1, content.SectionOrientation(section)});
+        layout.sections.push_back(SectionLayout{static_cast<int>(page) + 1,
+                                                content.SectionOrientation(section),
+                                                content.SectionPaper(section)});
     }
     std::vector<int> lists = content.Lists();
     layout.lists.resize(lists.size());

@@ -22,6 +22,7 @@ namespace tobrane::fake {
 struct SectionLayout {
     int firstPage = 1;  // 1-based; the page before it must end with "\f" (the section break)
     int orientation = 0;
+    Paper paper{};
     bool operator==(const SectionLayout&) const = default;
 };
 
@@ -33,6 +34,7 @@ struct ListLayout {
 struct DocLayout {
     std::vector<QString> pages{};
     int orientation = 0;                    // the first section's
+    Paper paper{};                          // the first section's
     std::vector<SectionLayout> sections{};  // the sections after the first
     std::vector<ListLayout> lists{};        // automatic numbers "1.\t", "2.\t" ... of each list
     bool trackChanges = false;
@@ -42,6 +44,7 @@ struct DocLayout {
     QString Text() const;
     int PageCount() const { return static_cast<int>(pages.size()); }
     int OrientationOfPage(int page) const;  // 1-based
+    Paper PaperOfPage(int page) const;      // 1-based
 
     bool operator==(const DocLayout&) const = default;
 };

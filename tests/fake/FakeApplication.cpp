@@ -77,8 +77,59 @@ public:
             c.SetOrientation(start_, end_, orientation);
         }
     }
+    double PageWidth() override {
+        return Get(QStringLiteral("PageSetup.PageWidth"), &Paper::width);
+    }
+    void SetPageWidth(double points) override {
+        Set(QStringLiteral("PageSetup.SetPageWidth"), &Paper::width, points);
+    }
+    double PageHeight() override {
+        return Get(QStringLiteral("PageSetup.PageHeight"), &Paper::height);
+    }
+    void SetPageHeight(double points) override {
+        Set(QStringLiteral("PageSetup.SetPageHeight"), &Paper::height, points);
+    }
+    double TopMargin() override { return Get(QStringLiteral("PageSetup.TopMargin"), &Paper::top); }
+    void SetTopMargin(double points) override {
+        Set(QStringLiteral("PageSetup.SetTopMargin"), &Paper::top, points);
+    }
+    double BottomMargin() override {
+        return Get(QStringLiteral("PageSetup.BottomMargin"), &Paper::bottom);
+    }
+    void SetBottomMargin(double points) override {
+        Set(QStringLiteral("PageSetup.SetBottomMargin"), &Paper::bottom, points);
+    }
+    double LeftMargin() override {
+        return Get(QStringLiteral("PageSetup.LeftMargin"), &Paper::left);
+    }
+    void SetLeftMargin(double points) override {
+        Set(QStringLiteral("PageSetup.SetLeftMargin"), &Paper::left, points);
+    }
+    double RightMargin() override {
+        return Get(QStringLiteral("PageSetup.RightMargin"), &Paper::right);
+    }
+    void SetRightMargin(double points) override {
+        Set(QStringLiteral("PageSetup.SetRightMargin"), &Paper::right, points);
+    }
 
 private:
+    // The first section's.
+    double Get(const QString& name, double Paper::*value) {
+        Content& c = Enter(name);
+        return c.SectionPaper(c.SectionAt(whole_ ? 0 : start_)).*value;
+    }
+    void Set(const QString& name, double Paper::*value, double points) {
+        Content& c = Enter(name, QString::number(points));
+        if (points <= 0) {
+            Throw(ErrorKind::CallFailed, name + QStringLiteral(": %1").arg(points));
+        }
+        if (whole_) {
+            c.SetPaperValue(0, c.Count(), value, points);
+        } else {
+            c.SetPaperValue(start_, end_, value, points);
+        }
+    }
+
     int start_;
     int end_;
     bool whole_;
@@ -121,7 +172,19 @@ public:
         Content inserted = app_->Load(fileName);
         // The whole file, its final paragraph mark included, as Word inserts it.
         c.Delete(start_, end_);
+        const int section = c.SectionAt(start_);
+        const int held = c.SectionOrientation(section);
+        const Paper heldPaper = c.SectionPaper(section);
+        const int sections = inserted.SectionCount();
         end_ = c.Insert(start_, std::move(inserted.chars));
+        if (sections > 1) {
+            // The file's first section takes the setup of the section it goes into, its last
+            // keeps its own, as the section that now ends after it.
+            c.SetSectionOrientation(section, held);
+            c.SetSectionPaper(section, heldPaper);
+            c.SetSectionOrientation(section + sections - 1, inserted.finalOrientation);
+            c.SetSectionPaper(section + sections - 1, inserted.finalPaper);
+        }
     }
 
 private:
@@ -354,6 +417,7 @@ public:
         // on a new page; the break reads "\r\f".
         Char brk{kPageBreak};
         brk.sectionEnd = c.SectionOrientation(c.SectionAt(app_.selStart));
+        brk.paper = c.SectionPaper(c.SectionAt(app_.selStart));
         app_.selEnd = app_.selStart = c.Insert(app_.selStart, {Char{kParagraphMark}, brk});
     }
 
@@ -489,7 +553,7 @@ void AppCore::Enter(const QString& name, const QString& args, const QString& pat
         if (rule.fault.occurrence != 0 && rule.seen != rule.fault.occurrence) {
             continue;
         }
-        if (rule.fault.kind == ErrorKind::ServerGone || rule.fault.kind == ErrorKind::TimedOut) {
+        if (AutomationError(rule.fault.kind, {}).serverLost()) {
             dead = true;
         }
         Throw(rule.fault.kind, name + QStringLiteral(": injected failure"));

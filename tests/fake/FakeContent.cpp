@@ -18,6 +18,19 @@ bool EndsParagraph(QChar c) {
     return c == kParagraphMark || c == kCellEnd || c == kPageBreak;
 }
 
+QJsonValue PaperToJson(const Paper& p) {
+    return QJsonArray{p.width, p.height, p.top, p.bottom, p.left, p.right};
+}
+
+Paper PaperFromJson(const QJsonValue& value) {
+    const QJsonArray a = value.toArray();
+    if (a.size() != 6) {
+        return Paper{};
+    }
+    return Paper{a[0].toDouble(), a[1].toDouble(), a[2].toDouble(),
+                 a[3].toDouble(), a[4].toDouble(), a[5].toDouble()};
+}
+
 }  // namespace
 
 int Content::Clamp(int pos) const {
@@ -98,6 +111,45 @@ void Content::SetSectionOrientation(int section, int orientation) {
         }
     }
     finalOrientation = orientation;
+}
+
+Paper Content::SectionPaper(int section) const {
+    int current = 0;
+    for (const Char& ch : chars) {
+        if (ch.sectionEnd >= 0) {
+            if (current == section) {
+                return ch.paper;
+            }
+            ++current;
+        }
+    }
+    return finalPaper;
+}
+
+void Content::SetSectionPaper(int section, const Paper& paper) {
+    int current = 0;
+    for (Char& ch : chars) {
+        if (ch.sectionEnd >= 0) {
+            if (current == section) {
+                ch.paper = paper;
+                return;
+            }
+            ++current;
+        }
+    }
+    finalPaper = paper;
+}
+
+void Content::SetPaperValue(int start, int end, double Paper::*value, double points) {
+    start = Clamp(start);
+    end = Clamp(end);
+    const int first = SectionAt(start);
+    const int last = end > start ? SectionAt(end - 1) : first;
+    for (int s = first; s <= last; ++s) {
+        Paper paper = SectionPaper(s);
+        paper.*value = points;
+        SetSectionPaper(s, paper);
+    }
 }
 
 int Content::Orientation(int start, int end) const {
@@ -214,7 +266,7 @@ QByteArray Content::Serialize() const {
             pageStarts.append(i);
         }
         if (ch.sectionEnd >= 0) {
-            sectionBreaks.append(QJsonArray{i, ch.sectionEnd});
+            sectionBreaks.append(QJsonArray{i, ch.sectionEnd, PaperToJson(ch.paper)});
         }
         if (ch.list != 0) {
             listMarks.append(QJsonArray{i, ch.list});
@@ -226,6 +278,7 @@ QByteArray Content::Serialize() const {
     root.insert(QStringLiteral("sectionBreaks"), sectionBreaks);
     root.insert(QStringLiteral("listMarks"), listMarks);
     root.insert(QStringLiteral("finalOrientation"), finalOrientation);
+    root.insert(QStringLiteral("finalPaper"), PaperToJson(finalPaper));
     root.insert(QStringLiteral("trackChanges"), trackChanges);
     root.insert(QStringLiteral("passwordProtected"), passwordProtected);
     root.insert(QStringLiteral("format"), format ? QJsonValue(*format) : QJsonValue());
@@ -268,6 +321,7 @@ std::optional<Content> Content::Parse(const QByteArray& bytes) {
             return std::nullopt;
         }
         ch->sectionEnd = v.toArray().at(1).toInt();
+        ch->paper = PaperFromJson(v.toArray().at(2));
     }
     for (const QJsonValue v : root.value(QStringLiteral("listMarks")).toArray()) {
         Char* ch = at(v.toArray().at(0));
@@ -277,6 +331,7 @@ std::optional<Content> Content::Parse(const QByteArray& bytes) {
         ch->list = v.toArray().at(1).toInt();
     }
     content.finalOrientation = root.value(QStringLiteral("finalOrientation")).toInt();
+    content.finalPaper = PaperFromJson(root.value(QStringLiteral("finalPaper")));
     content.trackChanges = root.value(QStringLiteral("trackChanges")).toBool();
     content.passwordProtected = root.value(QStringLiteral("passwordProtected")).toBool();
     const QJsonValue format = root.value(QStringLiteral("format"));

@@ -20,10 +20,22 @@ inline constexpr QChar kPageBreak = QChar(12);
 // What a range over sections of both orientations reports (Word's wdUndefined).
 inline constexpr int kMixedOrientation = 9999999;
 
+// A section's paper and margins, in points (Word's PageSetup values).
+struct Paper {
+    double width = 612;
+    double height = 792;
+    double top = 72;
+    double bottom = 72;
+    double left = 90;
+    double right = 90;
+    bool operator==(const Paper&) const = default;
+};
+
 struct Char {
     QChar c;
     bool pageStart = false;  // a page begins here although no break precedes it (layout)
     int sectionEnd = -1;     // a "\f" that ends a section: that section's orientation
+    Paper paper{};           // and its paper
     int list = 0;            // a paragraph mark: the list its paragraph belongs to, 0 for none
 
     bool operator==(const Char&) const = default;
@@ -32,6 +44,7 @@ struct Char {
 struct Content {
     std::vector<Char> chars{Char{kParagraphMark}};
     int finalOrientation = 0;  // the last section's orientation
+    Paper finalPaper{};        // and paper
     bool trackChanges = false;
     bool passwordProtected = false;
     std::optional<int> format;  // 0 .doc, 12 .docx, none: the fake's own
@@ -51,6 +64,10 @@ struct Content {
     // The orientation of the sections holding [start, end); kMixedOrientation when they differ.
     int Orientation(int start, int end) const;
     void SetOrientation(int start, int end, int orientation);
+    Paper SectionPaper(int section) const;
+    void SetSectionPaper(int section, const Paper& paper);
+    // Sets one value of the paper of the sections holding [start, end).
+    void SetPaperValue(int start, int end, double Paper::*value, double points);
 
     std::vector<Char> Slice(int start, int end) const;
     // Removes [start, end); the final paragraph mark always stays.

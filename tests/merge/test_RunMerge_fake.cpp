@@ -137,6 +137,60 @@ TEST_F(RunMergeFake, NewPageMergeCallSequence) {
     ExpectCleanEnd();
 }
 
+TEST_F(RunMergeFake, NewPageSectionsTakeTheSourcesFirstPaper) {
+    const fake::Paper a4{595.3, 841.9, 56.7, 56.7, 56.7, 56.7};
+    const fake::Paper letterLandscape{792, 612, 72, 72, 72, 72};
+    const fake::Paper custom{943.2, 792, 36, 36, 36, 36};
+    const QString a = tree_.file(QStringLiteral("a.docx"));
+    fake::WriteDocument(a, {.pages = {QStringLiteral("a.docx\r")}, .paper = a4});
+    const QString b = tree_.file(QStringLiteral("b.docx"));
+    fake::WriteDocument(b, {.pages = {QStringLiteral("b.docx\r")},
+                            .orientation = automation::wdOrientLandscape,
+                            .paper = letterLandscape});
+    // Two sections: the second comes with the file, as it is.
+    const QString c = tree_.file(QStringLiteral("c.docx"));
+    fake::WriteDocument(c, {.pages = {QStringLiteral("c.docx\r\f"), QStringLiteral("c2\r")},
+                            .paper = custom,
+                            .sections = {{2, automation::wdOrientPortrait, a4}}});
+    ASSERT_TRUE(Merge({a, b, c}, QStringLiteral("t.docx")).complete());
+
+    const QStringList setup = factory_.Log().Only(
+        {QStringLiteral("Range.InsertFile"), QStringLiteral("PageSetup.SetOrientation"),
+         QStringLiteral("PageSetup.SetPageWidth"), QStringLiteral("PageSetup.SetPageHeight"),
+         QStringLiteral("PageSetup.SetTopMargin"), QStringLiteral("PageSetup.SetBottomMargin"),
+         QStringLiteral("PageSetup.SetLeftMargin"), QStringLiteral("PageSetup.SetRightMargin")});
+    EXPECT_THAT(setup, ElementsAre("PageSetup.SetOrientation(1)", "PageSetup.SetPageWidth(792)",
+                                   "PageSetup.SetPageHeight(612)", "PageSetup.SetTopMargin(72)",
+                                   "PageSetup.SetBottomMargin(72)", "PageSetup.SetLeftMargin(72)",
+                                   "PageSetup.SetRightMargin(72)", "Range.InsertFile(" + b + ")",
+                                   "PageSetup.SetOrientation(0)", "PageSetup.SetPageWidth(943.2)",
+                                   "PageSetup.SetPageHeight(792)", "PageSetup.SetTopMargin(36)",
+                                   "PageSetup.SetBottomMargin(36)", "PageSetup.SetLeftMargin(36)",
+                                   "PageSetup.SetRightMargin(36)", "Range.InsertFile(" + c + ")"));
+    const fake::DocLayout merged = fake::ReadDocument(window_.unitedFile);
+    ASSERT_EQ(merged.PageCount(), 4);
+    EXPECT_EQ(merged.PaperOfPage(1), a4);
+    EXPECT_EQ(merged.PaperOfPage(2), letterLandscape);
+    EXPECT_EQ(merged.PaperOfPage(3), custom);
+    EXPECT_EQ(merged.PaperOfPage(4), a4);
+    ExpectCleanEnd();
+}
+
+TEST_F(RunMergeFake, OptionTurnedOnAfterThePreScanGivesOnlyTheOrientation) {
+    const QString a = Source(QStringLiteral("a.docx"));
+    const QString b = Source(QStringLiteral("b.docx"));
+    window_.onEvents = [&] {
+        if (window_.steps.last() == QStringLiteral("2/2")) {
+            window_.pageBreakNextPage = true;
+        }
+    };
+    ASSERT_TRUE(Merge({a, b}, QStringLiteral("t.docx"), false).complete());
+    EXPECT_EQ(factory_.Log().Count(QStringLiteral("Selection.InsertBreak")), 1);
+    EXPECT_EQ(factory_.Log().Count(QStringLiteral("PageSetup.SetOrientation")), 1);
+    EXPECT_EQ(factory_.Log().Count(QStringLiteral("PageSetup.SetPageWidth")), 0);
+    ExpectCleanEnd();
+}
+
 TEST_F(RunMergeFake, EverySourceIsOpenedBeforeTheTargetAndBreaksComeOnlyWithTheOption) {
     const struct {
         int sources;
@@ -501,6 +555,8 @@ TEST_F(RunMergeFake, AFailureAtAnyStepStopsTheRunCleanly) {
         {"conversion save", {"Document.SaveAs", ErrorKind::WriteFailed, 2}, b, {"a.docx"}},
         {"break", {"Selection.InsertBreak", ErrorKind::CallFailed, 2}, c, {"a.docx", "b.doc"}},
         {"orientation", {"PageSetup.SetOrientation", ErrorKind::CallFailed, 1}, b, {"a.docx"}},
+        {"paper read", {"PageSetup.PageHeight", ErrorKind::CallFailed, 2}, c, {}},
+        {"paper", {"PageSetup.SetLeftMargin", ErrorKind::CallFailed, 2}, c, {"a.docx", "b.doc"}},
         {"insert", {"Range.InsertFile", ErrorKind::Unreadable, 2}, c, {"a.docx", "b.doc"}},
         {"save after insert",
          {"Document.Save", ErrorKind::WriteFailed, 2},
@@ -508,6 +564,10 @@ TEST_F(RunMergeFake, AFailureAtAnyStepStopsTheRunCleanly) {
          {"a.docx", "b.doc"}},
         {"server dies", {"Range.InsertFile", ErrorKind::ServerGone, 2}, c, {"a.docx", "b.doc"}},
         {"server hangs", {"Document.Save", ErrorKind::TimedOut, 1}, target, {"a.docx"}},
+        {"source takes too much memory",
+         {"Range.InsertFile", ErrorKind::TooMuchMemory, 2},
+         c,
+         {"a.docx", "b.doc"}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.label);

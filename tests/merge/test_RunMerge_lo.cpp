@@ -5,14 +5,18 @@
 #include "automation/libreoffice/LibreOfficeFactory.h"
 #include "merge/RunMerge.h"
 #include "support/DocumentOracle.h"
+#include "support/MiniDocx.h"
 #include "support/PrivateTemp.h"
+#include "support/RequestCounter.h"
 #include "support/SharedLibreOffice.h"
 #include "support/TempTree.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -24,6 +28,7 @@ using namespace tobrane;
 using namespace tobrane::merge::test;
 using tobrane::test::DocLayout;
 using tobrane::test::Oracle;
+using tobrane::test::Render;
 using tobrane::test::SharedLibreOffice;
 
 namespace {
@@ -41,6 +46,57 @@ const DocLayout kLandscapeD{
     QStringLiteral("delta.doc"),
     {{QStringLiteral("Delta landscape binary")}, {QStringLiteral("Delta second page")}},
     true};
+
+// The merge fixtures of tests/data/merge as .docx and .doc, written by the oracle's soffice.
+QString Fixture(const QString& name, const QString& ext) {
+    static const test::TempTree folder;
+    static QHash<QString, QString> made;
+    const QString key = name + ext;
+    if (!made.contains(key)) {
+        const QString source = test::TestDataFile(QStringLiteral("merge/") + name + ".fodt");
+        const QString format = ext == QLatin1String(".doc")
+                                   ? QStringLiteral("doc:MS Word 97")
+                                   : QStringLiteral("docx:MS Word 2007 XML");
+        const QString converted = Oracle().Convert({source}, format, ext).value(source);
+        const QString path = folder.file(key);
+        QFile::copy(converted, path);
+        made.insert(key, QFileInfo(path).isFile() ? path : QString());
+    }
+    return made.value(key);
+}
+
+// Where the first word of each page of the PDF rendering begins, from the page's left edge
+// (points): with left-aligned text, the page's left margin.
+QList<double> LeftEdges(const QString& file) {
+    QList<double> edges;
+    const QString pdf =
+        Oracle().Convert({file}, QStringLiteral("pdf"), QStringLiteral(".pdf")).value(file);
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    process.waitForFinished(60000);
+    const QString html = QString::fromUtf8(process.readAllStandardOutput());
+    static const QRegularExpression page(QStringLiteral("<page [^>]*>(.*?)</page>"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression word(QStringLiteral("<word xMin=\"([\\d.]+)\""));
+    auto pages = page.globalMatch(html);
+    while (pages.hasNext()) {
+        const auto first = word.match(pages.next().captured(1));
+        edges << (first.hasMatch() ? first.captured(1).toDouble() : -1);
+    }
+    return edges;
+}
+
+// The lines of the plain-text export that are not empty, list labels included.
+QStringList TextLines(const QString& file) {
+    QStringList lines;
+    for (const QString& line : Render({file}).value(file).rawBody.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed().remove(QChar(0xfeff));
+        if (!trimmed.isEmpty()) {
+            lines << trimmed;
+        }
+    }
+    return lines;
+}
 
 bool IsLandscape(const QSizeF& page) {
     return page.width() > page.height();
@@ -292,6 +348,185 @@ TEST_F(RunMergeLo, ABadSourceStopsTheRunWithOneReasonInBothModes) {
     // The server still works for the next run.
     window_ = MergeWindowDouble();
     EXPECT_TRUE(Merge({Gen(kPortraitA), Gen(kPortraitC)}, out_.file("after.docx")).complete());
+}
+
+// Pictures linked to a URL are not fetched while sources are read and inserted (a .doc target
+// goes through a conversion copy, a .docx one inserts the source itself); the target keeps
+// the first source's link.
+TEST_F(RunMergeLo, LinkedPicturesAreNotFetched) {
+    test::RequestCounter listener;
+    ASSERT_TRUE(listener.listening());
+    const test::TempTree in;
+    const QString first = in.path() + QStringLiteral("/first.docx");
+    const QString second = in.path() + QStringLiteral("/second.docx");
+    for (const QString& path : {first, second}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(test::LinkedPicturesDocx({listener.url(QFileInfo(path).baseName() + ".png")}));
+    }
+    for (const char* target : {"linked.docx", "linked.doc"}) {
+        for (const bool newPage : {true, false}) {
+            SCOPED_TRACE(testing::Message() << target << ", new page " << newPage);
+            window_ = MergeWindowDouble();
+            const QString path = out_.file(QString::number(newPage) + QString::fromLatin1(target));
+            EXPECT_TRUE(Merge({first, second}, path, newPage).complete());
+            EXPECT_TRUE(QFileInfo(path).isFile());
+        }
+    }
+    EXPECT_EQ(listener.requests(), QStringList());
+    const QByteArray links =
+        test::ZipEntry(out_.file(QStringLiteral("1linked.docx")), "word/_rels/document.xml.rels");
+    EXPECT_TRUE(links.contains(listener.url(QStringLiteral("first.png")).toUtf8()))
+        << links.toStdString();
+    // The inserted source loses its linked picture on the way in (not a fetch): not checked.
+}
+
+// Paper sizes in points, and the page of each source that shows it.
+struct ExpectedPage {
+    const char* startsWith;
+    QSizeF size;
+    double leftMargin;
+};
+
+TEST_F(RunMergeLo, EverySourceKeepsItsPaperAndMarginsSectionBySection) {
+    const QSizeF a4(595.3, 841.9);
+    const QSizeF letterLandscape(792, 612);
+    const QSizeF custom(943.2, 792);  // 13.1 x 11 in
+    const QSizeF letter(612, 792);
+    const ExpectedPage expected[] = {
+        {"Alphafirst", a4, 56.7},
+        {"Alphasecond", a4, 56.7},
+        {"Bravofirst", letterLandscape, 72},
+        {"Bravosecond", letterLandscape, 72},
+        {"Charliefirst", custom, 36},
+        {"Charliesecondpage", custom, 36},
+        {"Charliesecondsection", letter, 108},
+    };
+    const struct {
+        QString target;
+        QString letterExt;  // the formats of the sources vary too
+    } cases[] = {{QStringLiteral("paper.docx"), QStringLiteral(".doc")},
+                 {QStringLiteral("paper.doc"), QStringLiteral(".docx")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        window_ = MergeWindowDouble();
+        const QStringList sources = {
+            Fixture(QStringLiteral("a4_portrait"), QStringLiteral(".docx")),
+            Fixture(QStringLiteral("letter_landscape"), c.letterExt),
+            Fixture(QStringLiteral("custom_two_sections"), QStringLiteral(".docx"))};
+        const QString target = out_.file(c.target);
+        ASSERT_TRUE(Merge(sources, target).complete());
+        const QList<QSizeF> sizes = Oracle().PageSizes(target);
+        const QStringList texts = Oracle().PageTexts(target);
+        const QList<double> edges = LeftEdges(target);
+        ASSERT_EQ(sizes.size(), int(std::size(expected)));
+        ASSERT_EQ(edges.size(), sizes.size());
+        for (int i = 0; i < sizes.size(); ++i) {
+            const ExpectedPage& e = expected[i];
+            EXPECT_TRUE(texts[i].startsWith(QLatin1String(e.startsWith)))
+                << "page " << i + 1 << ": " << texts[i];
+            EXPECT_NEAR(sizes[i].width(), e.size.width(), 1) << "page " << i + 1;
+            EXPECT_NEAR(sizes[i].height(), e.size.height(), 1) << "page " << i + 1;
+            EXPECT_NEAR(edges[i], e.leftMargin, 1.5) << "page " << i + 1;
+        }
+        ExpectTextOf(target, sources);
+    }
+}
+
+TEST_F(RunMergeLo, WithoutTheOptionSourcesFlowIntoTheTargetsPages) {
+    const QStringList sources = {
+        Fixture(QStringLiteral("a4_portrait"), QStringLiteral(".docx")),
+        Fixture(QStringLiteral("letter_landscape"), QStringLiteral(".docx")),
+        Fixture(QStringLiteral("custom_two_sections"), QStringLiteral(".docx"))};
+    const QString target = out_.file(QStringLiteral("flow.docx"));
+    ASSERT_TRUE(Merge(sources, target, false).complete());
+    const QList<QSizeF> sizes = Oracle().PageSizes(target);
+    ASSERT_GE(sizes.size(), 2);
+    for (int i = 0; i + 1 < sizes.size(); ++i) {
+        EXPECT_NEAR(sizes[i].width(), 595.3, 1) << "page " << i + 1;
+        EXPECT_NEAR(sizes[i].height(), 841.9, 1) << "page " << i + 1;
+    }
+    // A section inside a source keeps its own page.
+    EXPECT_NEAR(sizes.last().width(), 612, 1);
+    EXPECT_NEAR(sizes.last().height(), 792, 1);
+    ExpectTextOf(target, sources);
+}
+
+TEST_F(RunMergeLo, ListsKeepTheLabelsOfTheirSource) {
+    // Both list styles are named alike; in .docx every list style is "WWNum1" and on.
+    const QString bullets = Fixture(QStringLiteral("list_bullets"), QStringLiteral(".docx"));
+    const QString numbers = Fixture(QStringLiteral("list_numbers"), QStringLiteral(".docx"));
+    const QString numbersDoc = Fixture(QStringLiteral("list_numbers"), QStringLiteral(".doc"));
+    const struct {
+        const char* label;
+        QStringList sources;
+        QString target;
+    } cases[] = {
+        {"bullets first", {bullets, numbers, numbersDoc}, QStringLiteral("lists1.docx")},
+        {"numbers first", {numbers, bullets, numbers}, QStringLiteral("lists2.docx")},
+        {"into .doc", {bullets, numbersDoc, numbers}, QStringLiteral("lists3.doc")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        window_ = MergeWindowDouble();
+        const QString target = out_.file(c.target);
+        ASSERT_TRUE(Merge(c.sources, target).complete());
+        QStringList expected;
+        for (const QString& source : c.sources) {
+            expected << TextLines(source);
+        }
+        EXPECT_EQ(TextLines(target), expected);
+    }
+}
+
+TEST_F(RunMergeLo, TrackedChangesStayTrackedChanges) {
+    const QString tracked = Fixture(QStringLiteral("tracked"), QStringLiteral(".docx"));
+    const QString trackedDoc = Fixture(QStringLiteral("tracked"), QStringLiteral(".doc"));
+    const QString plain = Fixture(QStringLiteral("a4_portrait"), QStringLiteral(".docx"));
+    for (const QString name : {"tracked.docx", "tracked.doc"}) {
+        SCOPED_TRACE(name.toStdString());
+        window_ = MergeWindowDouble();
+        const QString target = out_.file(name);
+        const QStringList sources = {plain, tracked, trackedDoc};
+        ASSERT_TRUE(Merge(sources, target).complete());
+        // The deleted text is still there (the text export shows it) and still a deletion.
+        ExpectTextOf(target, sources);
+        const QString flat = Oracle()
+                                 .Convert({target}, QStringLiteral("fodt"), QStringLiteral(".fodt"))
+                                 .value(target);
+        QFile file(flat);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << flat;
+        const QByteArray xml = file.readAll();
+        EXPECT_EQ(xml.count("<text:deletion>"), 2);
+        EXPECT_EQ(xml.count("<text:insertion>"), 2);
+    }
+}
+
+TEST_F(RunMergeLo, FootnotesStayOnThePagesOfTheirText) {
+    const QStringList sources = {Fixture(QStringLiteral("notes_one"), QStringLiteral(".docx")),
+                                 Fixture(QStringLiteral("notes_two"), QStringLiteral(".doc"))};
+    for (const QString name : {"notes.docx", "notes.doc"}) {
+        SCOPED_TRACE(name.toStdString());
+        window_ = MergeWindowDouble();
+        const QString target = out_.file(name);
+        ASSERT_TRUE(Merge(sources, target).complete());
+        const QStringList pages = Oracle().PageTexts(target);
+        ASSERT_GE(pages.size(), 2);
+        EXPECT_TRUE(pages[0].contains(QLatin1String("NotesOnetext")) &&
+                    pages[0].contains(QLatin1String("FootnoteofOne")))
+            << pages[0];
+        EXPECT_TRUE(pages[1].contains(QLatin1String("NotesTwotext")) &&
+                    pages[1].contains(QLatin1String("FootnoteofTwo")))
+            << pages[1];
+        // Endnotes go to the end of the document, as Word's InsertFile puts them.
+        const QString all = pages.join(QString());
+        EXPECT_EQ(all.count(QLatin1String("EndnoteofOne")), 1) << all;
+        EXPECT_EQ(all.count(QLatin1String("EndnoteofTwo")), 1) << all;
+        EXPECT_GT(all.lastIndexOf(QLatin1String("EndnoteofOne")),
+                  all.indexOf(QLatin1String("FootnoteofTwo")));
+        // The endnotes' numbers run on through the merged document ("i", "ii"), as in Word:
+        // its text is not the sources' joined.
+    }
 }
 
 }  // namespace

@@ -547,6 +547,14 @@ TEST_F(SplitRunFake, AFailingDocumentIsNamedAndTheOthersAreSplit) {
          ErrorKind::TimedOut,
          {},
          2},
+        {"server over its memory limit while loading",
+         [](FakeFactory& f, const QString& a) {
+             f.Fail(
+                 {.call = "Documents.Open", .kind = ErrorKind::TooMuchMemory, .pathContains = a});
+         },
+         ErrorKind::TooMuchMemory,
+         {},
+         2},
         {"server gone while closing the source",
          [](FakeFactory& f, const QString& a) {
              f.Fail({.call = "Document.Close", .kind = ErrorKind::ServerGone, .pathContains = a});
@@ -603,6 +611,26 @@ TEST_F(SplitRunFake, AFailingDocumentIsNamedAndTheOthersAreSplit) {
             QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList());
     }
+}
+
+// A part whose save the server confirmed is made, whatever fails after it: it is on disk and
+// never named as failed (a second run would add a "(2)" copy of it otherwise); the document is
+// named, with the parts after it.
+TEST_F(SplitRunFake, APartSavedBeforeTheServerWasLostCountsAsMade) {
+    const QString a = Doc("a.docx", kThreePages);
+    Doc("b.docx", kThreePages);
+    // The second part's close; a part is saved under a reserved name, then moved to its own.
+    factory.Fail({.call = "Document.Close",
+                  .kind = ErrorKind::ServerGone,
+                  .occurrence = 2,
+                  .pathContains = ".~tobrane-"});
+    const RunResult result = Run();
+    EXPECT_EQ(result.failures, (QStringList{a + "：" + automation::Describe(ErrorKind::ServerGone),
+                                            a + " 第3份未生成"}));
+    EXPECT_EQ(ListTree(tree.path()), (QStringList{"a.docx", "a1.docx", "a2.docx", "b.docx",
+                                                  "b1.docx", "b2.docx", "b3.docx"}));
+    EXPECT_EQ(Text("a2.docx"), "Beta\r\r");
+    ExpectCleanEnd();
 }
 
 // A part that fails stops its document there; the parts after it are named as not made, by

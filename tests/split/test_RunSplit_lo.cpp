@@ -7,6 +7,8 @@
 #include "common/PageRange.h"
 #include "split/RunSplit.h"
 #include "support/DocumentOracle.h"
+#include "support/MiniDocx.h"
+#include "support/RequestCounter.h"
 #include "support/SharedLibreOffice.h"
 #include "support/TempTree.h"
 
@@ -17,6 +19,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <memory>
 #include <vector>
@@ -481,6 +484,39 @@ TEST(SplitLibreOffice, ReadOnlyOutputFolderFailsThePartsAndNamesThem) {
         EXPECT_TRUE(result.failures[1].endsWith("份未生成"));
     }
     EXPECT_EQ(c.outputs(), QStringList());
+    ExpectNothingElseTouched(c);
+}
+
+// A picture linked to a URL is not fetched, one linked to a file of the machine does not go
+// into the parts, and the parts keep the links.
+TEST(SplitLibreOffice, LinkedPicturesAreNotFetched) {
+    tobrane::test::RequestCounter listener;
+    ASSERT_TRUE(listener.listening());
+    TempTree elsewhere;
+    const QString local = elsewhere.write("picture.png", tobrane::test::TinyPng());
+    const QString url = listener.url("x.png");
+    SplitCase c;
+    const QString linked = c.tree.write(
+        "in/linked.docx",
+        tobrane::test::LinkedPicturesDocx({url, QUrl::fromLocalFile(local).toString()}, 3));
+    c.sources << linked;
+    c.digests[linked] = Digest(linked);
+    c.window.files << linked;
+    c.window.pages = "1";
+    const RunResult result = c.run();
+    EXPECT_EQ(result.failures, QStringList());
+    EXPECT_EQ(listener.requests(), QStringList());
+    const QStringList parts = c.outputs();
+    ASSERT_FALSE(parts.isEmpty());
+    QByteArray links;
+    for (const QString& part : parts) {
+        QFile file(c.out() + part);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.readAll().contains("word/media/")) << "a picture went into " << part;
+        links += tobrane::test::ZipEntry(c.out() + part, "word/_rels/document.xml.rels");
+    }
+    EXPECT_TRUE(links.contains(url.toUtf8())) << links.toStdString();
+    EXPECT_TRUE(links.contains("picture.png")) << links.toStdString();
     ExpectNothingElseTouched(c);
 }
 }  // namespace

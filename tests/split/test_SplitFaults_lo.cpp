@@ -18,6 +18,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 namespace tobrane::split {
 namespace {
 
@@ -80,15 +83,28 @@ public:
 struct Fault {
     const char* name;
     int signal;
+    const char* reason;     // null: the document is split all the same
+    int resumeAfterMs = 0;  // SIGCONT then, when set
+    const char* documentDeadlineMs = nullptr;
 };
 
 // A server killed or frozen before the next document: that document is split all the same, on
-// a new server (through the command-line converter's copy where the load itself is what fails),
-// and so are the documents after it. No server and no temporary file is left.
+// a new server (through the command-line converter's copy where the load itself is what fails);
+// one that used up its document's time is named. The documents after it are split. No server
+// and no temporary file is left.
 TEST(SplitFaults, ServerKilledOrFrozenBetweenDocuments) {
-    const Fault faults[] = {{"killed", SIGKILL}, {"frozen", SIGSTOP}};
+    const Fault faults[] = {
+        {"killed", SIGKILL, nullptr},
+        {"frozen", SIGSTOP, nullptr},
+        // Held for 6 s: no call passes its own deadline (8 s), the document passes its 4 s.
+        {"held longer than a document may take", SIGSTOP, "文字处理程序响应超时", 6000, "4000"},
+    };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.name);
+        if (f.documentDeadlineMs) {
+            qputenv("TOBRANE_LO_DOCUMENT_TIMEOUT_MS", f.documentDeadlineMs);
+        }
+        std::thread resume;
         TempTree tree;
         PrivateTemp temp;
         SplitWindowDouble window;
@@ -100,15 +116,34 @@ TEST(SplitFaults, ServerKilledOrFrozenBetweenDocuments) {
             if (entry == 1) {
                 ASSERT_FALSE(Descendants().isEmpty()) << "no server to stop";
                 SignalAll(f.signal);
+                if (f.resumeAfterMs > 0) {
+                    resume = std::thread([&] {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(f.resumeAfterMs));
+                        SignalAll(SIGCONT);
+                    });
+                }
             }
         };
         automation::libreoffice::LibreOfficeFactory factory;
         const RunResult result = RunSplit(window, factory, automation::ServerKind::Word);
+        if (resume.joinable()) {
+            resume.join();
+        }
+        qunsetenv("TOBRANE_LO_DOCUMENT_TIMEOUT_MS");
 
         EXPECT_TRUE(result.started);
-        EXPECT_EQ(result.failures, QStringList());
-        EXPECT_EQ(ListTree(tree.path()),
-                  (QStringList{"a.docx", "a1.docx", "b.docx", "b1.docx", "c.docx", "c1.docx"}));
+        if (f.reason == nullptr) {
+            EXPECT_EQ(result.failures, QStringList());
+            EXPECT_EQ(ListTree(tree.path()),
+                      (QStringList{"a.docx", "a1.docx", "b.docx", "b1.docx", "c.docx", "c1.docx"}));
+        } else {
+            ASSERT_EQ(result.failures.size(), 1) << result.failures.join('\n').toStdString();
+            EXPECT_TRUE(result.failures[0].startsWith(tree.file("b.docx")));
+            EXPECT_TRUE(result.failures[0].endsWith(QString::fromUtf8(f.reason)))
+                << result.failures[0].toStdString();
+            EXPECT_EQ(ListTree(tree.path()),
+                      (QStringList{"a.docx", "a1.docx", "b.docx", "c.docx", "c1.docx"}));
+        }
         EXPECT_EQ(Descendants(), QList<pid_t>()) << "a server was left running";
         SignalAll(SIGKILL);
         EXPECT_EQ(

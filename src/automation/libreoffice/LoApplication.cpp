@@ -154,6 +154,9 @@ std::shared_ptr<Document> LoApplication::Open(const QString& fileName, bool read
         throw AutomationError(ErrorKind::Unreadable, what + QStringLiteral(": empty file"));
     }
     const QString path = info.absoluteFilePath();
+    if (readOnly) {
+        server_->FileRead(path);  // a converter's copy of it belongs to the same document
+    }
     const QString copy = documents_->RescuedCopy(path);
     if (!copy.isEmpty()) {
         return Load(copy, readOnly, what, nullptr);
@@ -226,7 +229,10 @@ std::shared_ptr<Document> LoApplication::Load(const QString& path, bool readOnly
             }
         });
     } catch (const AutomationError& e) {
-        if (rescuable != nullptr && e.serverLost()) {
+        // Not a document that used up its time, or more memory than the server may have.
+        if (rescuable != nullptr &&
+            (e.kind() == ErrorKind::ServerGone ||
+             (e.kind() == ErrorKind::TimedOut && server_->DocumentTimeLeft().count() > 0))) {
             *rescuable = true;
         }
         throw;

@@ -6,6 +6,7 @@
 #include "LoLists.h"
 #include "LoPageSetup.h"
 #include "LoTextEdits.h"
+#include "StoreLeftovers.h"
 #include "UnoHelpers.h"
 
 #include <com/sun/star/frame/XStorable.hpp>
@@ -229,6 +230,18 @@ public:
 private:
     void Store(const QString& what, const QString& path, const QString& filter, bool saveAs) {
         auto& link = core_->workspace.link;
+        const StoreLeftovers leftovers(path, link.ServerPid());
+        link.FileWritten(path);
+        try {
+            CallStore(link, what, path, filter, saveAs);
+        } catch (...) {
+            leftovers.Remove();
+            throw;
+        }
+    }
+
+    void CallStore(UnoLink& link, const QString& what, const QString& path, const QString& filter,
+                   bool saveAs) {
         link.Guarded(what, link.StoreDeadline(), [&] {
             Reference<css::frame::XStorable> storable(core_->component, UNO_QUERY_THROW);
             const auto args =

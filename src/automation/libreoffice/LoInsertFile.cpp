@@ -3,6 +3,8 @@
 #include "InteractionHandler.h"
 #include "LoDocumentProperties.h"
 #include "LoErrors.h"
+#include "LoFileForInsert.h"
+#include "LoLists.h"
 #include "LoOpenDocument.h"
 #include "LoPageStyles.h"
 
@@ -33,41 +35,90 @@ QString InsertSource(const OpenDocument& doc, const QString& path) {
     return rescued == doc.workspace.rescuedCopies.end() ? path : rescued->second;
 }
 
-// Loads the file on its own (every question it raises refused) and stores it in the
-// server's own format at `copy`; false when it cannot.
-bool ConvertForInsert(OpenDocument& doc, const QString& file, const QString& copy,
-                      bool& passwordAsked) {
-    rtl::Reference<InteractionHandler> handler(new InteractionHandler);
-    const auto args = HiddenLoadArgs(true, handler.get());
-    Reference<css::lang::XComponent> loaded;
+Reference<css::lang::XComponent> LoadHidden(OpenDocument& doc, const QString& file, bool readOnly,
+                                            InteractionHandler* handler) {
     try {
-        loaded =
-            doc.workspace.link.Desktop()->loadComponentFromURL(FileUrl(file), "_blank", 0, args);
+        return doc.workspace.link.Desktop()->loadComponentFromURL(
+            FileUrl(file), "_blank", 0, HiddenLoadArgs(readOnly, handler));
+    } catch (const css::io::IOException&) {
+        return {};
+    } catch (const css::lang::IllegalArgumentException&) {
+        return {};
+    }
+}
+
+bool StoreCopy(const Reference<css::lang::XComponent>& loaded, const QString& copy) {
+    try {
+        Reference<css::frame::XStorable>(loaded, UNO_QUERY_THROW)
+            ->storeToURL(FileUrl(copy), Props({Prop("FilterName", Any(OUString(kWriterFilter))),
+                                               Prop("Overwrite", Any(true))}));
     } catch (const css::io::IOException&) {
         return false;
-    } catch (const css::lang::IllegalArgumentException&) {
-        return false;
     }
+    return true;
+}
+
+// Loads the file on its own (every question it raises refused) and stores it in the
+// server's own format at `copy`, ready to be inserted; false when it cannot. `changes` gets
+// the file's tracked changes, marked in the copy.
+bool ConvertForInsert(OpenDocument& doc, const QString& file, const QString& copy,
+                      bool& passwordAsked, std::vector<TrackedChange>& changes) {
+    rtl::Reference<InteractionHandler> handler(new InteractionHandler);
+    Reference<css::lang::XComponent> loaded = LoadHidden(doc, file, true, handler.get());
     passwordAsked = handler->PasswordAsked();
     if (!loaded.is()) {
         return false;
     }
+    changes.clear();
+    bool tracked = false;
     try {
-        GiveStylesOwnNames(doc.model, Reference<css::frame::XModel>(loaded, UNO_QUERY_THROW));
+        const Reference<css::frame::XModel> model(loaded, UNO_QUERY_THROW);
+        GiveStylesOwnNames(doc.model, model);
+        KeepFieldsAsShown(model);
+        EndWithSpareParagraph(model);
+        tracked = HasTrackedChanges(model);
     } catch (const css::lang::DisposedException&) {
         throw;
     } catch (const css::uno::Exception&) {
         // Not a text document, or no styles to speak of: inserted as it is.
     }
-    bool stored = true;
-    try {
-        Reference<css::frame::XStorable>(loaded, UNO_QUERY_THROW)
-            ->storeToURL(FileUrl(copy), Props({Prop("FilterName", Any(OUString(kWriterFilter)))}));
-    } catch (const css::io::IOException&) {
-        stored = false;
-    }
+    bool stored = StoreCopy(loaded, copy);
     CloseOrDispose(loaded);
+    if (stored && tracked) {
+        // A source is read read-only, and its view then rejects no change: the copy is ours.
+        rtl::Reference<InteractionHandler> again(new InteractionHandler);
+        Reference<css::lang::XComponent> editable = LoadHidden(doc, copy, false, again.get());
+        if (editable.is()) {
+            try {
+                const Reference<css::frame::XModel> model(editable, UNO_QUERY_THROW);
+                changes = MarkTrackedChanges(model);
+                RejectDeletions(model, changes, doc.workspace.link.Context());
+                stored = StoreCopy(editable, copy);
+            } catch (const css::lang::DisposedException&) {
+                throw;
+            } catch (const css::uno::Exception&) {
+                // The deleted text is lost, as before; the rest goes in.
+                changes.clear();
+            }
+            CloseOrDispose(editable);
+        }
+    }
     return stored && QFileInfo(copy).isFile();
+}
+
+// The spare paragraph that ends the inserted file (EndWithSpareParagraph) took the rest of
+// the paragraph the file went into, and its formatting: a list label there, on an empty
+// paragraph, is one that no source had.
+void PlainSpareParagraph(OpenDocument& doc, int elementsAfter, const QString& tail) {
+    const Positions& p = doc.BodyPositions();
+    const auto& els = p.Elements();
+    const int rest = int(els.size()) - elementsAfter - 1;
+    if (!tail.isEmpty() || rest < 1 || els[rest].isTable || els[rest].textLength() != 0 ||
+        els[rest].listId.isEmpty()) {
+        return;
+    }
+    TakeOutOfList(els[rest].Paragraph());
+    doc.EditedFrom(rest);
 }
 
 // Some filters (Word 97) join the file's last paragraph to the text after the insertion
@@ -130,6 +181,7 @@ void InsertFile(OpenDocument& doc, int start, int end, const QString& fileName) 
                               QStringLiteral("InsertFile: %1").arg(fileName));
     }
     const QString what = QStringLiteral("InsertFile %1").arg(fileName);
+    doc.workspace.link.FileRead(fileName);
     QString failure;
     doc.workspace.link.Guarded(what, doc.workspace.link.LoadDeadline(), [&] {
         if (end > start) {
@@ -171,17 +223,20 @@ void InsertFile(OpenDocument& doc, int start, int end, const QString& fileName) 
         // The server's own format keeps all of it: the file goes in through such a copy.
         QTemporaryDir dir;
         const QString copy = dir.filePath(QStringLiteral("insert.odt"));
+        std::vector<TrackedChange> changes;
         if (!dir.isValid() || !ConvertForInsert(doc, InsertSource(doc, info.absoluteFilePath()),
-                                                copy, passwordAsked)) {
+                                                copy, passwordAsked, changes)) {
             failure = QStringLiteral("the file could not be read");
             return;
         }
         insert(copy);
+        RestoreTrackedChanges(doc.model, changes);
         if (failure.isNull() && doc.BodyPositions().End() == countBefore && info.size() > 0) {
             failure = QStringLiteral("nothing could be inserted from the file");
         }
         properties.Restore();
         if (failure.isNull()) {
+            PlainSpareParagraph(doc, elementsAfter, tail);
             SplitInsertedEnd(doc, elementsAfter, tail, countBefore);
             JoinInsertedStart(doc, index, offset, wasEmpty, holderDesc, countBefore);
         }

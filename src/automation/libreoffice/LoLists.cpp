@@ -188,8 +188,7 @@ public:
                     Reference<css::beans::XPropertySet>(label, UNO_QUERY_THROW)
                         ->setPropertyValue("CharFontName", Any(ToOUString(bulletFont)));
                 }
-                props->setPropertyValue("NumberingStyleName", Any(OUString()));
-                props->setPropertyValue("NumberingRules", Any());
+                TakeOutOfList(props);
                 if (!LabelOf(props).isEmpty()) {
                     props->setPropertyValue("NumberingIsNumber", Any(false));
                 }
@@ -314,6 +313,12 @@ private:
 };
 
 }  // namespace
+
+void TakeOutOfList(const Reference<css::uno::XInterface>& paragraph) {
+    Reference<css::beans::XPropertySet> props(paragraph, UNO_QUERY_THROW);
+    props->setPropertyValue("NumberingStyleName", Any(OUString()));
+    props->setPropertyValue("NumberingRules", Any());
+}
 
 std::unique_ptr<Lists> MakeLists(std::shared_ptr<OpenDocument> doc) {
     return std::make_unique<LoLists>(std::move(doc));

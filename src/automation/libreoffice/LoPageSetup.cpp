@@ -45,7 +45,78 @@ QSet<QString> StylesOf(const Positions& p, int first, int last) {
     return styles;
 }
 
-class RangePageSetup : public PageSetup {
+// The element that starts the section holding element `at`, and its page style.
+std::pair<int, QString> SectionStyle(const Positions& p, int at) {
+    const auto& els = p.Elements();
+    int section = at;
+    while (section > 0 && els[section].pageDescName.isEmpty()) {
+        --section;
+    }
+    QString style = els[section].pageDescName;
+    if (style.isEmpty()) {
+        const auto styles = StylesOf(p, section, section);
+        style = styles.isEmpty() ? QStringLiteral("Standard") : *styles.begin();
+    }
+    return {section, style};
+}
+
+Reference<css::beans::XPropertySet> StyleNamed(OpenDocument& doc, const QString& name) {
+    return Reference<css::beans::XPropertySet>(PageStyles(doc.model)->getByName(ToOUString(name)),
+                                               UNO_QUERY_THROW);
+}
+
+// Every page style the body uses, with the styles of the pages after their first.
+QSet<QString> UsedStyles(OpenDocument& doc, const Positions& p) {
+    QSet<QString> styles = StylesOf(p, 0, int(p.Elements().size()) - 1);
+    auto pageStyles = PageStyles(doc.model);
+    for (const QString& style : QSet<QString>(styles)) {
+        if (!pageStyles->hasByName(ToOUString(style))) {
+            continue;
+        }
+        OUString follow;
+        StyleNamed(doc, style)->getPropertyValue("FollowStyle") >>= follow;
+        if (!follow.isEmpty() && pageStyles->hasByName(follow)) {
+            styles.insert(ToQString(follow));
+        }
+    }
+    QSet<QString> existing;
+    for (const QString& style : styles) {
+        if (pageStyles->hasByName(ToOUString(style))) {
+            existing.insert(style);
+        }
+    }
+    return existing;
+}
+
+double ValueIn(OpenDocument& doc, const QString& style, PageValue value) {
+    PageGeometry g = GeometryOf(StyleNamed(doc, style));
+    return ToPoints(ValueOf(g, value));
+}
+
+// Word's paper and margin members, each through one reader and one writer.
+class PageValues : public PageSetup {
+public:
+    double PageWidth() override { return Get("PageSetup.PageWidth", PageValue::Width); }
+    double PageHeight() override { return Get("PageSetup.PageHeight", PageValue::Height); }
+    double TopMargin() override { return Get("PageSetup.TopMargin", PageValue::Top); }
+    double BottomMargin() override { return Get("PageSetup.BottomMargin", PageValue::Bottom); }
+    double LeftMargin() override { return Get("PageSetup.LeftMargin", PageValue::Left); }
+    double RightMargin() override { return Get("PageSetup.RightMargin", PageValue::Right); }
+    void SetPageWidth(double v) override { Set("PageSetup.SetPageWidth", PageValue::Width, v); }
+    void SetPageHeight(double v) override { Set("PageSetup.SetPageHeight", PageValue::Height, v); }
+    void SetTopMargin(double v) override { Set("PageSetup.SetTopMargin", PageValue::Top, v); }
+    void SetBottomMargin(double v) override {
+        Set("PageSetup.SetBottomMargin", PageValue::Bottom, v);
+    }
+    void SetLeftMargin(double v) override { Set("PageSetup.SetLeftMargin", PageValue::Left, v); }
+    void SetRightMargin(double v) override { Set("PageSetup.SetRightMargin", PageValue::Right, v); }
+
+protected:
+    virtual double Get(const char* what, PageValue value) = 0;
+    virtual void Set(const char* what, PageValue value, double points) = 0;
+};
+
+class RangePageSetup : public PageValues {
 public:
     RangePageSetup(std::shared_ptr<OpenDocument> doc, int start, int end)
         : doc_(std::move(doc)), start_(start), end_(end) {}
@@ -73,40 +144,64 @@ public:
         const bool landscape = orientation == wdOrientLandscape;
         doc_->workspace.link.Guarded(QStringLiteral("PageSetup.SetOrientation"), [&] {
             const Positions& p = doc_->BodyPositions();
-            const auto& els = p.Elements();
-            int at = p.ElementAt(std::clamp(start_, 0, p.End()));
-            // The section begins where a page style is set, or at the start of the document.
-            int section = at;
-            while (section > 0 && els[section].pageDescName.isEmpty()) {
-                --section;
-            }
-            QString style = els[section].pageDescName;
-            if (style.isEmpty()) {
-                const auto styles = StylesOf(p, section, section);
-                style = styles.isEmpty() ? QStringLiteral("Standard") : *styles.begin();
-            }
-            const QString target = doc_->StyleWithOrientation(style, landscape);
-            if (target != els[section].pageDescName) {
-                Reference<css::beans::XPropertySet> props(
-                    els[section].isTable
-                        ? Reference<css::uno::XInterface>(els[section].table, UNO_QUERY)
-                        : Reference<css::uno::XInterface>(els[section].Paragraph(), UNO_QUERY),
-                    UNO_QUERY_THROW);
-                props->setPropertyValue("PageDescName", Any(ToOUString(target)));
-                // The section's elements change page style; those before it do not.
-                doc_->EditedFrom(section);
-            }
-            doc_->PageStylesEdited();
+            const auto [section, style] =
+                SectionStyle(p, p.ElementAt(std::clamp(start_, 0, p.End())));
+            UseStyle(section, doc_->StyleWithOrientation(style, landscape));
         });
     }
 
 private:
+    double Get(const char* what, PageValue value) override {
+        doc_->RequireOpen(what);
+        double result = 0;
+        doc_->workspace.link.Guarded(QString::fromLatin1(what), [&] {
+            const Positions& p = doc_->BodyPositions();
+            const auto [section, style] =
+                SectionStyle(p, p.ElementAt(std::clamp(start_, 0, p.End())));
+            result = ValueIn(*doc_, style, value);
+        });
+        return result;
+    }
+
+    // The section gets a page style of its own with the new value; other sections that
+    // shared its style keep theirs.
+    void Set(const char* what, PageValue value, double points) override {
+        doc_->RequireOpen(what);
+        doc_->workspace.link.Guarded(QString::fromLatin1(what), [&] {
+            const Positions& p = doc_->BodyPositions();
+            const auto [section, style] =
+                SectionStyle(p, p.ElementAt(std::clamp(start_, 0, p.End())));
+            PageGeometry g = GeometryOf(StyleNamed(*doc_, style));
+            const sal_Int32 units = ToServerUnits(points);
+            if (ValueOf(g, value) == units) {
+                return;
+            }
+            ValueOf(g, value) = units;
+            UseStyle(section, StyleWithGeometry(doc_->model, style, g));
+        });
+    }
+
+    void UseStyle(int section, const QString& target) {
+        const auto& els = doc_->BodyPositions().Elements();
+        if (target != els[section].pageDescName) {
+            Reference<css::beans::XPropertySet> props(
+                els[section].isTable
+                    ? Reference<css::uno::XInterface>(els[section].table, UNO_QUERY)
+                    : Reference<css::uno::XInterface>(els[section].Paragraph(), UNO_QUERY),
+                UNO_QUERY_THROW);
+            props->setPropertyValue("PageDescName", Any(ToOUString(target)));
+            // The section's elements change page style; those before it do not.
+            doc_->EditedFrom(section);
+        }
+        doc_->PageStylesEdited();
+    }
+
     std::shared_ptr<OpenDocument> doc_;
     int start_;
     int end_;
 };
 
-class DocumentPageSetup : public PageSetup {
+class DocumentPageSetup : public PageValues {
 public:
     explicit DocumentPageSetup(std::shared_ptr<OpenDocument> doc) : doc_(std::move(doc)) {}
 
@@ -124,28 +219,8 @@ public:
         doc_->RequireOpen("PageSetup.SetOrientation");
         const bool landscape = orientation == wdOrientLandscape;
         doc_->workspace.link.Guarded(QStringLiteral("PageSetup.SetOrientation"), [&] {
-            const Positions& p = doc_->BodyPositions();
-            QSet<QString> styles = StylesOf(p, 0, int(p.Elements().size()) - 1);
-            // The pages after a first page use its follow style.
-            Reference<css::style::XStyleFamiliesSupplier> families(doc_->model, UNO_QUERY_THROW);
-            Reference<css::container::XNameAccess> pageStyles(
-                families->getStyleFamilies()->getByName("PageStyles"), UNO_QUERY_THROW);
-            for (const QString& style : QSet<QString>(styles)) {
-                if (!pageStyles->hasByName(ToOUString(style))) {
-                    continue;
-                }
-                OUString follow;
-                Reference<css::beans::XPropertySet>(pageStyles->getByName(ToOUString(style)),
-                                                    UNO_QUERY_THROW)
-                    ->getPropertyValue("FollowStyle") >>= follow;
-                if (!follow.isEmpty() && pageStyles->hasByName(follow)) {
-                    styles.insert(ToQString(follow));
-                }
-            }
-            for (const QString& style : styles) {
-                if (pageStyles->hasByName(ToOUString(style))) {
-                    doc_->SetStyleOrientation(style, landscape);
-                }
+            for (const QString& style : UsedStyles(*doc_, doc_->BodyPositions())) {
+                doc_->SetStyleOrientation(style, landscape);
             }
             // The styles changed in place: the paragraphs keep their style names.
             doc_->PageStylesEdited();
@@ -153,6 +228,30 @@ public:
     }
 
 private:
+    // The first section's value.
+    double Get(const char* what, PageValue value) override {
+        doc_->RequireOpen(what);
+        double result = 0;
+        doc_->workspace.link.Guarded(QString::fromLatin1(what), [&] {
+            result = ValueIn(*doc_, SectionStyle(doc_->BodyPositions(), 0).second, value);
+        });
+        return result;
+    }
+
+    // Every section: their styles change in place.
+    void Set(const char* what, PageValue value, double points) override {
+        doc_->RequireOpen(what);
+        doc_->workspace.link.Guarded(QString::fromLatin1(what), [&] {
+            for (const QString& style : UsedStyles(*doc_, doc_->BodyPositions())) {
+                const auto props = StyleNamed(*doc_, style);
+                PageGeometry g = GeometryOf(props);
+                ValueOf(g, value) = ToServerUnits(points);
+                SetGeometry(props, g);
+            }
+            doc_->PageStylesEdited();
+        });
+    }
+
     std::shared_ptr<OpenDocument> doc_;
 };
 

@@ -6,11 +6,95 @@
 #include <com/sun/star/beans/PropertyAttribute.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
-#include <com/sun/star/style/XStyle.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/text/XTextCopy.hpp>
 
+#include <cmath>
+
 namespace tobrane::automation::libreoffice {
+
+namespace {
+
+// A header or footer lies inside Word's margin: the server's margin ends where it begins.
+sal_Int32 Furniture(const Reference<css::beans::XPropertySet>& style, const char* on,
+                    const char* height) {
+    bool isOn = false;
+    style->getPropertyValue(OUString::createFromAscii(on)) >>= isOn;
+    sal_Int32 value = 0;
+    if (isOn) {
+        style->getPropertyValue(OUString::createFromAscii(height)) >>= value;
+    }
+    return value;
+}
+
+sal_Int32 Int(const Reference<css::beans::XPropertySet>& style, const char* name) {
+    sal_Int32 value = 0;
+    style->getPropertyValue(OUString::createFromAscii(name)) >>= value;
+    return value;
+}
+
+// Word's margin `value` with a header or footer of `furniture` in it: the server's margin and
+// the furniture's height (which holds its distance to the body).
+void SetMargin(const Reference<css::beans::XPropertySet>& style, const char* margin, const char* on,
+               const char* height, sal_Int32 value) {
+    constexpr sal_Int32 kLeast = 100;  // 1 mm: the least height the server gives furniture
+    bool isOn = false;
+    style->getPropertyValue(OUString::createFromAscii(on)) >>= isOn;
+    if (!isOn) {
+        style->setPropertyValue(OUString::createFromAscii(margin), Any(value));
+        return;
+    }
+    sal_Int32 edge = Int(style, margin);
+    if (value - edge < kLeast) {
+        edge = std::max<sal_Int32>(0, value - kLeast);
+    }
+    style->setPropertyValue(OUString::createFromAscii(margin), Any(edge));
+    style->setPropertyValue(OUString::createFromAscii(height), Any(value - edge));
+}
+
+QString Suffix(const PageGeometry& g) {
+    return QStringLiteral(" {%1x%2 %3 %4 %5 %6}")
+        .arg(g.width)
+        .arg(g.height)
+        .arg(g.top)
+        .arg(g.bottom)
+        .arg(g.left)
+        .arg(g.right);
+}
+
+// The style a derived one was made from.
+QString RootOf(const QString& style) {
+    const int at = style.lastIndexOf(QStringLiteral(" {"));
+    return at > 0 && style.endsWith(QLatin1Char('}')) ? style.left(at) : style;
+}
+
+}  // namespace
+
+sal_Int32 ToServerUnits(double points) {
+    return sal_Int32(std::lround(points * 2540.0 / 72.0));
+}
+
+double ToPoints(sal_Int32 serverUnits) {
+    return serverUnits * 72.0 / 2540.0;
+}
+
+sal_Int32& ValueOf(PageGeometry& geometry, PageValue value) {
+    switch (value) {
+        case PageValue::Width:
+            return geometry.width;
+        case PageValue::Height:
+            return geometry.height;
+        case PageValue::Top:
+            return geometry.top;
+        case PageValue::Bottom:
+            return geometry.bottom;
+        case PageValue::Left:
+            return geometry.left;
+        case PageValue::Right:
+            break;
+    }
+    return geometry.right;
+}
 
 Reference<css::container::XNameContainer> PageStyles(const Reference<css::frame::XModel>& model) {
     Reference<css::style::XStyleFamiliesSupplier> families(model, UNO_QUERY_THROW);
@@ -18,30 +102,98 @@ Reference<css::container::XNameContainer> PageStyles(const Reference<css::frame:
         families->getStyleFamilies()->getByName("PageStyles"), UNO_QUERY_THROW);
 }
 
-void GiveStylesOwnNames(const Reference<css::frame::XModel>& document,
-                        const Reference<css::frame::XModel>& file) {
-    const auto ours = PageStyles(document);
-    const auto theirs = PageStyles(file);
-    const auto names = theirs->getElementNames();
-    for (const OUString& name : names) {
-        Reference<css::style::XStyle> style(theirs->getByName(name), UNO_QUERY);
-        if (!style.is() || !style->isUserDefined() || !ours->hasByName(name)) {
+PageGeometry GeometryOf(const Reference<css::beans::XPropertySet>& style) {
+    PageGeometry g;
+    g.width = Int(style, "Width");
+    g.height = Int(style, "Height");
+    g.top = Int(style, "TopMargin") + Furniture(style, "HeaderIsOn", "HeaderHeight");
+    g.bottom = Int(style, "BottomMargin") + Furniture(style, "FooterIsOn", "FooterHeight");
+    g.left = Int(style, "LeftMargin");
+    g.right = Int(style, "RightMargin");
+    return g;
+}
+
+void SetGeometry(const Reference<css::beans::XPropertySet>& style, const PageGeometry& g) {
+    if (GeometryOf(style) == g) {
+        return;
+    }
+    style->setPropertyValue("IsLandscape", Any(g.width > g.height));
+    style->setPropertyValue("Width", Any(g.width));
+    style->setPropertyValue("Height", Any(g.height));
+    style->setPropertyValue("LeftMargin", Any(g.left));
+    style->setPropertyValue("RightMargin", Any(g.right));
+    SetMargin(style, "TopMargin", "HeaderIsOn", "HeaderHeight", g.top);
+    SetMargin(style, "BottomMargin", "FooterIsOn", "FooterHeight", g.bottom);
+}
+
+Reference<css::beans::XPropertySet> CopyPageStyle(const Reference<css::frame::XModel>& model,
+                                                  const QString& from, const QString& name) {
+    auto styles = PageStyles(model);
+    Reference<css::beans::XPropertySet> source(styles->getByName(ToOUString(from)),
+                                               UNO_QUERY_THROW);
+    Reference<css::lang::XMultiServiceFactory> factory(model, UNO_QUERY_THROW);
+    Reference<css::beans::XPropertySet> copy(
+        factory->createInstance("com.sun.star.style.PageStyle"), UNO_QUERY_THROW);
+    const OUString uname = ToOUString(name);
+    styles->insertByName(uname, Any(copy));
+    copy.set(styles->getByName(uname), UNO_QUERY_THROW);
+    for (const auto& property : source->getPropertySetInfo()->getProperties()) {
+        if (property.Attributes & css::beans::PropertyAttribute::READONLY) {
             continue;
         }
-        OUString free;
-        for (int k = 2;; ++k) {
-            free = name + " (" + OUString::number(k) + ")";
-            if (!ours->hasByName(free) && !theirs->hasByName(free)) {
-                break;
-            }
+        if (property.Name == "FollowStyle" || property.Name == "DisplayName") {
+            continue;
         }
-        // Renaming carries the paragraphs and follow-on styles that name it along.
         try {
-            style->setName(free);
-        } catch (const css::uno::RuntimeException&) {
-            // A style the server will not rename is inserted as it is.
+            copy->setPropertyValue(property.Name, source->getPropertyValue(property.Name));
+        } catch (const css::uno::Exception&) {
+            // Properties that only make sense on the original (names, links) stay default.
         }
     }
+    // Headers and footers are texts of their own: copy their content.
+    for (const char* text : {"HeaderText", "HeaderTextLeft", "HeaderTextFirst", "FooterText",
+                             "FooterTextLeft", "FooterTextFirst"}) {
+        try {
+            Reference<css::text::XTextCopy> in(
+                source->getPropertyValue(OUString::createFromAscii(text)), UNO_QUERY);
+            Reference<css::text::XTextCopy> out(
+                copy->getPropertyValue(OUString::createFromAscii(text)), UNO_QUERY);
+            if (in.is() && out.is()) {
+                out->copyText(in);
+            }
+        } catch (const css::uno::Exception&) {
+        }
+    }
+    return copy;
+}
+
+QString StyleWithGeometry(const Reference<css::frame::XModel>& model, const QString& style,
+                          const PageGeometry& geometry) {
+    auto styles = PageStyles(model);
+    const QString root = RootOf(style);
+    if (!styles->hasByName(ToOUString(root))) {
+        return style;
+    }
+    Reference<css::beans::XPropertySet> rootStyle(styles->getByName(ToOUString(root)),
+                                                  UNO_QUERY_THROW);
+    if (GeometryOf(rootStyle) == geometry) {
+        return root;
+    }
+    const QString name = root + Suffix(geometry);
+    if (styles->hasByName(ToOUString(name))) {
+        return name;
+    }
+    Reference<css::beans::XPropertySet> copy = CopyPageStyle(model, root, name);
+    SetGeometry(copy, geometry);
+    OUString follow;
+    rootStyle->getPropertyValue("FollowStyle") >>= follow;
+    if (follow.isEmpty() || ToQString(follow) == root || !styles->hasByName(follow)) {
+        copy->setPropertyValue("FollowStyle", Any(ToOUString(name)));
+    } else {
+        copy->setPropertyValue(
+            "FollowStyle", Any(ToOUString(StyleWithGeometry(model, ToQString(follow), geometry))));
+    }
+    return name;
 }
 
 bool OpenDocument::IsLandscape(const QString& pageStyle) {
@@ -105,38 +257,7 @@ QString OpenDocument::StyleWithOrientation(const QString& styleName, bool landsc
     }
     Reference<css::beans::XPropertySet> source(styles->getByName(ToOUString(styleName)),
                                                UNO_QUERY_THROW);
-    Reference<css::lang::XMultiServiceFactory> factory(model, UNO_QUERY_THROW);
-    Reference<css::beans::XPropertySet> copy(
-        factory->createInstance("com.sun.star.style.PageStyle"), UNO_QUERY_THROW);
-    styles->insertByName(uname, Any(copy));
-    copy.set(styles->getByName(uname), UNO_QUERY_THROW);
-    for (const auto& property : source->getPropertySetInfo()->getProperties()) {
-        if (property.Attributes & css::beans::PropertyAttribute::READONLY) {
-            continue;
-        }
-        if (property.Name == "FollowStyle" || property.Name == "DisplayName") {
-            continue;
-        }
-        try {
-            copy->setPropertyValue(property.Name, source->getPropertyValue(property.Name));
-        } catch (const css::uno::Exception&) {
-            // Properties that only make sense on the original (names, links) stay default.
-        }
-    }
-    // Headers and footers are texts of their own: copy their content.
-    for (const char* text : {"HeaderText", "HeaderTextLeft", "HeaderTextFirst", "FooterText",
-                             "FooterTextLeft", "FooterTextFirst"}) {
-        try {
-            Reference<css::text::XTextCopy> from(
-                source->getPropertyValue(OUString::createFromAscii(text)), UNO_QUERY);
-            Reference<css::text::XTextCopy> to(
-                copy->getPropertyValue(OUString::createFromAscii(text)), UNO_QUERY);
-            if (from.is() && to.is()) {
-                to->copyText(from);
-            }
-        } catch (const css::uno::Exception&) {
-        }
-    }
+    Reference<css::beans::XPropertySet> copy = CopyPageStyle(model, styleName, name);
     OUString follow;
     source->getPropertyValue("FollowStyle") >>= follow;
     if (follow.isEmpty() || ToQString(follow) == styleName) {

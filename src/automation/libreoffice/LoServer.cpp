@@ -18,8 +18,14 @@ LoServer::LoServer(LibreOfficeOptions options)
     : options_(std::move(options)),
       process_(options_.sofficeBinary.isEmpty()
                    ? QDir(options_.programDir).filePath(QStringLiteral("soffice.bin"))
-                   : options_.sofficeBinary),
-      watchdog_([this] { process_.Kill(); }) {}
+                   : options_.sofficeBinary,
+               options_.isolateNetwork),
+      watchdog_([this] { process_.Kill(); },
+                [this] {
+                    return options_.memoryLimitMb > 0 &&
+                           process_.ResidentBytes() > options_.memoryLimitMb * 1024 * 1024;
+                }),
+      document_(options_.documentDeadline) {}
 
 LoServer::~LoServer() {
     Stop();
@@ -82,7 +88,7 @@ bool LoServer::Start(QString* error) {
     }
     try {
         bridge_.Desktop();
-        SwitchLockingOff();
+        ConfigureProfile();
         process_.RecordSockets();
     } catch (const css::uno::Exception& e) {
         return fail(QStringLiteral("soffice is not usable: %1").arg(ToQString(e.Message)));
@@ -96,19 +102,45 @@ bool LoServer::Start(QString* error) {
     return true;
 }
 
-// Lock files would otherwise appear beside every document opened for writing, and a stale one
-// left by a dead server makes later loads of that document fail silently.
-void LoServer::SwitchLockingOff() {
-    const auto provider = css::configuration::theDefaultProvider::get(bridge_.Context());
-    const css::uno::Any nodePath(css::beans::NamedValue(
-        "nodepath", css::uno::Any(OUString("/org.openoffice.Office.Common/Misc"))));
-    const css::uno::Sequence<css::uno::Any> args(&nodePath, 1);
+namespace {
+
+void SetConfiguration(const css::uno::Reference<css::uno::XComponentContext>& context,
+                      const char* nodePath, const char* name, const css::uno::Any& value) {
+    const auto provider = css::configuration::theDefaultProvider::get(context);
+    const css::uno::Any node(
+        css::beans::NamedValue("nodepath", css::uno::Any(OUString::createFromAscii(nodePath))));
+    const css::uno::Sequence<css::uno::Any> args(&node, 1);
     const css::uno::Reference<css::uno::XInterface> access = provider->createInstanceWithArguments(
         "com.sun.star.configuration.ConfigurationUpdateAccess", args);
     css::uno::Reference<css::container::XNameReplace>(access, css::uno::UNO_QUERY_THROW)
-        ->replaceByName("UseLocking", css::uno::Any(false));
+        ->replaceByName(OUString::createFromAscii(name), value);
     css::uno::Reference<css::util::XChangesBatch>(access, css::uno::UNO_QUERY_THROW)
         ->commitChanges();
+}
+
+}  // namespace
+
+void LoServer::ConfigureProfile() {
+    // Lock files would otherwise appear beside every document opened for writing, and a stale
+    // one left by a dead server makes later loads of that document fail silently.
+    SetConfiguration(bridge_.Context(), "/org.openoffice.Office.Common/Misc", "UseLocking",
+                     css::uno::Any(false));
+    // A document must not make the server reach the network: a linked picture is read when a
+    // range holding it is copied, whatever the trust settings say. The server's own network
+    // namespace (SofficeProcess) stops that; where the system allows none, every URL goes to a
+    // proxy on a port of this machine that nothing listens on, so that no request leaves for
+    // the linked host. The links themselves stay in the documents.
+    for (const char* scheme : {"HTTP", "HTTPS", "FTP"}) {
+        const QByteArray prefix = QByteArray("ooInet") + scheme + "Proxy";
+        SetConfiguration(bridge_.Context(), "/org.openoffice.Inet/Settings",
+                         (prefix + "Name").constData(), css::uno::Any(OUString("127.0.0.1")));
+        SetConfiguration(bridge_.Context(), "/org.openoffice.Inet/Settings",
+                         (prefix + "Port").constData(), css::uno::Any(sal_Int32(1)));
+    }
+    SetConfiguration(bridge_.Context(), "/org.openoffice.Inet/Settings", "ooInetNoProxy",
+                     css::uno::Any(OUString()));
+    SetConfiguration(bridge_.Context(), "/org.openoffice.Inet/Settings", "ooInetProxyType",
+                     css::uno::Any(sal_Int32(1)));  // manual
 }
 
 void LoServer::Stop() {
@@ -183,7 +215,11 @@ void LoServer::Guarded(const QString& what, std::chrono::milliseconds deadline,
                        const std::function<void()>& call) {
     RequireUsable(what);
     std::optional<AutomationError> failure;
-    watchdog_.Arm(deadline);
+    // A call inside another is already counted, and already limited, by the outer one.
+    const bool outermost = depth_++ == 0;
+    const auto limit = outermost ? document_.Limit(deadline) : deadline;
+    const auto started = std::chrono::steady_clock::now();
+    watchdog_.Arm(limit);
     try {
         call();
     } catch (const AutomationError& e) {
@@ -197,13 +233,29 @@ void LoServer::Guarded(const QString& what, std::chrono::milliseconds deadline,
         failure = AutomationError(ErrorKind::CallFailed, what);
     }
     watchdog_.Disarm();
+    --depth_;
+    if (outermost) {
+        document_.Spent(std::chrono::steady_clock::now() - started);
+    }
     if (watchdog_.Fired()) {
+        // The watchdog killed the server: the call failed for the reason it was killed.
         timedOut_ = true;
         MarkLost();
-        throw AutomationError(ErrorKind::TimedOut,
-                              QStringLiteral("%1: no answer within %2 ms, server stopped")
-                                  .arg(what)
-                                  .arg(deadline.count()));
+        if (watchdog_.FiredOverLimit()) {
+            throw AutomationError(ErrorKind::TooMuchMemory,
+                                  QStringLiteral("%1: more than %2 MB resident, server stopped")
+                                      .arg(what)
+                                      .arg(options_.memoryLimitMb));
+        }
+        throw AutomationError(
+            ErrorKind::TimedOut,
+            limit < deadline
+                ? QStringLiteral("%1: %2 took the server more than %3 ms in all, server stopped")
+                      .arg(what, document_.Current())
+                      .arg(document_.Budget().count())
+                : QStringLiteral("%1: no answer within %2 ms, server stopped")
+                      .arg(what)
+                      .arg(deadline.count()));
     }
     if (failure) {
         if (failure->kind() == ErrorKind::ServerGone || !Usable()) {

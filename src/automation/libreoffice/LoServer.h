@@ -4,6 +4,7 @@
 // broken, or killed after a deadline) every later call throws ServerGone; there is no restart
 // inside one server: a new Application starts a new one.
 
+#include "DocumentDeadline.h"
 #include "LibreOfficeOptions.h"
 #include "SofficeProcess.h"
 #include "UnoBridge.h"
@@ -39,6 +40,13 @@ public:
     using UnoLink::Guarded;
     void Guarded(const QString& what, std::chrono::milliseconds deadline,
                  const std::function<void()>& call) override;
+    void FileRead(const QString& path) override { document_.Read(path); }
+    // What is left of the current document's time in calls.
+    std::chrono::milliseconds DocumentTimeLeft() const {
+        return document_.Limit(std::chrono::milliseconds::max());
+    }
+    void FileWritten(const QString& path) override { document_.Written(path); }
+    qint64 ServerPid() const override { return process_.Pid(); }
     std::chrono::milliseconds LoadDeadline() const override { return options_.loadDeadline; }
     std::chrono::milliseconds StoreDeadline() const override { return options_.storeDeadline; }
     std::chrono::milliseconds CallDeadline() const override { return options_.callDeadline; }
@@ -61,12 +69,15 @@ public:
     int Restarts() const { return restarts_; }
 
 private:
-    void SwitchLockingOff();
+    // Settings of the private profile that keep documents from acting on their own.
+    void ConfigureProfile();
 
     LibreOfficeOptions options_;
     SofficeProcess process_;
     UnoBridge bridge_;
     Watchdog watchdog_;
+    DocumentDeadline document_;
+    int depth_ = 0;  // guarded calls running (one inside another)
     bool lost_ = false;
     bool timedOut_ = false;
     bool stopped_ = false;

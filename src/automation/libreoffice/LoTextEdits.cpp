@@ -1,6 +1,7 @@
 #include "LoTextEdits.h"
 
 #include "LoErrors.h"
+#include "LoLists.h"
 #include "LoOpenDocument.h"
 
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
@@ -239,6 +240,10 @@ int InsertNextPageBreak(OpenDocument& doc, int pos) {
     props->setPropertyValue("BreakType", Any(css::style::BreakType_NONE));
     props->setPropertyValue("PageDescName",
                             Any(ToOUString(style.isEmpty() ? QStringLiteral("Standard") : style)));
+    // A new section's paragraph does not carry on the list it was split from.
+    if (!p.Elements()[index].listId.isEmpty()) {
+        TakeOutOfList(cursor);
+    }
     doc.EditedFrom(index);
     const Positions& now = doc.BodyPositions();
     return now.Elements()[index + 1].textStart();

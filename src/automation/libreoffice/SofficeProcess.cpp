@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -93,6 +94,64 @@ void SweepStaleProfiles() {
     }
 }
 
+bool WriteAll(const char* path, const QByteArray& text) {
+    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = write(fd, text.constData(), static_cast<size_t>(text.size())) ==
+                         static_cast<ssize_t>(text.size());
+    close(fd);
+    return written;
+}
+
+// The maps that keep a process's own ids inside a user namespace of its own.
+struct IdMaps {
+    uid_t uid = getuid();
+    gid_t gid = getgid();
+    QByteArray uidMap = QByteArray::number(uid) + ' ' + QByteArray::number(uid) + " 1\n";
+    QByteArray gidMap = QByteArray::number(gid) + ' ' + QByteArray::number(gid) + " 1\n";
+};
+
+// In a child, between fork and exec (system calls only). A network namespace of its own,
+// with no interface up, so that nothing a document links to (pictures, objects, fonts on a
+// URL) can be fetched: a connection fails at once instead of waiting on a host. Without the
+// privilege for a network namespace, one inside a user namespace of its own that keeps its
+// ids. True when the process has it with its ids unchanged.
+bool IsolateNetwork(const IdMaps& maps) {
+    if (unshare(CLONE_NEWNET) == 0) {
+        return true;
+    }
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) {
+        return false;
+    }
+    WriteAll("/proc/self/setgroups", "deny");
+    return WriteAll("/proc/self/uid_map", maps.uidMap) &&
+           WriteAll("/proc/self/gid_map", maps.gidMap) && getuid() == maps.uid &&
+           getgid() == maps.gid;
+}
+
+// Whether a child can have a network of its own here, tried once in a child that does nothing
+// else: where a user namespace is allowed but its ids cannot be kept (the server's pipe is
+// named after its uid), soffice must run without one.
+bool NetworkIsolationWorks() {
+    static const bool works = [] {
+        const IdMaps maps;
+        const pid_t pid = fork();
+        if (pid < 0) {
+            return false;
+        }
+        if (pid == 0) {
+            _exit(IsolateNetwork(maps) ? 0 : 1);
+        }
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }();
+    return works;
+}
+
 int DecodeStatus(int status) {
     if (WIFEXITED(status)) {
         return WEXITSTATUS(status);
@@ -105,8 +164,8 @@ int DecodeStatus(int status) {
 
 }  // namespace
 
-SofficeProcess::SofficeProcess(const QString& binary)
-    : binary_(binary), pipeName_(RandomPipeName()) {}
+SofficeProcess::SofficeProcess(const QString& binary, bool isolateNetwork)
+    : binary_(binary), isolateNetwork_(isolateNetwork), pipeName_(RandomPipeName()) {}
 
 SofficeProcess::~SofficeProcess() {
     KillAndReap();
@@ -181,6 +240,9 @@ bool SofficeProcess::Spawn(QString* error) {
     }
     envp.push_back(nullptr);
     const pid_t parent = getpid();
+    // Where the system allows none, the profile's proxy settings keep requests in (LoServer).
+    const bool isolateNetwork = isolateNetwork_ && NetworkIsolationWorks();
+    const IdMaps maps;
 
     std::lock_guard lock(mutex_);
     const pid_t pid = fork();
@@ -195,6 +257,9 @@ bool SofficeProcess::Spawn(QString* error) {
             _exit(127);
         }
         setpgid(0, 0);  // its own group: a kill reaches any helper it starts
+        if (isolateNetwork) {
+            IsolateNetwork(maps);
+        }
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -335,6 +400,17 @@ void SofficeProcess::RemoveStaleSockets() {
         RemoveSocketFile(path);
     }
     sockets_.clear();
+}
+
+qint64 SofficeProcess::ResidentBytes() const {
+    const pid_t pid = Pid();
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+    if (pid == 0 || !statm.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    // size resident shared text lib data dt, in pages
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
 }
 
 std::optional<int> SofficeProcess::LastExit() const {

@@ -21,7 +21,8 @@ class SofficeProcess {
 public:
     // binary: soffice.bin (run directly: the wrapper script would put a second process
     // between us and the server).
-    explicit SofficeProcess(const QString& binary);
+    // isolateNetwork: in a network namespace of its own where the system allows it.
+    explicit SofficeProcess(const QString& binary, bool isolateNetwork = true);
     // Kills the child if it still runs, reaps it and removes the profile.
     ~SofficeProcess();
     SofficeProcess(const SofficeProcess&) = delete;
@@ -48,6 +49,8 @@ public:
     void Kill();
     // Kill, then reap.
     void KillAndReap();
+    // The child's resident memory in bytes (0 when it does not run).
+    qint64 ResidentBytes() const;
     // How the last child ended (see PollExit), when it has.
     std::optional<int> LastExit() const;
 
@@ -62,6 +65,7 @@ private:
     void RemoveStaleSockets();
 
     QString binary_;
+    bool isolateNetwork_;
     QString pipeName_;
     std::unique_ptr<QTemporaryDir> profile_;
     mutable std::mutex mutex_;  // guards pid_ against kill after reap (pid reuse)

@@ -28,6 +28,15 @@ public:
         Guarded(what, CallDeadline(), call);
     }
 
+    // A file of the user's that the calls that follow work on (a source opened read-only, a
+    // file inserted), and a file the server stored: they tell one document's calls from the
+    // next one's, whose time together has a deadline of its own (DocumentDeadline).
+    virtual void FileRead(const QString& path) = 0;
+    virtual void FileWritten(const QString& path) = 0;
+
+    // The server's process id while it runs, else 0.
+    virtual qint64 ServerPid() const = 0;
+
     virtual std::chrono::milliseconds LoadDeadline() const = 0;
     virtual std::chrono::milliseconds StoreDeadline() const = 0;
     virtual std::chrono::milliseconds CallDeadline() const = 0;

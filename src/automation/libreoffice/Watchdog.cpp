@@ -4,8 +4,12 @@
 
 namespace tobrane::automation::libreoffice {
 
-Watchdog::Watchdog(std::function<void()> onExpire)
-    : onExpire_(std::move(onExpire)), thread_([this] { Run(); }) {}
+Watchdog::Watchdog(std::function<void()> onExpire, std::function<bool()> overLimit,
+                   std::chrono::milliseconds pollInterval)
+    : onExpire_(std::move(onExpire)),
+      overLimit_(std::move(overLimit)),
+      pollInterval_(pollInterval),
+      thread_([this] { Run(); }) {}
 
 Watchdog::~Watchdog() {
     {
@@ -39,6 +43,7 @@ void Watchdog::Reset() {
         std::lock_guard lock(mutex_);
         deadlines_.clear();
         fired_ = false;
+        overLimitFired_ = false;
     }
     changed_.notify_all();
 }
@@ -46,6 +51,11 @@ void Watchdog::Reset() {
 bool Watchdog::Fired() const {
     std::lock_guard lock(mutex_);
     return fired_;
+}
+
+bool Watchdog::FiredOverLimit() const {
+    std::lock_guard lock(mutex_);
+    return overLimitFired_;
 }
 
 void Watchdog::Run() {
@@ -56,9 +66,27 @@ void Watchdog::Run() {
             continue;
         }
         const auto due = *std::min_element(deadlines_.begin(), deadlines_.end());
-        if (changed_.wait_until(lock, due) == std::cv_status::timeout && !stopping_ &&
-            !deadlines_.empty() && *std::min_element(deadlines_.begin(), deadlines_.end()) <= due) {
+        const auto poll = std::chrono::steady_clock::now() + pollInterval_;
+        const bool polling = static_cast<bool>(overLimit_) && poll < due;
+        if (changed_.wait_until(lock, polling ? poll : due) != std::cv_status::timeout ||
+            stopping_ || deadlines_.empty()) {
+            continue;
+        }
+        bool over = false;
+        if (overLimit_) {
+            // Read outside the lock: it looks at another process.
+            lock.unlock();
+            over = overLimit_();
+            lock.lock();
+            if (stopping_ || deadlines_.empty()) {
+                continue;
+            }
+        }
+        const bool late = *std::min_element(deadlines_.begin(), deadlines_.end()) <=
+                          std::chrono::steady_clock::now();
+        if (over || late) {
             fired_ = true;
+            overLimitFired_ = over;
             lock.unlock();
             onExpire_();
             lock.lock();

@@ -1,6 +1,7 @@
 #pragma once
-// A thread that runs an action when an armed deadline passes: it kills a server whose call has
-// hung. Arm/Disarm nest; the earliest armed deadline counts.
+// A thread that runs an action when an armed deadline passes, or when a limit checked every
+// pollInterval while armed is crossed: it kills a server whose call has hung or grown too
+// large. Arm/Disarm nest; the earliest armed deadline counts.
 
 #include <chrono>
 #include <condition_variable>
@@ -14,7 +15,8 @@ namespace tobrane::automation::libreoffice {
 class Watchdog {
 public:
     // onExpire runs on the watchdog's thread, at most once per expiry.
-    explicit Watchdog(std::function<void()> onExpire);
+    explicit Watchdog(std::function<void()> onExpire, std::function<bool()> overLimit = {},
+                      std::chrono::milliseconds pollInterval = std::chrono::milliseconds(100));
     ~Watchdog();
     Watchdog(const Watchdog&) = delete;
     Watchdog& operator=(const Watchdog&) = delete;
@@ -25,15 +27,20 @@ public:
     bool Fired() const;
     // Forgets a deadline that fired, for a server started again.
     void Reset();
+    // True when it fired because the limit was crossed.
+    bool FiredOverLimit() const;
 
 private:
     void Run();
 
     std::function<void()> onExpire_;
+    std::function<bool()> overLimit_;
+    std::chrono::milliseconds pollInterval_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::chrono::steady_clock::time_point> deadlines_;
     bool fired_ = false;
+    bool overLimitFired_ = false;
     bool stopping_ = false;
     std::thread thread_;
 };

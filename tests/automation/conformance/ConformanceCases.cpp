@@ -478,6 +478,40 @@ TEST_P(Conformance, ANextPageBreakStartsASectionWithItsOwnOrientation) {
     }
 }
 
+TEST_P(Conformance, PaperAndMarginsAreWrittenPerSection) {
+    const QString path = Fixture("three_pages.docx");
+    const double set[] = {700, 500, 50, 60, 40, 30};  // width, height, top, bottom, left, right
+    const auto values = [](automation::PageSetup& p) {
+        return std::vector<double>{p.PageWidth(),    p.PageHeight(), p.TopMargin(),
+                                   p.BottomMargin(), p.LeftMargin(), p.RightMargin()};
+    };
+    std::vector<double> before;
+    {
+        OpenDoc doc(App(), path, false);
+        before = values(*doc->PageSetup());
+        automation::Selection& selection = App().Selection();
+        selection.EndKey(automation::wdStory);
+        selection.InsertBreak(automation::wdSectionBreakNextPage);
+        selection.SetStart(selection.End() + 1);
+        const auto setup = doc->Range(selection.Start(), doc->Content()->End())->PageSetup();
+        setup->SetPageWidth(set[0]);
+        setup->SetPageHeight(set[1]);
+        setup->SetTopMargin(set[2]);
+        setup->SetBottomMargin(set[3]);
+        setup->SetLeftMargin(set[4]);
+        setup->SetRightMargin(set[5]);
+        doc.Close(true);
+    }
+    OpenDoc doc(App(), path, true);
+    const auto first = values(*doc->Range(0, 0)->PageSetup());
+    const auto last =
+        values(*doc->Range(doc->Content()->End() - 1, doc->Content()->End())->PageSetup());
+    for (size_t i = 0; i < std::size(set); ++i) {
+        EXPECT_NEAR(first[i], before[i], 0.1) << "value " << i;
+        EXPECT_NEAR(last[i], set[i], 0.1) << "value " << i;
+    }
+}
+
 TEST_P(Conformance, SavesInEachFormatAndReopens) {
     const QString text = FixtureNamed("three_pages").Text();
     struct Case {

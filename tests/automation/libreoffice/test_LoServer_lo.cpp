@@ -3,6 +3,8 @@
 #include "automation/AutomationError.h"
 #include "automation/libreoffice/LibreOfficeFactory.h"
 #include "automation/libreoffice/LoApplication.h"
+#include "support/MiniDocx.h"
+#include "support/RequestCounter.h"
 #include "support/TempTree.h"
 
 #include <com/sun/star/io/IOException.hpp>
@@ -11,9 +13,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -22,7 +26,9 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace tobrane::automation::libreoffice {
 namespace {
@@ -111,6 +117,14 @@ bool Runs(pid_t pid, const QString& marker) {
 bool Reaped(pid_t pid) {
     errno = 0;
     return waitpid(pid, nullptr, WNOHANG) == -1 && errno == ECHILD;
+}
+
+qint64 ResidentMb(pid_t pid) {
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE) / (1024 * 1024);
 }
 
 ErrorKind KindOf(const std::function<void()>& call) {
@@ -597,6 +611,180 @@ TEST(LoServerLost, HungServerTimesOutAndIsKilled) {
 
     server.owned->Quit();
     EXPECT_FALSE(QFileInfo::exists(server.profile));
+}
+
+// A server killed during a store leaves nothing in the destination's folder: neither its
+// temporary luNNNN.tmp nor a destination it had begun (or finished) writing unconfirmed; what
+// another program writes there meanwhile stays.
+TEST(LoServerLost, KilledStoreLeavesNothingInTheFolder) {
+    const struct {
+        const char* name;
+        std::function<bool(const QStringList&)> when;
+    } cases[] = {
+        {"while writing its temporary file",
+         [](const QStringList& names) {
+             return !names.filter(QRegularExpression("^lu.*\\.tmp$")).isEmpty();
+         }},
+        {"while copying into the destination",
+         [](const QStringList& names) { return names.contains(QStringLiteral("part.docx")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnServer server(TestOptions());
+        ASSERT_NE(server.app, nullptr);
+        TempTree tree;
+        const QString folder = tree.mkdir(QStringLiteral("out"));
+        // The largest document of the corpus: its store takes long enough to be caught.
+        auto doc = server.app->Documents().Open(CorpusFile("docx4j__Docx4j_Russian.docx"), true);
+        std::atomic<bool> stop{false};
+        std::atomic<bool> killed{false};
+        std::thread watcher([&] {
+            while (!stop) {
+                if (c.when(QDir(folder).entryList(QDir::Files))) {
+                    // Another program's store into the same folder, at the same time.
+                    QFile(folder + QStringLiteral("/luother.tmp")).open(QIODevice::WriteOnly);
+                    kill(server.pid, SIGKILL);
+                    killed = true;
+                    return;
+                }
+            }
+        });
+        ErrorKind kind = ErrorKind::CallFailed;
+        bool threw = false;
+        try {
+            doc->SaveAs(folder + QStringLiteral("/part.docx"));
+        } catch (const AutomationError& e) {
+            threw = true;
+            kind = e.kind();
+        }
+        stop = true;
+        watcher.join();
+        if (!killed) {
+            ADD_FAILURE() << "the store ended before it could be killed";
+            continue;
+        }
+        EXPECT_TRUE(threw);
+        EXPECT_EQ(kind, ErrorKind::ServerGone);
+        EXPECT_EQ(ListTree(folder), QStringList{"luother.tmp"});
+        server.owned->Quit();
+    }
+}
+
+// A small file whose body expands to hundreds of megabytes stops the server at its memory
+// limit, with its own reason; the next server serves the next document.
+TEST(LoServerLost, DocumentThatTakesTooMuchMemoryStopsTheServer) {
+    auto options = TestOptions();
+    options.memoryLimitMb = 300;
+    TempTree tree;
+    QByteArray body;
+    const QByteArray paragraph = "<w:p><w:r><w:t>x</w:t></w:r></w:p>";
+    body.reserve(paragraph.size() * 2000000);
+    for (int i = 0; i < 2000000; ++i) {
+        body += paragraph;
+    }
+    const QString path = tree.write("expanding.docx", test::MiniDocx(body));
+    body.clear();
+    ASSERT_LT(QFileInfo(path).size(), 2 * 1024 * 1024);
+    OwnServer server(options);
+    ASSERT_NE(server.app, nullptr);
+    std::printf("resident when started: %lld MB\n", static_cast<long long>(ResidentMb(server.pid)));
+    EXPECT_EQ(KindOf([&] { server.app->Documents().Open(path, true); }), ErrorKind::TooMuchMemory);
+    EXPECT_TRUE(Reaped(server.pid));
+    EXPECT_EQ(KindOf([&] { server.app->Documents().Open(CorpusFile(kGoodDocx), true); }),
+              ErrorKind::ServerGone);
+    server.owned->Quit();
+    EXPECT_FALSE(QFileInfo::exists(server.profile));
+
+    OwnServer next(options);
+    ASSERT_NE(next.app, nullptr);
+    next.app->Documents().Open(CorpusFile(kGoodDocx), true)->Close(false);
+}
+
+// Entities that expand to a billion characters are refused by the parser, fast, and the server
+// goes on.
+TEST(LoServerOpen, EntityBombIsRefused) {
+    TempTree tree;
+    QByteArray entities = "<!DOCTYPE w:document [<!ENTITY e0 \"lol\">";
+    for (int i = 1; i <= 9; ++i) {
+        entities += "<!ENTITY e" + QByteArray::number(i) + " \"" +
+                    QByteArray("&e" + QByteArray::number(i - 1) + ";").repeated(10) + "\">";
+    }
+    entities += "]>";
+    QByteArray docx = test::MiniDocx("<w:p><w:r><w:t>&e9;</w:t></w:r></w:p>");
+    const QString plain = tree.write("plain.docx", docx);
+    // The declaration goes in before the root element of document.xml.
+    QByteArray document = test::ZipEntry(plain, "word/document.xml");
+    document.insert(document.indexOf("<w:document"), entities);
+    const QString bomb = tree.write(
+        "bomb.docx",
+        test::ZipArchive({{"[Content_Types].xml", test::ZipEntry(plain, "[Content_Types].xml")},
+                          {"_rels/.rels", test::ZipEntry(plain, "_rels/.rels")},
+                          {"word/document.xml", document},
+                          {"word/_rels/document.xml.rels",
+                           test::ZipEntry(plain, "word/_rels/document.xml.rels")}}));
+    QElapsedTimer timer;
+    timer.start();
+    const ErrorKind kind = KindOf([&] { Shared().Documents().Open(bomb, true)->Close(false); });
+    std::printf("entity bomb refused after %lld ms\n", static_cast<long long>(timer.elapsed()));
+    EXPECT_EQ(kind, ErrorKind::Unreadable);
+    EXPECT_TRUE(Shared().Server().Usable());
+    Shared().Documents().Open(CorpusFile(kGoodDocx), true)->Close(false);
+}
+
+// A document whose calls each end in time but together take longer than the document's
+// deadline stops the server; the next document has a deadline of its own. The calls here only
+// wait, as a server held by a document would.
+TEST(LoServerLost, DocumentDeadlineStopsTheServer) {
+    auto options = TestOptions();
+    options.documentDeadline = std::chrono::milliseconds(2500);
+    OwnServer server(options);
+    ASSERT_NE(server.app, nullptr);
+    TempTree tree;
+    const QString first = tree.copyIn(CorpusFile(kGoodDocx), "first.docx");
+    const QString second = tree.copyIn(CorpusFile(kGoodDocx), "second.docx");
+    const auto wait = [&] { server.app->Server().Guarded("wait", [] { QThread::msleep(900); }); };
+    server.app->Documents().Open(first, true)->Close(false);
+    wait();
+    wait();
+    // The second document begins afresh: its own three waits would pass the deadline.
+    server.app->Documents().Open(second, true)->Close(false);
+    wait();
+    wait();
+    QString detail;
+    try {
+        wait();
+    } catch (const AutomationError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::TimedOut);
+        detail = e.detail();
+    }
+    EXPECT_TRUE(detail.contains(second)) << detail.toStdString();
+    EXPECT_TRUE(Reaped(server.pid));
+    server.owned->Quit();
+    EXPECT_FALSE(QFileInfo::exists(server.profile));
+}
+
+// Without a network of its own (where the system allows none) the server still sends no
+// request for a linked picture, also where a copy of a range reads it.
+TEST(LoServerOpen, LinkedPicturesAreNotFetchedWithoutANetworkOfItsOwn) {
+    test::RequestCounter listener;
+    ASSERT_TRUE(listener.listening());
+    auto options = TestOptions();
+    options.isolateNetwork = false;
+    OwnServer server(options);
+    ASSERT_NE(server.app, nullptr);
+    TempTree tree;
+    const QString linked =
+        tree.write("linked.docx", test::LinkedPicturesDocx({listener.url("x.png")}));
+    const QString other = tree.copyIn(CorpusFile(kGoodDocx), "other.docx");
+    auto source = server.app->Documents().Open(linked, true);
+    source->Content()->Copy();
+    auto target = server.app->Documents().Open(other, false);
+    server.app->Selection().Paste();
+    target->SaveAs(tree.file("pasted.docx"));
+    target->Close(false);
+    source->Close(false);
+    EXPECT_EQ(listener.requests(), QStringList());
+    server.owned->Quit();
 }
 
 }  // namespace
