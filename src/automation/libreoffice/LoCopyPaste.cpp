@@ -362,6 +362,18 @@ void FreezeReferences(OpenDocument& doc) {
     }
 }
 
+void KeepTrackedChanges(OpenDocument& doc) {
+    if (doc.changesKept || !doc.readOnly) {
+        return;
+    }
+    doc.changesKept = true;
+    if (!HasTrackedChanges(doc.model)) {
+        return;
+    }
+    doc.trackedChanges = MarkTrackedChanges(doc.model);
+    DeletionsAsInsertions(doc.model, doc.trackedChanges);
+}
+
 void CopyRange(OpenDocument& doc, int start, int end) {
     Workspace& workspace = doc.workspace;
     workspace.clipboard = Clipboard{};
@@ -377,6 +389,8 @@ void CopyRange(OpenDocument& doc, int start, int end) {
     }
     GiveListStylesOwnNames(doc);
     FreezeReferences(doc);
+    KeepTrackedChanges(doc);
+    clip.changes = doc.trackedChanges;
     CopySpan span;
     FindCopyStart(doc, p, start, span, clip);
     FindCopyEnd(doc, p, end, span, clip);
@@ -434,6 +448,8 @@ int PasteInto(OpenDocument& doc, int start, int end) {
     }
     EmptyEndLeavesItsList(doc, pasteEnd);
     ShrinkEmptyEndAfterTable(doc, pasteEnd);
+    // Bookmarks and redlines add no character: the positions hold.
+    RestoreTrackedChanges(doc.model, clip.changes);
     return pasteEnd;
 }
 

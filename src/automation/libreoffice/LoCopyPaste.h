@@ -2,6 +2,8 @@
 // Copy and paste of a range through the view's transferable, the way Word does it: a range
 // that begins or ends inside a table is copied with the whole table and trimmed once pasted.
 
+#include "LoTrackedChanges.h"
+
 #include <com/sun/star/datatransfer/XTransferable.hpp>
 
 #include <QString>
@@ -39,11 +41,17 @@ struct Clipboard {
     bool endsWithBreak = false;
     int breakType = 0;  // css::style::BreakType
     QString breakPageDesc;
+    // The source's tracked changes, each held by a bookmark that the copy may carry.
+    std::vector<TrackedChange> changes;
 };
 
 // The document's cross-references to targets it holds become the text they show, once, before
 // the server works them out again (its first page walk or copy). Inside a guarded call.
 void FreezeReferences(OpenDocument& doc);
+// A source's tracked changes get bookmarks, and its deletions become text that a copy keeps,
+// once, before its pages are walked or copied (the text and the pages stay as they were). Only
+// in a document opened read-only, which is never saved. Inside a guarded call.
+void KeepTrackedChanges(OpenDocument& doc);
 // Copy [start, end) of doc to the workspace's clipboard. Inside a guarded call.
 void CopyRange(OpenDocument& doc, int start, int end);
 // Paste the clipboard at [start, end) of doc; returns where it ends. Inside a guarded call.

@@ -7,6 +7,8 @@
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 
+#include "LoTrackedChanges.h"
+
 #include <vector>
 
 namespace tobrane::automation::libreoffice {
@@ -22,31 +24,9 @@ void GiveStylesOwnNames(const css::uno::Reference<css::frame::XModel>& document,
 // document's once inserted: they become the text they show in the file.
 void KeepFieldsAsShown(const css::uno::Reference<css::frame::XModel>& file);
 
-// A tracked change of the file, held by a bookmark across the insertion.
-struct TrackedChange {
-    rtl::OUString mark;  // the bookmark's name
-    rtl::OUString type;  // "Insert", "Delete", "Format", "ParagraphFormat"
-    css::uno::Sequence<css::beans::PropertyValue> info;  // author, date, comment
-};
-
-bool HasTrackedChanges(const css::uno::Reference<css::frame::XModel>& file);
-// Marks every tracked change of `file` with a bookmark. The insertion keeps inserted text
-// (as plain text) and drops deleted text: RejectDeletions then makes deleted text plain text.
-// Both need a view that can be edited; a bookmark inside deleted text is not stored.
-std::vector<TrackedChange> MarkTrackedChanges(const css::uno::Reference<css::frame::XModel>& file);
-// `context` is the server's.
-void RejectDeletions(const css::uno::Reference<css::frame::XModel>& file,
-                     const std::vector<TrackedChange>& changes,
-                     const css::uno::Reference<css::uno::XComponentContext>& context);
-
 // The server gives the file's last paragraph the formatting of the paragraph it is inserted
 // into (a list item of the document turns the file's last item into one of its own): an empty
 // paragraph after it takes that instead, and goes once the file is in.
 void EndWithSpareParagraph(const css::uno::Reference<css::frame::XModel>& file);
-
-// Makes tracked changes again of the marked text in `document` and removes the bookmarks;
-// a change whose mark did not come through stays plain text.
-void RestoreTrackedChanges(const css::uno::Reference<css::frame::XModel>& document,
-                           const std::vector<TrackedChange>& changes);
 
 }  // namespace tobrane::automation::libreoffice

@@ -73,6 +73,7 @@ void OpenDocument::SettleLayout() {
     settled_ = true;
     // The export works fields out again.
     FreezeReferences(*this);
+    KeepTrackedChanges(*this);
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tobrane-settle-XXXXXX"));
     if (!dir.isValid()) {
         return;

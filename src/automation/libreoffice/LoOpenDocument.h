@@ -64,6 +64,8 @@ struct OpenDocument {
     int leads = 0;
     bool listStylesRenamed = false;  // see GiveListStylesOwnNames (LoCopyPaste.cpp)
     bool referencesFrozen = false;   // see FreezeReferences (LoCopyPaste.cpp)
+    bool changesKept = false;        // see KeepTrackedChanges (LoCopyPaste.cpp)
+    std::vector<TrackedChange> trackedChanges;
 
     // Throws CallFailed once the document is closed.
     void RequireOpen(const char* what) const;
