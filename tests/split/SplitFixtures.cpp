@@ -187,9 +187,33 @@ QList<Fixture> Fixtures() {
         out.append({"furniture", 3, true, Document(body, true)});
     }
     {
-        QString body = QStringLiteral("<text:tracked-changes text:track-changes=\"true\"/>");
+        // A tracked deletion and a tracked insertion on pages 1 and 3.
+        const auto region = [](int id, const char* kind, const QString& deleted) {
+            return QStringLiteral(
+                       "<text:changed-region text:id=\"c%1\"><text:%2><office:change-info>"
+                       "<dc:creator>Ann</dc:creator><dc:date>2024-01-01T10:00:00</dc:date>"
+                       "</office:change-info>%3</text:%2></text:changed-region>")
+                .arg(id)
+                .arg(QString::fromLatin1(kind), deleted);
+        };
+        QString body = QStringLiteral("<text:tracked-changes text:track-changes=\"true\">");
+        for (int p : {1, 3}) {
+            body += region(p, "deletion",
+                           Para("P", QStringLiteral("struck%1 words ").arg(QChar('a' + p)))) +
+                    region(p + 1, "insertion", QString());
+        }
+        body += QStringLiteral("</text:tracked-changes>");
         for (int p = 1; p <= 3; ++p) {
             body += Page(p, p == 1 ? "P" : "B");
+            if (p != 2) {
+                body += Para("P", QStringLiteral("Kept <text:change text:change-id=\"c%1\"/>and "
+                                                 "<text:change-start text:change-id=\"c%2\"/>"
+                                                 "added%3 words <text:change-end "
+                                                 "text:change-id=\"c%2\"/>end")
+                                      .arg(p)
+                                      .arg(p + 1)
+                                      .arg(QChar('a' + p)));
+            }
         }
         const QString settings = QStringLiteral(
             "<office:settings><config:config-item-set config:name=\"ooo:configuration-settings\">"

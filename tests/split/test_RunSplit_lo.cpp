@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -299,6 +300,52 @@ TEST(SplitLibreOffice, FreeRuleAndNamingRulesOnChineseText) {
     EXPECT_EQ(named.outputs(), (QStringList{"第一章总则本.doc", "第三章附则本.doc"}));
 }
 
+// What a part's saved file holds, as the server's own flat format (converted in folder).
+QString AsFlatOdt(const QString& file, const QString& folder) {
+    const QString profile = QUrl::fromLocalFile(folder + "/profile").toString();
+    QProcess p;
+    p.start("soffice", {"--headless", "--norestore", "-env:UserInstallation=" + profile,
+                        "--convert-to", "fodt", "--outdir", folder, file});
+    if (!p.waitForFinished(180000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    QFile out(folder + "/" + QFileInfo(file).completeBaseName() + ".fodt");
+    return out.open(QIODevice::ReadOnly) ? QString::fromUtf8(out.readAll()) : QString();
+}
+
+// The parts keep the source's tracked changes as tracked changes, the deleted text too, and
+// none of the bookmarks that carried them.
+TEST(SplitLibreOffice, PartsKeepTrackedChanges) {
+    for (const QString& ext : {QStringLiteral(".docx"), QStringLiteral(".doc")}) {
+        SCOPED_TRACE(ext.toStdString());
+        SplitCase c;
+        c.add(Fixture("tracked" + ext));
+        c.window.pages = "1";
+        ASSERT_TRUE(c.run().complete());
+        for (int n = 1; n <= 3; ++n) {
+            SCOPED_TRACE(n);
+            const QString odt = AsFlatOdt(Part(c, "tracked" + QString::number(n) + ext),
+                                          c.tree.mkdir("odt" + QString::number(n)));
+            ASSERT_FALSE(odt.isEmpty());
+            const int changes = n == 2 ? 0 : 1;
+            EXPECT_EQ(odt.count("<text:deletion>"), changes);
+            EXPECT_EQ(odt.count("<text:insertion>"), changes);
+            // The server writes deleted text in place, between the marks of its change.
+            const auto held =
+                QRegularExpression("<text:change-start text:change-id=\"([^\"]+)\"/>struck" +
+                                   QString(QChar('a' + n)) + " words <text:change-end")
+                    .match(odt);
+            EXPECT_EQ(held.hasMatch(), changes == 1);
+            if (held.hasMatch()) {
+                EXPECT_TRUE(odt.contains(QRegularExpression("text:id=\"" + held.captured(1) +
+                                                            "\">\\s*<text:deletion>")));
+            }
+            EXPECT_FALSE(odt.contains("__tobrane_change"));
+        }
+    }
+}
+
 struct CorpusCase {
     const char* file;
     int every;
@@ -339,9 +386,8 @@ INSTANTIATE_TEST_SUITE_P(
     SplitLibreOffice, CorpusDocuments,
     ::testing::Values(CorpusCase{"wordextractor__test15.doc", 3},
                       CorpusCase{"docx4j__sample-docx.docx", 2,
-                                 "known gap: a tracked deletion does not reach the parts, and "
-                                 "symbol-font bullets converted to text export as other "
-                                 "characters than the source's"},
+                                 "known gap: symbol-font bullets converted to text export as "
+                                 "other characters than the source's"},
                       CorpusCase{"pythondocx__sct-section-props.docx", 1},
                       CorpusCase{"hyperspot__test_file_two_pages_international.docx", 1},
                       CorpusCase{"poi__bug57031.docx", 4}),
