@@ -13,44 +13,15 @@ TOBRANE_ORACLE or ../shared/tools/oracle.py beside the project.
 import argparse, importlib.util, os, re, shutil, subprocess, sys, tempfile, threading, time
 from concurrent.futures import ThreadPoolExecutor
 
-PROJECT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from sweep_common import PROJECT, find_cli, load_oracle, profile_dir  # noqa: E402
+
 DOC_EXTS = (".doc", ".docx")
 SPLIT_DEADLINE = int(os.environ.get("TOBRANE_SWEEP_DEADLINE", "900"))
 MODES = (3, 1)
 
-
-def find_cli():
-    path = os.environ.get("TOBRANE_CLI") or os.path.join(PROJECT, "build", "src", "cli", "tobrane-cli")
-    if not os.access(path, os.X_OK):
-        sys.exit("tobrane-cli not found at %s (build first, or set TOBRANE_CLI)" % path)
-    return path
-
-
-def load_oracle():
-    path = os.environ.get("TOBRANE_ORACLE") or os.path.join(os.path.dirname(PROJECT), "shared", "tools", "oracle.py")
-    if not os.path.isfile(path):
-        sys.exit("oracle not found at %s (set TOBRANE_ORACLE)" % path)
-    spec = importlib.util.spec_from_file_location("oracle", path)
-    mod = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(mod)
-    return mod
-
-
 oracle = load_oracle()
 CLI = find_cli()
-_slot = threading.local()
-_slots = []
-_slots_lock = threading.Lock()
-
-
-def profile_dir(root):
-    # One LibreOffice profile per worker thread: soffice hands work to a running instance that
-    # shares its profile, and a new profile per conversion is slow.
-    if not hasattr(_slot, "dir"):
-        with _slots_lock:
-            _slot.dir = os.path.join(root, "profile%d" % len(_slots))
-            _slots.append(_slot.dir)
-    return _slot.dir
 
 
 def convert_all(files, fmt, ext, outdir, root):

@@ -12,33 +12,14 @@ TOBRANE_ORACLE or ../shared/tools/oracle.py beside the project.
 import argparse, importlib.util, os, random, re, shutil, subprocess, sys, tempfile, threading
 from concurrent.futures import ThreadPoolExecutor
 
-PROJECT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-
-
-def load_oracle():
-    path = os.environ.get("TOBRANE_ORACLE") or os.path.join(os.path.dirname(PROJECT), "shared", "tools", "oracle.py")
-    if not os.path.isfile(path):
-        sys.exit("oracle not found at %s (set TOBRANE_ORACLE)" % path)
-    spec = importlib.util.spec_from_file_location("oracle", path)
-    mod = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(mod)
-    return mod
-
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from sweep_common import PROJECT, find_cli, load_oracle, profile_dir  # noqa: E402
 
 oracle = load_oracle()
-CLI = os.environ.get("TOBRANE_CLI") or os.path.join(PROJECT, "build", "src", "cli", "tobrane-cli")
-_slot = threading.local()
-_count = [0]
-_lock = threading.Lock()
 
 
 def profile(root):
-    # One profile per worker: soffice hands work to a running instance of the same profile.
-    if not hasattr(_slot, "dir"):
-        with _lock:
-            _slot.dir = os.path.join(root, "profile%d" % _count[0])
-            _count[0] += 1
-    return "file://" + _slot.dir
+    return "file://" + profile_dir(root)
 
 
 def convert(path, fmt, ext, root):
@@ -130,8 +111,8 @@ def main():
     ap.add_argument("--max-pages", type=int, default=25, help="leave out longer documents")
     ap.add_argument("--keep", help="copy every merge result here")
     a = ap.parse_args()
-    if not os.access(CLI, os.X_OK):
-        sys.exit("tobrane-cli not found at %s (build first, or set TOBRANE_CLI)" % CLI)
+    global CLI
+    CLI = find_cli()
     root = tempfile.mkdtemp(prefix="merge-sweep")
     try:
         files = sorted(os.path.join(a.folder, f) for f in os.listdir(a.folder)

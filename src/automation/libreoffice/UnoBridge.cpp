@@ -16,6 +16,8 @@
 
 #include <mutex>
 
+#include <csignal>
+
 namespace tobrane::automation::libreoffice {
 
 namespace {
@@ -29,6 +31,16 @@ private:
     std::shared_ptr<UnoBridge::State> state_;
 };
 
+// A server that dies while the bridge writes to it must end that call with an error, not end
+// this process: a broken pipe is ignored unless the program already handles it.
+void IgnoreBrokenPipes() {
+    struct sigaction current {};
+    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+        (current.sa_flags & SA_SIGINFO) == 0) {
+        std::signal(SIGPIPE, SIG_IGN);
+    }
+}
+
 }  // namespace
 
 UnoBridge::~UnoBridge() {
@@ -41,6 +53,7 @@ css::uno::Reference<css::uno::XComponentContext> UnoBridge::LocalContext(
     static css::uno::Reference<css::uno::XComponentContext> context;
     std::lock_guard lock(mutex);
     if (!context.is()) {
+        IgnoreBrokenPipes();
         // unorc names the types and services; it finds the rest through URE_BOOTSTRAP.
         const QDir dir(programDir);
         rtl::Bootstrap::set(
