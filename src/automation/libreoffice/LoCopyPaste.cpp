@@ -24,6 +24,7 @@
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextField.hpp>
 #include <com/sun/star/text/XTextFieldsSupplier.hpp>
+#include <com/sun/star/text/XTextRangeCompare.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
 
 #include <QSet>
@@ -307,6 +308,57 @@ void ShrinkEmptyEndAfterTable(OpenDocument& doc, int pasteEnd) {
     props->setPropertyValue("ParaLineSpacing", Any(spacing));
 }
 
+// A change that crosses the copy's start or end would lose its bookmark in the copy: the part of
+// it inside the copy gets a bookmark of its own while the copy is made. Returns those marks.
+std::vector<Reference<css::text::XTextContent>> MarkChangesCut(
+    OpenDocument& doc, const Reference<css::text::XTextRange>& from,
+    const Reference<css::text::XTextRange>& to, Clipboard& clip) {
+    std::vector<Reference<css::text::XTextContent>> added;
+    if (doc.trackedChanges.empty()) {
+        return added;
+    }
+    Reference<css::text::XBookmarksSupplier> supplier(doc.model, UNO_QUERY_THROW);
+    const auto bookmarks = supplier->getBookmarks();
+    Reference<css::text::XTextRangeCompare> order(doc.body, UNO_QUERY_THROW);
+    Reference<css::lang::XMultiServiceFactory> factory(doc.model, UNO_QUERY_THROW);
+    for (const TrackedChange& change : doc.trackedChanges) {
+        if (!bookmarks->hasByName(change.mark)) {
+            continue;
+        }
+        try {
+            const auto anchor = Reference<css::text::XTextContent>(
+                                    bookmarks->getByName(change.mark), UNO_QUERY_THROW)
+                                    ->getAnchor();
+            // compareRegionStarts(a, b) > 0: a lies before b. Outside the body it throws.
+            const bool startsBefore = order->compareRegionStarts(anchor, from) > 0;
+            const bool endsAfter = order->compareRegionEnds(to, anchor) > 0;
+            const bool overlaps = order->compareRegionStarts(anchor, to->getStart()) > 0 &&
+                                  order->compareRegionEnds(from->getEnd(), anchor) > 0;
+            if (!overlaps || (!startsBefore && !endsAfter)) {
+                continue;
+            }
+            Reference<css::text::XTextCursor> cut = doc.body->createTextCursorByRange(
+                startsBefore ? from->getStart() : anchor->getStart());
+            cut->gotoRange(endsAfter ? to->getStart() : anchor->getEnd(), true);
+            if (cut->isCollapsed()) {
+                continue;
+            }
+            TrackedChange piece = change;
+            piece.mark = change.mark + "_cut";
+            Reference<css::text::XTextContent> mark(
+                factory->createInstance("com.sun.star.text.Bookmark"), UNO_QUERY_THROW);
+            Reference<css::container::XNamed>(mark, UNO_QUERY_THROW)->setName(piece.mark);
+            doc.body->insertTextContent(Reference<css::text::XTextRange>(cut, UNO_QUERY_THROW),
+                                        mark, true);
+            added.push_back(mark);
+            clip.changes.push_back(piece);
+        } catch (const css::uno::Exception&) {
+            // In a cell, a frame or a note: the part keeps it as plain text.
+        }
+    }
+    return added;
+}
+
 }  // namespace
 
 namespace {
@@ -397,10 +449,14 @@ void CopyRange(OpenDocument& doc, int start, int end) {
     AddTableTrims(p, span, start, end, clip);
     Reference<css::text::XTextCursor> cursor = doc.body->createTextCursorByRange(span.from);
     cursor->gotoRange(span.to, true);
+    const auto cuts = MarkChangesCut(doc, span.from, span.to, clip);
     auto controller = doc.Controller();
     Reference<css::view::XSelectionSupplier>(controller, UNO_QUERY_THROW)->select(Any(cursor));
     clip.data = Reference<css::datatransfer::XTransferableSupplier>(controller, UNO_QUERY_THROW)
                     ->getTransferable();
+    for (const auto& mark : cuts) {
+        doc.body->removeTextContent(mark);
+    }
     RemoveAddedParagraphs(doc, span);
     workspace.clipboard = std::move(clip);
 }
