@@ -202,17 +202,27 @@ QList<Fixture> Fixtures() {
                            Para("P", QStringLiteral("struck%1 words ").arg(QChar('a' + p)))) +
                     region(p + 1, "insertion", QString());
         }
+        // An insertion across the boundary of pages 1 and 2.
+        body += region(9, "insertion", QString());
         body += QStringLiteral("</text:tracked-changes>");
+        const QString across = QStringLiteral("<text:change-start text:change-id=\"c9\"/>spanning");
         for (int p = 1; p <= 3; ++p) {
-            body += Page(p, p == 1 ? "P" : "B");
+            QString page = Page(p, p == 1 ? "P" : "B");
+            if (p == 2) {
+                page.replace(QStringLiteral("Page heading "),
+                             QStringLiteral("across<text:change-end text:change-id=\"c9\"/> "
+                                            "Page heading "));
+            }
+            body += page;
             if (p != 2) {
                 body += Para("P", QStringLiteral("Kept <text:change text:change-id=\"c%1\"/>and "
                                                  "<text:change-start text:change-id=\"c%2\"/>"
                                                  "added%3 words <text:change-end "
-                                                 "text:change-id=\"c%2\"/>end")
+                                                 "text:change-id=\"c%2\"/>end%4")
                                       .arg(p)
                                       .arg(p + 1)
-                                      .arg(QChar('a' + p)));
+                                      .arg(QChar('a' + p))
+                                      .arg(p == 1 ? QStringLiteral(" ") + across : QString()));
             }
         }
         const QString settings = QStringLiteral(

@@ -22,7 +22,7 @@ struct Fixture {
 // nothing else; table: a table running
 // across pages 1 to 3, its rows kept whole (so page 2 begins inside the table, between rows);
 // furniture: header and footer with page numbers and an image; tracked: change recording on, a
-// tracked deletion and insertion on pages 1 and 3; 中文:
+// tracked deletion and insertion on pages 1 and 3, an insertion across pages 1-2; 中文:
 // Chinese text; tablefirst: a table opens the document and runs across pages 1 to 3 (a copy
 // that starts in it once crashed the server at the next part); bullets: a list whose bullet is
 // a Symbol-font character, across pages 1-2; comment: a comment on each of its 2 pages;

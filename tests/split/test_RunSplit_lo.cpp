@@ -314,8 +314,8 @@ QString AsFlatOdt(const QString& file, const QString& folder) {
     return out.open(QIODevice::ReadOnly) ? QString::fromUtf8(out.readAll()) : QString();
 }
 
-// The parts keep the source's tracked changes as tracked changes, the deleted text too, and
-// none of the bookmarks that carried them.
+// The parts keep the source's tracked changes as tracked changes, the deleted text too, a
+// change across a part boundary in both parts, and none of the bookmarks that carried them.
 TEST(SplitLibreOffice, PartsKeepTrackedChanges) {
     for (const QString& ext : {QStringLiteral(".docx"), QStringLiteral(".doc")}) {
         SCOPED_TRACE(ext.toStdString());
@@ -330,7 +330,8 @@ TEST(SplitLibreOffice, PartsKeepTrackedChanges) {
             ASSERT_FALSE(odt.isEmpty());
             const int changes = n == 2 ? 0 : 1;
             EXPECT_EQ(odt.count("<text:deletion>"), changes);
-            EXPECT_EQ(odt.count("<text:insertion>"), changes);
+            // Part 1 ends with the start of an insertion that part 2 begins with.
+            EXPECT_EQ(odt.count("<text:insertion>"), n == 1 ? 2 : 1);
             // The server writes deleted text in place, between the marks of its change.
             const auto held =
                 QRegularExpression("<text:change-start text:change-id=\"([^\"]+)\"/>struck" +
