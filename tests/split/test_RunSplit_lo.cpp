@@ -280,7 +280,6 @@ TEST(SplitLibreOffice, ListNumbersStayAsText) {
 }
 
 TEST(SplitLibreOffice, FreeRuleAndNamingRulesOnChineseText) {
-    TOBRANE_SKIP_WITHOUT_CORPUS();
     SplitCase c;
     c.add(Fixture("中文.docx"), "报告.docx");
     c.window.splitMode = SplitMode::FreeRule;
@@ -401,6 +400,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Real documents with comments (their hidden view builds the comment windows), where the
 // corpus is at hand.
 TEST(SplitLibreOffice, CorpusDocumentsWithComments) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     for (const char* name : {"mammoth__comments.docx", "poi__testComment.docx"}) {
         SCOPED_TRACE(name);
         const QString file = CorpusFile(name);

@@ -523,6 +523,7 @@ TEST(LoServerLost, KilledServerMakesEveryCallServerGoneAndQuitCleansUp) {
 // A file that kills the server as it loads (a fault of our own, in the middle of the load) and
 // that the converter cannot open either fails as ServerGone, and the server stays lost.
 TEST(LoServerLost, FileThatCrashesTheServerAndCannotBeConvertedFailsAsServerGone) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     auto options = TestOptions();
     options.crashOnLoad = QStringLiteral("crashes");
     OwnServer server(options);
@@ -617,6 +618,7 @@ TEST(LoServerLost, HungServerTimesOutAndIsKilled) {
 // temporary luNNNN.tmp nor a destination it had begun (or finished) writing unconfirmed; what
 // another program writes there meanwhile stays.
 TEST(LoServerLost, KilledStoreLeavesNothingInTheFolder) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     const struct {
         const char* name;
         std::function<bool(const QStringList&)> when;
@@ -673,6 +675,7 @@ TEST(LoServerLost, KilledStoreLeavesNothingInTheFolder) {
 // A small file whose body expands to hundreds of megabytes stops the server at its memory
 // limit, with its own reason; the next server serves the next document.
 TEST(LoServerLost, DocumentThatTakesTooMuchMemoryStopsTheServer) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     auto options = TestOptions();
     options.memoryLimitMb = 300;
     TempTree tree;
@@ -703,6 +706,7 @@ TEST(LoServerLost, DocumentThatTakesTooMuchMemoryStopsTheServer) {
 // Entities that expand to a billion characters are refused by the parser, fast, and the server
 // goes on.
 TEST(LoServerOpen, EntityBombIsRefused) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     TempTree tree;
     QByteArray entities = "<!DOCTYPE w:document [<!ENTITY e0 \"lol\">";
     for (int i = 1; i <= 9; ++i) {
@@ -735,6 +739,7 @@ TEST(LoServerOpen, EntityBombIsRefused) {
 // deadline stops the server; the next document has a deadline of its own. The calls here only
 // wait, as a server held by a document would.
 TEST(LoServerLost, DocumentDeadlineStopsTheServer) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     auto options = TestOptions();
     options.documentDeadline = std::chrono::milliseconds(2500);
     OwnServer server(options);
@@ -766,6 +771,7 @@ TEST(LoServerLost, DocumentDeadlineStopsTheServer) {
 // Without a network of its own (where the system allows none) the server still sends no
 // request for a linked picture, also where a copy of a range reads it.
 TEST(LoServerOpen, LinkedPicturesAreNotFetchedWithoutANetworkOfItsOwn) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
     test::RequestCounter listener;
     ASSERT_TRUE(listener.listening());
     auto options = TestOptions();
