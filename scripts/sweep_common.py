@@ -16,9 +16,9 @@ def load_oracle():
     path = os.environ.get("TOBRANE_ORACLE") or os.path.join(os.path.dirname(PROJECT), "shared", "tools", "oracle.py")
     if not os.path.isfile(path):
         sys.exit("oracle not found at %s (set TOBRANE_ORACLE)" % path)
-    spec = importlib.util.spec_from_file_location("oracle", path)
-    mod = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(mod)
+    found = importlib.util.spec_from_file_location("oracle", path)
+    mod = importlib.util.module_from_spec(found)
+    found.loader.exec_module(mod)
     return mod
 
 

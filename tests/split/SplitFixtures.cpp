@@ -125,6 +125,20 @@ const char* kPng =
     "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+"
     "M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
 
+// Page 1, then a five-item list of the given style whose third item begins page 2, then text.
+QString ListAcrossBreak(const QString& listStyle, const QStringList& items) {
+    QString body = Page(1, "P");
+    body += QStringLiteral("<text:list text:style-name=\"") + listStyle + QStringLiteral("\">");
+    for (int i = 0; i < items.size(); ++i) {
+        body += QStringLiteral("<text:list-item>") +
+                Para(i == 2 ? "B" : "P", items[i] + QStringLiteral(" item")) +
+                QStringLiteral("</text:list-item>");
+    }
+    body += QStringLiteral("</text:list>");
+    body += Para("P", Words(2));
+    return body;
+}
+
 }  // namespace
 
 QList<Fixture> Fixtures() {
@@ -141,16 +155,8 @@ QList<Fixture> Fixtures() {
         out.append({"landscape", 5, true, Document(body)});
     }
     {
-        QString body = Page(1, "P");
-        body += QStringLiteral("<text:list text:style-name=\"Numbers\">");
-        const QStringList items{"Apfel", "Birne", "Kirsche", "Dattel", "Feige"};
-        for (int i = 0; i < items.size(); ++i) {
-            body += QStringLiteral("<text:list-item>") +
-                    Para(i == 2 ? "B" : "P", items[i] + QStringLiteral(" item")) +
-                    QStringLiteral("</text:list-item>");
-        }
-        body += QStringLiteral("</text:list>");
-        body += Para("P", Words(2));
+        const QString body =
+            ListAcrossBreak("Numbers", {"Apfel", "Birne", "Kirsche", "Dattel", "Feige"});
         out.append({"list", 2, true, Document(body)});
     }
     {
@@ -280,16 +286,8 @@ QList<Fixture> Fixtures() {
             "<office:font-face-decls><style:font-face style:name=\"Symbol\" "
             "svg:font-family=\"Symbol\" style:font-charset=\"x-symbol\"/>"
             "</office:font-face-decls>\n");
-        QString body = Page(1, "P");
-        body += QStringLiteral("<text:list text:style-name=\"Bullets\">");
-        const QStringList items{"Quitte", "Mango", "Papaya", "Limette", "Olive"};
-        for (int i = 0; i < items.size(); ++i) {
-            body += QStringLiteral("<text:list-item>") +
-                    Para(i == 2 ? "B" : "P", items[i] + QStringLiteral(" item")) +
-                    QStringLiteral("</text:list-item>");
-        }
-        body += QStringLiteral("</text:list>");
-        body += Para("P", Words(2));
+        const QString body =
+            ListAcrossBreak("Bullets", {"Quitte", "Mango", "Papaya", "Limette", "Olive"});
         out.append({"bullets", 2, false, Document(body, false, fonts), true});
     }
     return out;
