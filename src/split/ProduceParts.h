@@ -4,6 +4,7 @@
 
 #include "PartNaming.h"
 #include "SplitOptions.h"
+#include "SplitPlan.h"
 #include "automation/ServerSession.h"
 #include "automation/Word.h"
 #include "common/PageRange.h"
@@ -60,6 +61,48 @@ using PartProgress = std::function<void(int ordinal, int count)>;
 bool ProduceParts(automation::ServerSession& session, const QString& entry, const QString& tempPath,
                   const SplitSettings& settings, const PartNamer& namePart, QStringList& failures,
                   const StopCheck& stopCheck = {}, const PartProgress& progress = {});
+
+// Which of a document's plan entries one call makes, and who hears of the plan.
+struct PartScope {
+    std::size_t first = 0;                            // the first plan entry made
+    std::size_t last = static_cast<std::size_t>(-1);  // one past the last
+    // Told once the pages are walked, before any part.
+    std::function<void(const SplitPlan& plan, const std::vector<PageBounds>& pages)> planned;
+};
+
+// A part stored under a name of its own in its output folder, to be named by the run.
+struct StoredPart {
+    int partNumber = 0;
+    PageRange range;
+    QString path;                // the stored file
+    QStringList nameCharacters;  // its first characters, when they were asked for
+};
+
+// Where ProduceStoredParts puts its parts and what it hands over with them.
+struct StoreOptions {
+    QString folder;          // the output folder, ending with the separator
+    int nameCharacters = 0;  // how many first characters each part brings along (0: none)
+    std::function<void(StoredPart part)> stored;  // called on the thread that made the part
+};
+
+struct StoredEnd {
+    bool stopped = false;
+    bool lost = false;     // the server died or hung; the rest of the document is not made
+    std::size_t next = 0;  // then the plan entry to go on with
+};
+
+// ProduceParts for a run with several servers: every part is stored in the output folder under
+// a name of its own and handed to store.stored, in plan order; the run names and places it
+// (PlaceStoredPart). Failures, added to failures, always come after the parts handed over.
+StoredEnd ProduceStoredParts(automation::ServerSession& session, const QString& entry,
+                             const QString& tempPath, const SplitSettings& settings,
+                             const StoreOptions& store, const PartScope& scope,
+                             QStringList& failures, const StopCheck& stopCheck);
+
+// Puts a stored part under its name (or the next free "(k)"): empty when it is in place, the
+// reason when it is not (then the stored file is still there). Throws AutomationError when the
+// file cannot be moved.
+QString PlaceStoredPart(const QString& stored, const PartName& name);
 
 // The lines of failures, as the run reports them.
 QString DocumentFailure(const QString& entry, const QString& reason);

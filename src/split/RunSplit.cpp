@@ -1,6 +1,7 @@
 #include "RunSplit.h"
 
 #include "PartNaming.h"
+#include "PoolSplit.h"
 #include "ProduceParts.h"
 #include "SplitPlan.h"
 #include "common/MdlPublic.h"
@@ -225,16 +226,70 @@ private:
     SplitRunWindow& window_;
 };
 
+// The entries a run splits, with how many servers: one for a single entry.
+int ServersFor(SplitRunWindow& window, int servers) {
+    int entries = 0;
+    const int count = window.FileCount();
+    for (int i = 0; i < count; ++i) {
+        if (!window.FileAt(i).isEmpty()) {
+            ++entries;
+        }
+    }
+    return std::clamp(std::min(servers, entries), 1, automation::kMaxServers);
+}
+
+RunResult RunOnPool(SplitRunWindow& window, automation::ApplicationFactory& factory,
+                    automation::ServerKind server, int servers, const Accepted& accepted,
+                    RunResult result) {
+    const RunTempDir tempDir;
+    {
+        const RunningState running(window);
+        if (!tempDir.isValid()) {
+            const int count = window.FileCount();
+            for (int i = 0; i < count; ++i) {
+                result.failures << DocumentFailure(
+                    window.FileAt(i), QStringLiteral("无法创建临时文件夹：") + GetTempFolder());
+            }
+        } else {
+            PoolBatch batch;
+            const int count = window.FileCount();
+            for (int i = 0; i < count; ++i) {
+                batch.entries << window.FileAt(i);
+            }
+            batch.split = accepted.split;
+            batch.naming = [&window, &accepted](const QString& entry) {
+                return ReadNaming(window, accepted, entry);
+            };
+            int made = 0;
+            batch.tempPath = [&tempDir, &made](const QString& entry) {
+                // A name of its own for every blank copy: the servers work side by side.
+                return tempDir.filePath(
+                    QStringLiteral("~%1-%2").arg(++made).arg(TempFileName(entry).mid(1)));
+            };
+            // The servers start at once, each on its own thread; the window is kept alive by
+            // the run meanwhile, so no start callback is wanted.
+            automation::ServerPool pool(factory, server, servers);
+            SplitOnPool(pool, window, batch, result);
+        }
+    }
+    window.Messages().Show(CompletionText(result),
+                           result.failures.isEmpty() ? MsgIcon::Information : MsgIcon::Exclamation);
+    return result;
+}
+
 }  // namespace
 
 RunResult RunSplit(SplitRunWindow& window, automation::ApplicationFactory& factory,
-                   automation::ServerKind server) {
+                   automation::ServerKind server, int servers) {
     RunResult result;
     const std::optional<Accepted> accepted = RunChecks(window);
     if (!accepted) {
         return result;
     }
     result.started = true;
+    if (const int k = ServersFor(window, servers); k > 1) {
+        return RunOnPool(window, factory, server, k, *accepted, std::move(result));
+    }
 
     const RunTempDir tempDir;
     const automation::ScopedWhileStarting painting(factory, [&window] { window.KeepPainting(); });
