@@ -7,13 +7,13 @@
 
 namespace tobrane::automation {
 
-ServerPool::ServerPool(ApplicationFactory& factory, ServerKind kind, int servers)
-    : factory_(factory), kind_(kind) {
-    const int count = std::clamp(servers, 1, kMaxServers);
-    serving_ = count;
-    threads_.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        threads_.emplace_back([this] { Serve(); });
+ServerPool::ServerPool(ApplicationFactory& factory, ServerKind kind, int servers, int startNow)
+    : factory_(factory), kind_(kind), most_(std::clamp(servers, 1, kMaxServers)) {
+    const int now = startNow < 0 ? most_ : std::clamp(startNow, 1, most_);
+    const std::lock_guard lock(mutex_);
+    threads_.reserve(static_cast<std::size_t>(most_));
+    for (int i = 0; i < now; ++i) {
+        StartOneLocked();
     }
 }
 
@@ -21,20 +21,34 @@ ServerPool::~ServerPool() {
     Close();
 }
 
-void ServerPool::Submit(Job job) {
+void ServerPool::StartOneLocked() {
+    ++serving_;
+    threads_.emplace_back([this] { Serve(); });
+}
+
+void ServerPool::Queue(Job job, bool first) {
     {
         const std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(job));
+        if (first) {
+            jobs_.push_front(std::move(job));
+        } else {
+            jobs_.push_back(std::move(job));
+        }
+        // Servers still starting count as free: they take the job once they answer.
+        if (static_cast<int>(jobs_.size()) > serving_ - busy_ &&
+            static_cast<int>(threads_.size()) < most_) {
+            StartOneLocked();
+        }
     }
     wake_.notify_one();
 }
 
+void ServerPool::Submit(Job job) {
+    Queue(std::move(job), false);
+}
+
 void ServerPool::SubmitFirst(Job job) {
-    {
-        const std::lock_guard lock(mutex_);
-        jobs_.push_front(std::move(job));
-    }
-    wake_.notify_one();
+    Queue(std::move(job), true);
 }
 
 void ServerPool::Close() {
@@ -43,12 +57,28 @@ void ServerPool::Close() {
         closing_ = true;
     }
     wake_.notify_all();
-    for (std::thread& thread : threads_) {
+    // A job still running may queue another, and that may start a thread: joined as well.
+    for (std::size_t i = 0;; ++i) {
+        std::thread thread;
+        {
+            const std::lock_guard lock(mutex_);
+            if (i >= threads_.size()) {
+                break;
+            }
+            thread = std::move(threads_[i]);
+        }
         if (thread.joinable()) {
             thread.join();
         }
     }
+    const std::lock_guard lock(mutex_);
     threads_.clear();
+}
+
+int ServerPool::Spare() {
+    const std::lock_guard lock(mutex_);
+    return serving_ + (most_ - static_cast<int>(threads_.size())) - busy_ -
+           static_cast<int>(jobs_.size());
 }
 
 bool ServerPool::Take(Job& job) {
@@ -59,6 +89,7 @@ bool ServerPool::Take(Job& job) {
     }
     job = std::move(jobs_.front());
     jobs_.pop_front();
+    ++busy_;
     return true;
 }
 
@@ -87,6 +118,8 @@ void ServerPool::Serve() {
             // A job reports its own failures; nothing may end the thread before its server.
         }
         job = nullptr;
+        const std::lock_guard lock(mutex_);
+        --busy_;
     }
     session.End();
 }
@@ -100,7 +133,8 @@ int DefaultServerCount() {
     if (pages > 0 && pageSize > 0) {
         constexpr long long kPerServer = 1024LL * 1024 * 1024;
         const long long memory = static_cast<long long>(pages) * pageSize;
-        count = std::min<long long>(count, std::max<long long>(memory / kPerServer, 1));
+        count = static_cast<int>(
+            std::min<long long>(count, std::max<long long>(memory / kPerServer, 1)));
     }
     return std::max(count, 1);
 }

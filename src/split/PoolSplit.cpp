@@ -1,7 +1,6 @@
 #include "PoolSplit.h"
 
 #include "automation/AutomationError.h"
-#include "common/MdlPublic.h"
 #include "common/PathEncoding.h"
 
 #include <QFile>
@@ -10,9 +9,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 
 namespace tobrane::split {
@@ -21,31 +21,80 @@ namespace {
 
 // How often the waiting run looks at the window.
 constexpr std::chrono::milliseconds kWindowTick{15};
+// A document is shared with spare servers when each of them gets at least this many parts:
+// a server that joins loads the document twice (its blank copy, its walk) before its first.
+constexpr int kPartsPerHelper = 3;
+// How often the parts of a document are handed to another server after every server working
+// on it was lost.
+constexpr int kRetries = 1;
 
-// One document of the batch as the servers hand it back. Guarded by Shared::mutex.
+// What ended a document, where: before the parts (no entry) or at a plan entry, that part
+// handed over before it (made) or not.
+struct Failure {
+    std::optional<std::size_t> at;
+    bool made = false;
+    QString reason;
+};
+
+// One document of the batch as the servers work on it. Guarded by PoolRun::mutex_.
 struct Document {
     QString entry;
     StoreOptions store;  // as the naming controls stood when the document was queued
-    QString tempPath;
-    QString retryPath;
-    std::deque<StoredPart> parts;  // made, not yet named
-    QStringList failures;          // the servers' lines, final once done
     std::optional<SplitPlan> plan;
-    QStringList firstFailures;  // of the first try, when the server was lost
-    bool retried = false;
-    bool done = false;
+    std::vector<PageBounds> pages;            // the walk that gave the plan
+    std::map<std::size_t, StoredPart> parts;  // made, not yet named, by plan entry
+    std::optional<Failure> failure;           // the earliest
+    std::size_t nextClaim = 0;                // the plan entries before it were claimed
+    std::set<std::size_t> returned;           // claimed by a server that was lost
+    QString lostReason;
+    int active = 0;  // servers working on it or queued for it
+    int retries = 0;
+    int blankCopies = 0;
+
+    // The plan entry a server makes next, or nothing: no part left before the failure.
+    std::optional<std::size_t> Claim() {
+        if (!plan) {
+            return std::nullopt;
+        }
+        const std::size_t limit = failure && failure->at ? *failure->at : plan->size();
+        if (!returned.empty() && *returned.begin() < limit) {
+            const std::size_t k = *returned.begin();
+            returned.erase(returned.begin());
+            return k;
+        }
+        while (nextClaim < limit && !(*plan)[nextClaim].producesPart()) {
+            ++nextClaim;
+        }
+        if (nextClaim >= limit) {
+            return std::nullopt;
+        }
+        return nextClaim++;
+    }
+    bool WorkLeft() const {
+        if (!plan) {
+            return !failure;
+        }
+        const std::size_t limit = failure && failure->at ? *failure->at : plan->size();
+        if (!returned.empty() && *returned.begin() < limit) {
+            return true;
+        }
+        for (std::size_t k = nextClaim; k < limit; ++k) {
+            if ((*plan)[k].producesPart()) {
+                return true;
+            }
+        }
+        return false;
+    }
+    void Fail(Failure f) {
+        if (!failure || (f.at && (!failure->at || *f.at < *failure->at))) {
+            failure = std::move(f);
+        }
+    }
 };
 
-struct Shared {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<Document> docs;
-    std::atomic<bool> stop{false};
-};
-
-std::vector<int> NumbersAfter(const SplitPlan& plan, int partNumber) {
+std::vector<int> NumbersAfter(const SplitPlan& plan, std::size_t entry) {
     std::vector<int> numbers;
-    for (std::size_t k = static_cast<std::size_t>(partNumber); k < plan.size(); ++k) {
+    for (std::size_t k = entry + 1; k < plan.size(); ++k) {
         if (plan[k].producesPart()) {
             numbers.push_back(static_cast<int>(k) + 1);
         }
@@ -53,14 +102,24 @@ std::vector<int> NumbersAfter(const SplitPlan& plan, int partNumber) {
     return numbers;
 }
 
+int PartCount(const SplitPlan& plan) {
+    return static_cast<int>(std::count_if(plan.begin(), plan.end(),
+                                          [](const PageRange& r) { return r.producesPart(); }));
+}
+
+// Thrown by a helper's plan callback: the document's parts are not its to make.
+struct WalkDiffers : std::runtime_error {
+    WalkDiffers() : std::runtime_error("the pages differ from the first walk") {}
+};
+
 class PoolRun {
 public:
     PoolRun(automation::ServerPool& pool, SplitRunWindow& window, const PoolBatch& batch,
             RunResult& result)
         : pool_(pool), window_(window), batch_(batch), result_(result) {
-        shared_.docs.resize(static_cast<std::size_t>(batch.entries.size()));
+        docs_.resize(static_cast<std::size_t>(batch.entries.size()));
         for (qsizetype i = 0; i < batch.entries.size(); ++i) {
-            shared_.docs[static_cast<std::size_t>(i)].entry = batch.entries[i];
+            docs_[static_cast<std::size_t>(i)].entry = batch.entries[i];
         }
     }
 
@@ -70,13 +129,12 @@ public:
             if (entry.isEmpty() || !PathIsExact(entry)) {
                 continue;
             }
-            Document& doc = shared_.docs[static_cast<std::size_t>(i)];
+            Document& doc = docs_[static_cast<std::size_t>(i)];
             const NamingOptions naming = batch_.naming(entry);
             doc.store.folder = naming.outFolder;
             doc.store.nameCharacters = naming.rule == NameRule::FirstWords ? naming.firstWords : 0;
-            doc.tempPath = batch_.tempPath(entry);
-            doc.retryPath = batch_.tempPath(entry);
-            Submit(static_cast<std::size_t>(i), 0);
+            const std::lock_guard lock(mutex_);
+            Join(static_cast<std::size_t>(i), true, false);
         }
         const auto count = static_cast<std::size_t>(batch_.entries.size());
         for (std::size_t i = 0; i < count; ++i) {
@@ -99,11 +157,12 @@ public:
                 break;
             }
         }
-        shared_.stop = true;
+        stop_ = true;
         pool_.Close();
-        // What was made but never named (the run stopped) goes.
-        for (Document& doc : shared_.docs) {
-            for (const StoredPart& part : doc.parts) {
+        // What was made but never named (the run stopped, or the document ended before it)
+        // goes.
+        for (Document& doc : docs_) {
+            for (const auto& [entry, part] : doc.parts) {
                 QFile::remove(part.path);
             }
             doc.parts.clear();
@@ -111,98 +170,182 @@ public:
     }
 
 private:
-    // Also called on a server's thread (a retry): touches nothing of the window.
-    void Submit(std::size_t index, std::size_t first) {
-        auto job = [this, index, first](automation::ServerSession& session) {
-            Document& doc = shared_.docs[index];
-            const QString& entry = doc.entry;
-            const QString& tempPath = first == 0 ? doc.tempPath : doc.retryPath;
-            StoreOptions store = doc.store;
-            store.stored = [this, &doc](StoredPart part) {
-                {
-                    const std::lock_guard lock(shared_.mutex);
-                    doc.parts.push_back(std::move(part));
-                }
-                shared_.changed.notify_all();
-            };
-            PartScope scope;
-            scope.first = first;
-            bool walkDiffers = false;
-            scope.planned = [this, &doc, &walkDiffers](const SplitPlan& plan,
-                                                       const std::vector<PageBounds>&) {
-                const std::lock_guard lock(shared_.mutex);
-                if (doc.plan && *doc.plan != plan) {
-                    walkDiffers = true;
-                    throw std::runtime_error("the pages differ from the first walk");
-                }
-                doc.plan = plan;
-            };
-            QStringList failures;
-            StoredEnd end;
-            if (!shared_.stop) {
-                end = ProduceStoredParts(session, entry, tempPath, batch_.split, store, scope,
-                                         failures, [this] { return shared_.stop.load(); });
-            }
-            bool again = false;
-            {
-                const std::lock_guard lock(shared_.mutex);
-                if (end.lost && !doc.retried && !shared_.stop) {
-                    // The server went, not necessarily because of this document: the rest of
-                    // it is made again, once, on the next server free (this one restarted or
-                    // another). Should that fail too, its own reasons stand.
-                    doc.retried = true;
-                    doc.firstFailures = failures;
-                    again = true;
-                } else {
-                    doc.failures = walkDiffers ? doc.firstFailures : failures;
-                    doc.done = true;
-                }
-            }
-            if (again) {
-                Submit(index, end.next);
-            } else {
-                shared_.changed.notify_all();
-            }
+    // A server more for document `index`, queued: its owner walks it first and makes the plan,
+    // the others check their walk against it and share its parts; only the owner's failures
+    // before and after the parts are the document's. Under mutex_; also called on a server's
+    // thread, so it touches nothing of the window.
+    void Join(std::size_t index, bool owner, bool first) {
+        Document& doc = docs_[index];
+        ++doc.active;
+        const QString tempPath = batch_.tempPath(doc.entry);
+        auto job = [this, index, owner, tempPath](automation::ServerSession& session) {
+            Work(index, owner, tempPath, session);
         };
-        if (first == 0) {
-            pool_.Submit(std::move(job));
-        } else {
+        if (first) {
             pool_.SubmitFirst(std::move(job));
+        } else {
+            pool_.Submit(std::move(job));
         }
     }
 
-    // Names and places the parts of one document as they come, in plan order. False when a
+    void Work(std::size_t index, bool owner, const QString& tempPath,
+              automation::ServerSession& session) {
+        Document& doc = docs_[index];
+        StoreOptions store;
+        {
+            const std::lock_guard lock(mutex_);
+            store = doc.store;
+        }
+        store.stored = [this, &doc](StoredPart part) {
+            {
+                const std::lock_guard lock(mutex_);
+                const auto entry = static_cast<std::size_t>(part.partNumber - 1);
+                doc.parts.emplace(entry, std::move(part));
+            }
+            changed_.notify_all();
+        };
+        PartScope scope;
+        scope.planned = [this, index, &doc](const SplitPlan& plan,
+                                            const std::vector<PageBounds>& pages) {
+            const std::lock_guard lock(mutex_);
+            if (doc.plan) {
+                // Where two walks disagree, the parts stay with the servers of the first.
+                if (*doc.plan != plan || doc.pages != pages) {
+                    throw WalkDiffers();
+                }
+                return;
+            }
+            doc.plan = plan;
+            doc.pages = pages;
+            Share(index);
+        };
+        scope.claim = [this, &doc]() {
+            const std::lock_guard lock(mutex_);
+            return doc.Claim();
+        };
+        QStringList lines;  // the run makes its own from the end
+        StoredEnd end;
+        if (!stop_) {
+            end = ProduceStoredParts(session, doc.entry, tempPath, batch_.split, store, scope,
+                                     lines, [this] { return stop_.load(); });
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            --doc.active;
+            if (!end.stopped && end.failed) {
+                if (end.lost) {
+                    // Not necessarily the document's fault: what this server held goes back.
+                    if (end.failedAt && !end.partMade) {
+                        doc.returned.insert(*end.failedAt);
+                    }
+                    doc.lostReason = end.reason;
+                } else if (end.failedAt) {
+                    doc.Fail({end.failedAt, end.partMade, end.reason});
+                } else if (owner) {
+                    // Before the parts, or after them (the source would not close): the
+                    // document's, as with one server. A helper that fails there (its walk
+                    // disagreed, say) only leaves.
+                    doc.Fail(
+                        {doc.plan && end.planned ? std::optional(doc.plan->size()) : std::nullopt,
+                         false, end.reason});
+                }
+            }
+            if (doc.active == 0 && !stop_ && doc.WorkLeft()) {
+                if (doc.retries < kRetries) {
+                    ++doc.retries;
+                    Join(index, !doc.plan, true);
+                } else {
+                    const QString reason =
+                        doc.lostReason.isEmpty()
+                            ? automation::Describe(automation::ErrorKind::ServerGone)
+                            : doc.lostReason;
+                    if (const std::optional<std::size_t> k = doc.Claim()) {
+                        doc.Fail({k, false, reason});
+                    } else {
+                        doc.Fail({std::nullopt, false, reason});
+                    }
+                }
+            }
+        }
+        changed_.notify_all();
+    }
+
+    // The plan of a document is known: servers that would wait idle take a share of its
+    // parts. Under mutex_.
+    void Share(std::size_t index) {
+        const int parts = PartCount(*docs_[index].plan);
+        const int helpers = std::min(pool_.Spare(), parts / kPartsPerHelper - 1);
+        for (int h = 0; h < helpers; ++h) {
+            Join(index, false, true);
+        }
+    }
+
+    // Names and places the parts of one document in plan order as they come. False when a
     // stop was asked for meanwhile (what was not done is then in the failures).
     bool Collect(std::size_t index) {
-        Document& doc = shared_.docs[index];
+        Document& doc = docs_[index];
         const QString& entry = doc.entry;
         int ordinal = 0;
-        lastNamed_ = 0;
-        bool abandoned = false;  // a part could not be put in place: the rest is not made
+        std::size_t k = 0;  // the plan entry to name next
         for (;;) {
-            std::unique_lock lock(shared_.mutex);
-            shared_.changed.wait_for(lock, kWindowTick,
-                                     [&] { return !doc.parts.empty() || doc.done; });
-            if (!doc.parts.empty()) {
-                StoredPart part = std::move(doc.parts.front());
-                doc.parts.pop_front();
-                const SplitPlan plan = doc.plan.value_or(SplitPlan{});
-                lock.unlock();
-                if (abandoned) {
-                    QFile::remove(part.path);
-                    continue;
+            std::unique_lock lock(mutex_);
+            changed_.wait_for(lock, kWindowTick, [&] {
+                return doc.parts.count(k) > 0 || doc.active == 0 ||
+                       (doc.failure && (!doc.failure->at || *doc.failure->at <= k));
+            });
+            std::optional<SplitPlan> plan = doc.plan;
+            if (plan) {
+                while (k < plan->size() && !(*plan)[k].producesPart()) {
+                    ++k;
                 }
-                const auto partCount = static_cast<int>(std::count_if(
-                    plan.begin(), plan.end(), [](const PageRange& r) { return r.producesPart(); }));
+            }
+            const auto found = doc.parts.find(k);
+            const bool failsHere = doc.failure && (!doc.failure->at || *doc.failure->at <= k);
+            if (plan && found != doc.parts.end() && !(failsHere && !doc.failure->made)) {
+                StoredPart part = std::move(found->second);
+                doc.parts.erase(found);
+                lock.unlock();
                 window_.SetStep(QStringLiteral("正在拆分：%1（第%2/%3份）")
                                     .arg(entry)
                                     .arg(++ordinal)
-                                    .arg(partCount));
-                abandoned = !Place(entry, part, plan);
+                                    .arg(PartCount(*plan)));
+                if (!Place(entry, part, *plan)) {
+                    return true;
+                }
+                if (failsHere) {
+                    // A failure right after this part was handed over: the document's.
+                    result_.failures << DocumentFailure(entry, doc.failure->reason);
+                    NotMadeAfter(entry, *plan, k);
+                    return true;
+                }
+                ++k;
                 window_.ProcessEvents();
-            } else if (doc.done) {
-                if (!abandoned) {
-                    result_.failures << doc.failures;
+            } else if (failsHere && (doc.failure->at || doc.active == 0)) {
+                const Failure failure = *doc.failure;
+                lock.unlock();
+                if (!failure.at) {
+                    result_.failures << DocumentFailure(entry, failure.reason);
+                } else if (*failure.at >= plan->size()) {
+                    result_.failures << DocumentFailure(entry, failure.reason);
+                } else {
+                    result_.failures << PartFailure(entry, static_cast<int>(*failure.at) + 1,
+                                                    (*plan)[*failure.at], failure.reason);
+                    NotMadeAfter(entry, *plan, *failure.at);
+                }
+                return true;
+            } else if (plan && k >= plan->size() && doc.active == 0) {
+                return true;
+            } else if (doc.active == 0 && !doc.failure) {
+                // Nobody is left to make what is missing (cannot happen unless a server's end
+                // went unreported): named as lost rather than waited for.
+                lock.unlock();
+                const QString reason = automation::Describe(automation::ErrorKind::ServerGone);
+                if (!plan) {
+                    result_.failures << DocumentFailure(entry, reason);
+                } else {
+                    result_.failures
+                        << PartFailure(entry, static_cast<int>(k) + 1, (*plan)[k], reason);
+                    NotMadeAfter(entry, *plan, k);
                 }
                 return true;
             } else {
@@ -210,10 +353,17 @@ private:
                 window_.ProcessEvents();
             }
             if (window_.StopRequested()) {
-                shared_.stop = true;
-                StoppedIn(index, abandoned);
+                stop_ = true;
+                StoppedIn(index, k);
                 return false;
             }
+        }
+    }
+
+    void NotMadeAfter(const QString& entry, const SplitPlan& plan, std::size_t k) {
+        const std::vector<int> rest = NumbersAfter(plan, k);
+        if (!rest.empty()) {
+            result_.failures << PartsNotMade(entry, rest);
         }
     }
 
@@ -234,46 +384,46 @@ private:
             QFile::remove(part.path);
             result_.failures << PartFailure(entry, part.partNumber, part.range,
                                             automation::Describe(e.kind()));
-            const std::vector<int> rest = NumbersAfter(plan, part.partNumber);
-            if (!rest.empty()) {
-                result_.failures << PartsNotMade(entry, rest);
-            }
-            lastNamed_ = part.partNumber;
+            NotMadeAfter(entry, plan, static_cast<std::size_t>(part.partNumber - 1));
             return false;
         }
         if (!reason.isEmpty()) {
             QFile::remove(part.path);
             result_.failures << PartFailure(entry, part.partNumber, part.range, reason);
         }
-        lastNamed_ = part.partNumber;
         return true;
     }
 
     // The document being collected when the stop came: what it had not made yet.
-    void StoppedIn(std::size_t index, bool abandoned) {
+    void StoppedIn(std::size_t index, std::size_t next) {
         result_.stopped = true;
-        Document& doc = shared_.docs[index];
+        Document& doc = docs_[index];
         std::optional<SplitPlan> plan;
         {
-            const std::lock_guard lock(shared_.mutex);
+            const std::lock_guard lock(mutex_);
             plan = doc.plan;
         }
-        if (!abandoned) {
-            if (!plan) {
-                result_.failures << DocumentFailure(doc.entry, kStoppedReason);
-            } else if (const std::vector<int> rest = NumbersAfter(*plan, lastNamed_);
-                       !rest.empty()) {
-                result_.failures << PartsNotMade(doc.entry, rest) + QStringLiteral("（已停止）");
+        if (!plan) {
+            result_.failures << DocumentFailure(doc.entry, kStoppedReason);
+            return;
+        }
+        std::vector<int> rest;
+        for (std::size_t k = next; k < plan->size(); ++k) {
+            if ((*plan)[k].producesPart()) {
+                rest.push_back(static_cast<int>(k) + 1);
             }
+        }
+        if (!rest.empty()) {
+            result_.failures << PartsNotMade(doc.entry, rest) + QStringLiteral("（已停止）");
         }
     }
 
     // The entries from first on are not split: the run was stopped.
     void NotSplitFrom(std::size_t first) {
         result_.stopped = true;
-        shared_.stop = true;
-        for (std::size_t i = first; i < shared_.docs.size(); ++i) {
-            const QString& entry = shared_.docs[i].entry;
+        stop_ = true;
+        for (std::size_t i = first; i < docs_.size(); ++i) {
+            const QString& entry = docs_[i].entry;
             if (!entry.isEmpty()) {
                 result_.failures << DocumentFailure(entry, kStoppedReason);
             }
@@ -284,9 +434,11 @@ private:
     SplitRunWindow& window_;
     const PoolBatch& batch_;
     RunResult& result_;
-    Shared shared_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Document> docs_;
+    std::atomic<bool> stop_{false};
     int runningNumber_ = 1;
-    int lastNamed_ = 0;  // the part number last named in the document being collected
 };
 
 }  // namespace

@@ -234,11 +234,7 @@ void Tidy(automation::Document& part, int orientation) {
     }
 }
 
-struct DocumentEnd {
-    bool stopped = false;
-    bool lost = false;     // the server died or hung during the document
-    std::size_t next = 0;  // the plan's entry to make next when the document was cut short
-};
+using DocumentEnd = StoredEnd;
 
 DocumentEnd MakeParts(automation::ServerSession& session, const QString& entry,
                       const QString& tempPath, const SplitSettings& settings,
@@ -248,6 +244,8 @@ DocumentEnd MakeParts(automation::ServerSession& session, const QString& entry,
     automation::Application* app = UsableServer(session);
     if (app == nullptr) {
         failures << DocumentFailure(entry, kNoServerReason);
+        end.failed = true;
+        end.reason = kNoServerReason;
         return end;
     }
 
@@ -261,7 +259,15 @@ DocumentEnd MakeParts(automation::ServerSession& session, const QString& entry,
 
     SplitPlan plan;
     std::size_t last = 0;  // the plan's entries before this one are this call's
+    bool planned = false;  // the plan is known: the pages were walked
     const auto fail = [&](const QString& reason) {
+        end.failed = true;
+        end.reason = reason;
+        end.planned = planned;
+        if (partNumber != 0) {
+            end.failedAt = static_cast<std::size_t>(partNumber - 1);
+            end.partMade = partMade;
+        }
         if (partNumber == 0) {
             failures << DocumentFailure(entry, reason);
             return;
@@ -281,7 +287,6 @@ DocumentEnd MakeParts(automation::ServerSession& session, const QString& entry,
     };
 
     std::size_t m = scope.first;  // the plan's entry being produced
-    bool planned = false;         // the plan is known: the pages were walked
     const auto stopHere = [&] {
         if (stopCheck && stopCheck()) {
             throw Stopped{};
@@ -316,10 +321,21 @@ DocumentEnd MakeParts(automation::ServerSession& session, const QString& entry,
         int ordinal = static_cast<int>(std::count_if(
             plan.begin(), plan.begin() + static_cast<std::ptrdiff_t>(std::min(scope.first, last)),
             [](const PageRange& r) { return r.producesPart(); }));
-        for (m = scope.first; m < last; ++m) {
-            if (!plan[m].producesPart()) {
-                continue;
+        std::size_t cursor = scope.first;
+        const auto nextPart = [&]() -> std::optional<std::size_t> {
+            if (scope.claim) {
+                return scope.claim();
             }
+            while (cursor < last && !plan[cursor].producesPart()) {
+                ++cursor;
+            }
+            if (cursor >= last) {
+                return std::nullopt;
+            }
+            return cursor++;
+        };
+        while (const std::optional<std::size_t> claimed = nextPart()) {
+            m = *claimed;
             if (progress) {
                 progress(++ordinal, partCount);
             }
@@ -341,6 +357,7 @@ DocumentEnd MakeParts(automation::ServerSession& session, const QString& entry,
             PartStep step{partNumber, range, orientation, part, savingTo, partMade, failures};
             finish(step);
         }
+        m = last;
         partNumber = 0;
         source->Close(false);
         source.reset();
@@ -443,9 +460,7 @@ StoredEnd ProduceStoredParts(automation::ServerSession& session, const QString& 
         step.part->Close();
         step.part.reset();
     };
-    const DocumentEnd end =
-        MakeParts(session, entry, tempPath, settings, scope, failures, stopCheck, {}, finish);
-    return StoredEnd{end.stopped, end.lost, end.next};
+    return MakeParts(session, entry, tempPath, settings, scope, failures, stopCheck, {}, finish);
 }
 
 QString PlaceStoredPart(const QString& stored, const PartName& name) {

@@ -34,6 +34,7 @@ using PartNamer = std::function<std::optional<PartName>(int partNumber, const Pa
 struct PageBounds {
     int start = 0;
     int end = 0;
+    bool operator==(const PageBounds&) const = default;
 };
 
 // Walks the pages of the document by browsing page by page (the selection must belong to it).
@@ -66,8 +67,11 @@ bool ProduceParts(automation::ServerSession& session, const QString& entry, cons
 struct PartScope {
     std::size_t first = 0;                            // the first plan entry made
     std::size_t last = static_cast<std::size_t>(-1);  // one past the last
-    // Told once the pages are walked, before any part.
+    // Told once the pages are walked, before any part; may throw to give the document up.
     std::function<void(const SplitPlan& plan, const std::vector<PageBounds>& pages)> planned;
+    // When set, asked for the plan entry to make next (one that makes a part), nothing to
+    // end: first and last are then not used. Several servers share a document this way.
+    std::function<std::optional<std::size_t>()> claim;
 };
 
 // A part stored under a name of its own in its output folder, to be named by the run.
@@ -89,6 +93,12 @@ struct StoredEnd {
     bool stopped = false;
     bool lost = false;     // the server died or hung; the rest of the document is not made
     std::size_t next = 0;  // then the plan entry to go on with
+    bool failed = false;   // a failure ended it (lost or not)
+    QString reason;        // its reason
+    bool planned = false;  // the pages were walked before it
+    // The plan entry being made when it came, if any, and whether that part was handed over.
+    std::optional<std::size_t> failedAt;
+    bool partMade = false;
 };
 
 // ProduceParts for a run with several servers: every part is stored in the output folder under

@@ -226,16 +226,16 @@ private:
     SplitRunWindow& window_;
 };
 
-// The entries a run splits, with how many servers: one for a single entry.
+// How many servers: one for a batch without a document. A single document may take several:
+// they share its parts.
 int ServersFor(SplitRunWindow& window, int servers) {
-    int entries = 0;
     const int count = window.FileCount();
     for (int i = 0; i < count; ++i) {
         if (!window.FileAt(i).isEmpty()) {
-            ++entries;
+            return std::clamp(servers, 1, automation::kMaxServers);
         }
     }
-    return std::clamp(std::min(servers, entries), 1, automation::kMaxServers);
+    return 1;
 }
 
 RunResult RunOnPool(SplitRunWindow& window, automation::ApplicationFactory& factory,
@@ -266,9 +266,13 @@ RunResult RunOnPool(SplitRunWindow& window, automation::ApplicationFactory& fact
                 return tempDir.filePath(
                     QStringLiteral("~%1-%2").arg(++made).arg(TempFileName(entry).mid(1)));
             };
-            // The servers start at once, each on its own thread; the window is kept alive by
-            // the run meanwhile, so no start callback is wanted.
-            automation::ServerPool pool(factory, server, servers);
+            // A server for every document starts at once, each on its own thread (the window
+            // is kept alive by the run meanwhile, so no start callback is wanted); the others
+            // only when the parts of a document are shared with them.
+            const auto documents = static_cast<int>(
+                std::count_if(batch.entries.cbegin(), batch.entries.cend(),
+                              [](const QString& entry) { return !entry.isEmpty(); }));
+            automation::ServerPool pool(factory, server, servers, documents);
             SplitOnPool(pool, window, batch, result);
         }
     }

@@ -125,8 +125,9 @@ TEST_F(ProgramOverFake, SplitFromTheWindow) {
     ExpectCleanEnd();
 }
 
-// The stored Servers value says how many servers a split from the window starts (never more
-// than the documents); a value that is no count in range gives the default.
+// The stored Servers value says how many servers a split from the window may start: one for
+// each document here (their parts are too few to share); a value that is no count in range
+// gives the default.
 TEST_F(ProgramOverFake, TheServersSettingSetsHowManyServersASplitStarts) {
     const DocLayout twoPages{.pages = {"Alpha\r\f", "Beta\r"}};
     const QStringList sources = {Doc("a.docx", twoPages), Doc("b.docx", twoPages),

@@ -539,10 +539,16 @@ private:
 }  // namespace
 
 void AppCore::Enter(const QString& name, const QString& args, const QString& path) {
-    const std::lock_guard lock(world->mutex);
+    std::unique_lock lock(world->mutex);
     world->log.Append(Call{name, args, path, number});
     if (world->config.onCall) {
-        world->config.onCall(world->log.Calls().back());
+        // Without the lock: the callback may take its time (a slow disk) while the other
+        // applications go on.
+        const Call call = world->log.Calls().back();
+        const auto onCall = world->config.onCall;
+        lock.unlock();
+        onCall(call);
+        lock.lock();
     }
     if (dead) {
         Throw(ErrorKind::ServerGone, name + QStringLiteral(": the server is gone"));

@@ -17,7 +17,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
 
 namespace tobrane::split {
 namespace {
@@ -154,8 +159,9 @@ TEST_F(PoolSplitFake, SeveralServersGiveWhatOneGivesForEveryNamingRule) {
             FakeFactory several;
             PoolBatchFixture pooled(rule);
             EXPECT_EQ(pooled.Run(several, servers), expected);
-            // Never more servers than documents to split.
-            EXPECT_EQ(several.Created(), std::min(servers, 5));
+            // One for each document at once, more only to share the parts of one.
+            EXPECT_GE(several.Created(), std::min(servers, 5));
+            EXPECT_LE(several.Created(), servers);
             ExpectCleanEnd(several);
         }
     }
@@ -256,6 +262,94 @@ TEST_F(PoolSplitFake, AStopLeavesOnlyNamedPartsAndNamesTheRest) {
         ASSERT_FALSE(o.failures.isEmpty());
         EXPECT_TRUE(o.failures.last().contains("已停止")) << o.failures.last().toStdString();
         EXPECT_TRUE(o.messages.last().startsWith("拆分已停止！"));
+    }
+}
+
+// One long document on three servers: the two that would wait join it, each checks its own
+// walk against the first and makes some of its parts; the run names them in plan order.
+TEST_F(PoolSplitFake, TheServersShareThePartsOfOneDocument) {
+    const auto run = [](FakeFactory& factory, int servers, bool otherVersion) {
+        TempTree tree;
+        const QString source = tree.file("long.docx");
+        fake::WriteDocument(source, Pages("Page", 30));
+        tree.write("out/3.docx", "theirs");
+        SplitWindowDouble window;
+        window.files = {source};
+        window.pages = "1";
+        window.nameRule = NameRule::RunningNumber;
+        window.outputFolder = OutputFolder::Chosen;
+        window.outDir = tree.file("out");
+        // The first server is slow enough for the others to take their share. With another
+        // version, a helper walks another document than the first server did.
+        std::mutex mutex;
+        std::map<int, int> opens;
+        factory.Config().onCall = [&, source](const fake::Call& call) {
+            if (call.name == "Selection.Paste" && call.application == 1) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            const std::lock_guard lock(mutex);
+            if (!otherVersion) {
+                return;
+            }
+            if (call.name == "Documents.Open" && call.path == source && call.application > 1 &&
+                ++opens[call.application] == 2) {
+                DocLayout other = Pages("Page", 30);
+                other.pages[0] = "A longer first page\r\f";
+                fake::WriteDocument(source, other);
+            } else if (call.name == "Browser.SetTarget" && call.application > 1) {
+                fake::WriteDocument(source, Pages("Page", 30));
+            }
+        };
+        const RunResult result = RunSplit(window, factory, automation::ServerKind::Word, servers);
+        factory.Config().onCall = {};
+        std::map<QString, QString> files;
+        for (const QString& name : ListTree(tree.file("out"))) {
+            QFile f(tree.file("out/" + name));
+            f.open(QIODevice::ReadOnly);
+            files[name] = f.readAll() == "theirs"
+                              ? QString("theirs")
+                              : fake::ReadDocument(tree.file("out/" + name)).Text();
+        }
+        EXPECT_TRUE(result.complete()) << result.failures.join('\n').toStdString();
+        return files;
+    };
+    const auto pastesBy = [](FakeFactory& factory) {
+        std::set<int> apps;
+        for (const fake::Call& call : factory.Log().Calls()) {
+            if (call.name == "Selection.Paste") {
+                apps.insert(call.application);
+            }
+        }
+        return apps;
+    };
+
+    FakeFactory one;
+    const auto expected = run(one, 1, false);
+    ASSERT_EQ(expected.size(), 31u);
+    EXPECT_EQ(expected.at("3(2).docx"), "Page3\r\r");
+
+    const struct {
+        const char* name;
+        std::optional<fake::Fault> fault;
+        bool otherVersion;
+        std::set<int> pasting;
+    } cases[] = {
+        {"shared", std::nullopt, false, {1, 2, 3}},
+        {"a server lost at a paste",
+         fake::Fault{.call = "Selection.Paste", .kind = ErrorKind::ServerGone, .occurrence = 12},
+         false,
+         {1, 2, 3}},
+        {"the helpers' walks disagree", std::nullopt, true, {1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeFactory three;
+        if (c.fault) {
+            three.Fail(*c.fault);
+        }
+        EXPECT_EQ(run(three, 3, c.otherVersion), expected);
+        EXPECT_EQ(pastesBy(three), c.pasting);
+        ExpectCleanEnd(three);
     }
 }
 
