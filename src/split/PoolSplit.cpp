@@ -4,6 +4,7 @@
 #include "common/PathEncoding.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <atomic>
@@ -21,8 +22,15 @@ namespace {
 
 // How often the waiting run looks at the window.
 constexpr std::chrono::milliseconds kWindowTick{15};
-// A document is shared with spare servers when each of them gets at least this many parts:
-// a server that joins loads the document twice (its blank copy, its walk) before its first.
+// Whether sharing a document pays, from figures measured with LibreOffice here: a server that
+// joins starts (about 1.5 s) and loads and walks the document (about 3 ms a page) before its
+// first part; a part costs about 75 ms of fixed calls and 17 ms a page. A document is shared
+// when it would keep one server busy for more than twice that.
+constexpr double kJoinSeconds = 2.0;
+constexpr double kJoinSecondsPerPage = 0.003;
+constexpr double kPartSeconds = 0.075;
+constexpr double kPartSecondsPerPage = 0.017;
+// A server that joins gets at least this many parts.
 constexpr int kPartsPerHelper = 3;
 // How often the parts of a document are handed to another server after every server working
 // on it was lost.
@@ -47,9 +55,9 @@ struct Document {
     std::size_t nextClaim = 0;                // the plan entries before it were claimed
     std::set<std::size_t> returned;           // claimed by a server that was lost
     QString lostReason;
+    QString blank;   // the blank copy of the walk that gave the plan, for the others to open
     int active = 0;  // servers working on it or queued for it
     int retries = 0;
-    int blankCopies = 0;
 
     // The plan entry a server makes next, or nothing: no part left before the failure.
     std::optional<std::size_t> Claim() {
@@ -205,8 +213,18 @@ private:
             changed_.notify_all();
         };
         PartScope scope;
-        scope.planned = [this, index, &doc](const SplitPlan& plan,
-                                            const std::vector<PageBounds>& pages) {
+        // A server that joins a document with a plan opens the blank copy already made.
+        QString blank = tempPath;
+        {
+            const std::lock_guard lock(mutex_);
+            if (doc.plan && QFileInfo::exists(doc.blank)) {
+                blank = doc.blank;
+                scope.blankMade = true;
+            }
+        }
+        scope.keepBlank = true;
+        scope.planned = [this, index, &doc, tempPath](const SplitPlan& plan,
+                                                      const std::vector<PageBounds>& pages) {
             const std::lock_guard lock(mutex_);
             if (doc.plan) {
                 // Where two walks disagree, the parts stay with the servers of the first.
@@ -217,6 +235,7 @@ private:
             }
             doc.plan = plan;
             doc.pages = pages;
+            doc.blank = tempPath;
             Share(index);
         };
         scope.claim = [this, &doc]() {
@@ -226,12 +245,15 @@ private:
         QStringList lines;  // the run makes its own from the end
         StoredEnd end;
         if (!stop_) {
-            end = ProduceStoredParts(session, doc.entry, tempPath, batch_.split, store, scope,
-                                     lines, [this] { return stop_.load(); });
+            end = ProduceStoredParts(session, doc.entry, blank, batch_.split, store, scope, lines,
+                                     [this] { return stop_.load(); });
         }
         {
             const std::lock_guard lock(mutex_);
             --doc.active;
+            if (blank != doc.blank) {
+                QFile::remove(blank);  // a walk that gave no plan, or a plan already there
+            }
             if (!end.stopped && end.failed) {
                 if (end.lost) {
                     // Not necessarily the document's fault: what this server held goes back.
@@ -266,14 +288,30 @@ private:
                     }
                 }
             }
+            if (doc.active == 0 && !doc.blank.isEmpty()) {
+                QFile::remove(doc.blank);
+                doc.blank.clear();
+            }
         }
         changed_.notify_all();
     }
 
     // The plan of a document is known: servers that would wait idle take a share of its
-    // parts. Under mutex_.
+    // parts, where that pays. Under mutex_.
     void Share(std::size_t index) {
-        const int parts = PartCount(*docs_[index].plan);
+        const Document& doc = docs_[index];
+        const int parts = PartCount(*doc.plan);
+        double work = 0;
+        for (const PageRange& r : *doc.plan) {
+            if (r.producesPart()) {
+                work += kPartSeconds + kPartSecondsPerPage * (r.last - r.first + 1);
+            }
+        }
+        const double join =
+            kJoinSeconds + kJoinSecondsPerPage * static_cast<double>(doc.pages.size());
+        if (work <= 2 * join) {
+            return;
+        }
         const int helpers = std::min(pool_.Spare(), parts / kPartsPerHelper - 1);
         for (int h = 0; h < helpers; ++h) {
             Join(index, false, true);

@@ -294,7 +294,9 @@ DocumentEnd MakeParts(automation::ServerSession& session, const QString& entry,
     };
 
     try {
-        MakeBlankCopy(*app, entry, tempPath, blank, stopHere);
+        if (!scope.blankMade) {
+            MakeBlankCopy(*app, entry, tempPath, blank, stopHere);
+        }
         stopHere();
         if (session.IsWps()) {
             app = ServerOrNull(session, [&] { return session.Renew(); });
@@ -392,7 +394,9 @@ DocumentEnd MakeParts(automation::ServerSession& session, const QString& entry,
     if (!savingTo.isEmpty() && QFileInfo(savingTo).isFile()) {
         QFile::remove(savingTo);
     }
-    QFile::remove(tempPath);
+    if (!scope.keepBlank) {
+        QFile::remove(tempPath);
+    }
     return end;
 }
 

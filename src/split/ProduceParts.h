@@ -72,6 +72,9 @@ struct PartScope {
     // When set, asked for the plan entry to make next (one that makes a part), nothing to
     // end: first and last are then not used. Several servers share a document this way.
     std::function<std::optional<std::size_t>()> claim;
+    // The blank copy is there already (another server made it), or is left for others.
+    bool blankMade = false;
+    bool keepBlank = false;
 };
 
 // A part stored under a name of its own in its output folder, to be named by the run.

@@ -271,7 +271,7 @@ TEST_F(PoolSplitFake, TheServersShareThePartsOfOneDocument) {
     const auto run = [](FakeFactory& factory, int servers, bool otherVersion) {
         TempTree tree;
         const QString source = tree.file("long.docx");
-        fake::WriteDocument(source, Pages("Page", 30));
+        fake::WriteDocument(source, Pages("Page", 60));
         tree.write("out/3.docx", "theirs");
         SplitWindowDouble window;
         window.files = {source};
@@ -280,24 +280,20 @@ TEST_F(PoolSplitFake, TheServersShareThePartsOfOneDocument) {
         window.outputFolder = OutputFolder::Chosen;
         window.outDir = tree.file("out");
         // The first server is slow enough for the others to take their share. With another
-        // version, a helper walks another document than the first server did.
-        std::mutex mutex;
-        std::map<int, int> opens;
+        // version, the helpers walk another document than the first server did (it changes
+        // once the first server has read it).
+        std::once_flag changed;
         factory.Config().onCall = [&, source](const fake::Call& call) {
             if (call.name == "Selection.Paste" && call.application == 1) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
-            const std::lock_guard lock(mutex);
-            if (!otherVersion) {
-                return;
-            }
-            if (call.name == "Documents.Open" && call.path == source && call.application > 1 &&
-                ++opens[call.application] == 2) {
-                DocLayout other = Pages("Page", 30);
-                other.pages[0] = "A longer first page\r\f";
-                fake::WriteDocument(source, other);
-            } else if (call.name == "Browser.SetTarget" && call.application > 1) {
-                fake::WriteDocument(source, Pages("Page", 30));
+            if (otherVersion && call.name == "Documents.Open" && call.path == source &&
+                call.application > 1) {
+                std::call_once(changed, [&] {
+                    DocLayout other = Pages("Page", 60);
+                    other.pages[0] = "A longer first page\r\f";
+                    fake::WriteDocument(source, other);
+                });
             }
         };
         const RunResult result = RunSplit(window, factory, automation::ServerKind::Word, servers);
@@ -325,7 +321,7 @@ TEST_F(PoolSplitFake, TheServersShareThePartsOfOneDocument) {
 
     FakeFactory one;
     const auto expected = run(one, 1, false);
-    ASSERT_EQ(expected.size(), 31u);
+    ASSERT_EQ(expected.size(), 61u);
     EXPECT_EQ(expected.at("3(2).docx"), "Page3\r\r");
 
     const struct {
