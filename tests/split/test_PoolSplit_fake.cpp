@@ -307,6 +307,12 @@ TEST_F(PoolSplitFake, TheServersShareThePartsOfOneDocument) {
                               : fake::ReadDocument(tree.file("out/" + name)).Text();
         }
         EXPECT_TRUE(result.complete()) << result.failures.join('\n').toStdString();
+        // The window shows every part in order, whichever server made it.
+        QStringList progress;
+        for (int k = 1; k <= 60; ++k) {
+            progress << QStringLiteral("正在拆分：%1（第%2/60份）").arg(source).arg(k);
+        }
+        EXPECT_EQ(window.steps.filter("份）"), progress);
         return files;
     };
     const auto pastesBy = [](FakeFactory& factory) {

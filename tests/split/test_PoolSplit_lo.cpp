@@ -37,19 +37,15 @@ struct Parts {
     QMap<QString, QString> paths;  // name -> path
 };
 
-// The batch split every 2 pages into one folder, named by a running number across documents,
-// on `servers` servers; onEvents runs at every look the run takes at the window.
-Parts Split(const TempTree& tree, const QString& folder, int servers,
-            const std::function<void(int)>& onEvents = {}) {
-    QStringList sources;
-    for (const char* name : kSources) {
-        sources << tree.file(QStringLiteral("in/") + name);
-    }
+// The batch split every `every` pages into one folder, named by a running number across
+// documents, on `servers` servers; onEvents runs at every look the run takes at the window.
+Parts Split(const TempTree& tree, const QStringList& sources, int every, const QString& folder,
+            int servers, const std::function<void(int)>& onEvents = {}) {
     const QString out = tree.file(folder);
     QDir().mkpath(out);
     SplitWindowDouble window;
     window.files = sources;
-    window.pages = "2";
+    window.pages = QString::number(every);
     window.nameRule = NameRule::RunningNumber;
     window.outputFolder = OutputFolder::Chosen;
     window.outDir = out;
@@ -69,10 +65,12 @@ Parts Split(const TempTree& tree, const QString& folder, int servers,
 
 class PoolSplitLo : public ::testing::Test {
 protected:
-    void SetUp() override {
+    QStringList CorpusSources() {
+        QStringList sources;
         for (const char* name : kSources) {
-            tree.copyIn(CorpusFile(name), QStringLiteral("in/") + name);
+            sources << tree.copyIn(CorpusFile(name), QStringLiteral("in/") + name);
         }
+        return sources;
     }
     // No server, no profile, no temporary file of the runs left.
     void ExpectNothingLeft() {
@@ -108,8 +106,9 @@ protected:
 
 TEST_F(PoolSplitLo, ThreeServersGiveThePartsOneGives) {
     TOBRANE_SKIP_WITHOUT_CORPUS();
-    const Parts one = Split(tree, "one", 1);
-    const Parts three = Split(tree, "three", 3);
+    const QStringList sources = CorpusSources();
+    const Parts one = Split(tree, sources, 2, "one", 1);
+    const Parts three = Split(tree, sources, 2, "three", 3);
     ExpectNothingLeft();
     ASSERT_GT(one.names.size(), 8);
     EXPECT_EQ(three.names, one.names);
@@ -117,7 +116,7 @@ TEST_F(PoolSplitLo, ThreeServersGiveThePartsOneGives) {
 
     // A server killed from outside while the run works: its document is finished on another.
     int kills = 0;
-    const Parts killed = Split(tree, "killed", 3, [&](int processed) {
+    const Parts killed = Split(tree, sources, 2, "killed", 3, [&](int processed) {
         if (processed == 40 && kills == 0) {
             for (const qint64 pid : tobrane::test::OurDescendantPids("soffice.bin")) {
                 ::kill(static_cast<pid_t>(pid), SIGKILL);
@@ -137,6 +136,34 @@ TEST_F(PoolSplitLo, ThreeServersGiveThePartsOneGives) {
         for (const QString& name : one.names) {
             EXPECT_TRUE(pages.value(name) == expected.value(name)) << name.toStdString();
         }
+    }
+}
+
+// A document long enough to share: the two servers that would wait join it, and its one-page
+// parts come out as with one server.
+TEST_F(PoolSplitLo, ServersShareTheOnePageCutsOfALongDocument) {
+    QStringList source;
+    {
+        tobrane::test::DocumentOracle maker;
+        tobrane::test::DocLayout layout{QStringLiteral("long.docx"), {}, false};
+        for (int p = 1; p <= 70; ++p) {
+            layout.pages << QStringList{QStringLiteral("Page %1 begins here.").arg(p),
+                                        QStringLiteral("Page %1 goes on.").arg(p)};
+        }
+        source = maker.Make(tree.mkdir("long"), {layout});
+    }
+    ASSERT_TRUE(QFileInfo::exists(source.value(0)));
+    const Parts one = Split(tree, source, 1, "one", 1);
+    const Parts three = Split(tree, source, 1, "three", 3);
+    ExpectNothingLeft();
+    ASSERT_EQ(one.names.size(), 70);
+    EXPECT_EQ(three.names, one.names);
+    EXPECT_EQ(three.failures, one.failures);
+    const QMap<QString, QStringList> expected = Pages(one);
+    const QMap<QString, QStringList> pages = Pages(three);
+    for (const QString& name : one.names) {
+        EXPECT_TRUE(pages.value(name) == expected.value(name)) << name.toStdString();
+        EXPECT_EQ(expected.value(name).size(), 1) << name.toStdString();
     }
 }
 
