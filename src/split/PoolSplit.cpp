@@ -392,8 +392,42 @@ private:
             }
             if (window_.StopRequested()) {
                 stop_ = true;
+                // As with one server, the calls in progress end first, and the parts of this
+                // document they finish in plan order are kept.
+                pool_.Close();
+                KeepFinished(doc, k, ordinal);
                 StoppedIn(index, k);
                 return false;
+            }
+        }
+    }
+
+    // After a stop, with every server ended: names the parts made from plan entry k on, up to
+    // the first one missing; k is then that one.
+    void KeepFinished(Document& doc, std::size_t& k, int& ordinal) {
+        if (!doc.plan) {
+            return;
+        }
+        const SplitPlan plan = *doc.plan;
+        for (;;) {
+            while (k < plan.size() && !plan[k].producesPart()) {
+                ++k;
+            }
+            const auto found = doc.parts.find(k);
+            if (found == doc.parts.end() ||
+                (doc.failure && doc.failure->at && *doc.failure->at <= k)) {
+                return;
+            }
+            const StoredPart part = std::move(found->second);
+            doc.parts.erase(found);
+            window_.SetStep(QStringLiteral("正在拆分：%1（第%2/%3份）")
+                                .arg(doc.entry)
+                                .arg(++ordinal)
+                                .arg(PartCount(plan)));
+            ++k;
+            if (!Place(doc.entry, part, plan)) {
+                k = plan.size();
+                return;
             }
         }
     }

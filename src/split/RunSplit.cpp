@@ -226,6 +226,20 @@ private:
     SplitRunWindow& window_;
 };
 
+// Every entry fails: the run has no folder for its temporary files.
+void NoTempFolder(SplitRunWindow& window, RunResult& result) {
+    const int count = window.FileCount();
+    for (int i = 0; i < count; ++i) {
+        result.failures << DocumentFailure(
+            window.FileAt(i), QStringLiteral("无法创建临时文件夹：") + GetTempFolder());
+    }
+}
+
+void ShowCompletion(SplitRunWindow& window, const RunResult& result) {
+    window.Messages().Show(CompletionText(result),
+                           result.failures.isEmpty() ? MsgIcon::Information : MsgIcon::Exclamation);
+}
+
 // How many servers: one for a batch without a document. A single document may take several:
 // they share its parts.
 int ServersFor(SplitRunWindow& window, int servers) {
@@ -245,11 +259,7 @@ RunResult RunOnPool(SplitRunWindow& window, automation::ApplicationFactory& fact
     {
         const RunningState running(window);
         if (!tempDir.isValid()) {
-            const int count = window.FileCount();
-            for (int i = 0; i < count; ++i) {
-                result.failures << DocumentFailure(
-                    window.FileAt(i), QStringLiteral("无法创建临时文件夹：") + GetTempFolder());
-            }
+            NoTempFolder(window, result);
         } else {
             PoolBatch batch;
             const int count = window.FileCount();
@@ -276,8 +286,7 @@ RunResult RunOnPool(SplitRunWindow& window, automation::ApplicationFactory& fact
             SplitOnPool(pool, window, batch, result);
         }
     }
-    window.Messages().Show(CompletionText(result),
-                           result.failures.isEmpty() ? MsgIcon::Information : MsgIcon::Exclamation);
+    ShowCompletion(window, result);
     return result;
 }
 
@@ -301,11 +310,7 @@ RunResult RunSplit(SplitRunWindow& window, automation::ApplicationFactory& facto
     {
         const RunningState running(window);
         if (!tempDir.isValid()) {
-            const int count = window.FileCount();
-            for (int i = 0; i < count; ++i) {
-                result.failures << DocumentFailure(
-                    window.FileAt(i), QStringLiteral("无法创建临时文件夹：") + GetTempFolder());
-            }
+            NoTempFolder(window, result);
         } else {
             UsableServer(session);
             int runningNumber = 1;
@@ -349,8 +354,7 @@ RunResult RunSplit(SplitRunWindow& window, automation::ApplicationFactory& facto
             }
         }
     }
-    window.Messages().Show(CompletionText(result),
-                           result.failures.isEmpty() ? MsgIcon::Information : MsgIcon::Exclamation);
+    ShowCompletion(window, result);
     session.End();
     return result;
 }
