@@ -23,11 +23,12 @@ namespace {
 // How often the waiting run looks at the window.
 constexpr std::chrono::milliseconds kWindowTick{15};
 // Whether sharing a document pays, from figures measured with LibreOffice here: a server that
-// joins starts (about 1.5 s) and loads and walks the document (about 3 ms a page) before its
-// first part; a part costs about 75 ms of fixed calls and 17 ms a page. A document is shared
-// when it would keep one server busy for more than twice that.
+// joins starts (about 1.5 s), then loads the document, turns its list numbers to text and
+// walks it (about 9 ms a page: 13.5 s for 1,500 pages) before its first part; a part costs
+// about 75 ms of fixed calls and 17 ms a page. A document is shared when it would keep one
+// server busy for more than twice what joining costs.
 constexpr double kJoinSeconds = 2.0;
-constexpr double kJoinSecondsPerPage = 0.003;
+constexpr double kJoinSecondsPerPage = 0.009;
 constexpr double kPartSeconds = 0.075;
 constexpr double kPartSecondsPerPage = 0.017;
 // A server that joins gets at least this many parts.
