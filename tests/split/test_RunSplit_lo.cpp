@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -143,8 +144,15 @@ QString NotFrom(const QString& part, const QString& pages) {
 // a page's place, heading rows repeat on every page of a table, reading order of table cells
 // follows the layout) every character of a part's body text must come from its own pages.
 // Either way the parts' body texts in order must give the source's.
+// Sorted, for texts that must hold the same characters in any order.
+QString Sorted(QString text) {
+    std::sort(text.begin(), text.end());
+    return text;
+}
+
 void ExpectPartsMatchPages(const QString& source, const QList<PageRange>& ranges,
-                           const QStringList& parts, bool strict) {
+                           const QStringList& parts, bool strict,
+                           test::Tiling tiling = test::Tiling::Exact, const QString& heading = {}) {
     ASSERT_EQ(parts.size(), ranges.size());
     const auto rendered = tobrane::test::Render(QStringList{source} + parts);
     const Rendering& src = rendered[source];
@@ -173,14 +181,22 @@ void ExpectPartsMatchPages(const QString& source, const QList<PageRange>& ranges
                     << parts[i].toStdString() << " page " << p;
             }
         }
-        tiled += part.body;
+        QString body = part.body;
+        if (tiling == test::Tiling::HeadingRepeated && i > 0) {
+            EXPECT_TRUE(body.startsWith(heading)) << parts[i].toStdString();
+            body.remove(0, heading.size());
+        }
+        tiled += body;
     }
     bool inOrder =
         !ranges.isEmpty() && ranges.first().first == 1 && ranges.last().last == src.pages.size();
     for (int i = 1; i < ranges.size(); ++i) {
         inOrder = inOrder && ranges[i].first == ranges[i - 1].last + 1;
     }
-    if (inOrder) {
+    if (inOrder && tiling == test::Tiling::SameCharacters) {
+        EXPECT_EQ(Sorted(tiled), Sorted(src.body))
+            << "the parts do not add up to " << source.toStdString();
+    } else if (inOrder) {
         EXPECT_EQ(tiled, src.body) << "the parts do not add up to " << source.toStdString();
     }
 }
@@ -228,12 +244,17 @@ TEST(SplitLibreOffice, FixturesSplitIntoTheirPages) {
         QList<PageRange> ranges;
         bool strict;
         bool tilesOnly;
+        test::Tiling tiling;
+        QString heading;
     };
     std::vector<Done> done;
     QStringList everything;
     for (const test::Fixture& f : test::Fixtures()) {
         for (const QString& ext : {QStringLiteral(".docx"), QStringLiteral(".doc")}) {
-            Done d{f.name + ext, std::make_unique<SplitCase>(), {}, {}, f.strict, f.tilesOnly};
+            Done d{f.name + ext, std::make_unique<SplitCase>(),
+                   {},           {},
+                   f.strict,     f.tilesOnly,
+                   f.tiling,     f.heading};
             SplitCase& c = *d.c;
             c.add(Fixture(f.name + ext));
             c.window.pages = "1";
@@ -258,7 +279,8 @@ TEST(SplitLibreOffice, FixturesSplitIntoTheirPages) {
         if (d.tilesOnly) {
             ExpectPartsTile(d.c->sources[0], d.parts);
         } else {
-            ExpectPartsMatchPages(d.c->sources[0], d.ranges, d.parts, d.strict);
+            ExpectPartsMatchPages(d.c->sources[0], d.ranges, d.parts, d.strict, d.tiling,
+                                  d.heading);
         }
         ExpectNothingElseTouched(*d.c);
     }
