@@ -138,6 +138,10 @@ std::vector<std::pair<int, int>> WalkPages(Document& doc);
 // The split steps on a real document: every `every` pages a part in outDir.
 QStringList Split(const QString& source, const QString& outDir, int every);
 QString Concat(const QStringList& files);
+// The same, without the heading rows that a part beginning inside a table with repeated headings
+// holds once more (its first page shows them), where `source`, the text the parts must give,
+// does not go on with them there.
+QString ConcatWithoutRepeatedHeadings(const QStringList& files, const QString& source);
 QString ConvertedText(const QString& source, const QString& dir);
 QString SaveCopy(Document& doc, const QString& path);
 void ExpectSameText(const QString& got, const QString& want);
