@@ -2,7 +2,9 @@
 
 #include "LoErrors.h"
 
+#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/text/XPageCursor.hpp>
 #include <com/sun/star/text/XParagraphCursor.hpp>
 #include <com/sun/star/text/XText.hpp>
@@ -23,6 +25,9 @@ Reference<css::text::XText> CellText(const Reference<css::text::XTextTable>& tab
 Reference<css::text::XTextCursor> CursorAfter(const Reference<css::text::XText>& text, int steps,
                                               bool select) {
     Reference<css::text::XTextCursor> cursor = text->createTextCursorByRange(text->getStart());
+    if (!cursor.is()) {
+        throw css::uno::RuntimeException("no cursor in the cell");
+    }
     while (steps > 0) {
         const int step = std::min(steps, 32767);
         if (!cursor->goRight(sal_Int16(step), select)) {
@@ -71,6 +76,19 @@ int StepsBefore(const Reference<css::text::XTextViewCursor>& view,
     return hi;
 }
 
+// Whether the cell holds a table of its own: steps do not count its text alike in every copy.
+bool HoldsTable(const Reference<css::text::XText>& text) {
+    Reference<css::container::XEnumerationAccess> items(text, UNO_QUERY_THROW);
+    auto it = items->createEnumeration();
+    while (it->hasMoreElements()) {
+        Reference<css::lang::XServiceInfo> info(it->nextElement(), UNO_QUERY);
+        if (info.is() && info->supportsService("com.sun.star.text.TextTable")) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<RowCut> FindRowCut(const Reference<css::text::XTextViewCursor>& view,
@@ -83,7 +101,11 @@ std::optional<RowCut> FindRowCut(const Reference<css::text::XTextViewCursor>& vi
     cut.row = row;
     bool before = false;
     for (const QString& name : el.rowCells[row]) {
-        const int steps = StepsBefore(view, CellText(el.table, name), page);
+        const Reference<css::text::XText> text = CellText(el.table, name);
+        if (HoldsTable(text)) {
+            return std::nullopt;
+        }
+        const int steps = StepsBefore(view, text, page);
         before = before || steps > 0;
         cut.cells.emplace_back(name, steps);
     }
