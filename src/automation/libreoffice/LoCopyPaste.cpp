@@ -226,6 +226,35 @@ Reference<css::text::XTextRange> PastePoint(const Positions& p, int pos) {
     return cell->getStart();
 }
 
+// Removes count rows from index on. The table's own call finds the rows from the text of their
+// first cells, and where such a cell opens with a table of its own it lands in that one and
+// removes nothing: those cells get an empty paragraph in front first (they go anyway).
+void RemoveRows(OpenDocument& doc, const Reference<css::text::XTextTable>& table, int index,
+                int count) {
+    Reference<css::lang::XMultiServiceFactory> factory(doc.model, UNO_QUERY_THROW);
+    for (const int row : {index, index + count - 1}) {
+        const OUString name = ToOUString(QStringLiteral("A%1").arg(row + 1));
+        Reference<css::container::XEnumerationAccess> cell(table->getCellByName(name), UNO_QUERY);
+        if (!cell.is()) {
+            continue;
+        }
+        auto items = cell->createEnumeration();
+        Reference<css::text::XTextContent> opening(
+            items->hasMoreElements() ? items->nextElement() : Any(), UNO_QUERY);
+        Reference<css::lang::XServiceInfo> info(opening, UNO_QUERY);
+        if (info.is() && info->supportsService("com.sun.star.text.TextTable")) {
+            Reference<css::text::XTextContent> paragraph(
+                factory->createInstance("com.sun.star.text.Paragraph"), UNO_QUERY_THROW);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+            Reference<css::text::XRelativeTextContentInsert>(cell, UNO_QUERY_THROW)
+                ->insertTextContentBefore(paragraph, opening);
+#pragma GCC diagnostic pop
+        }
+    }
+    table->getRows()->removeByIndex(index, count);
+}
+
 // The pasted tables lose the rows outside the copied range. The paragraph the paste opened in
 // front of a leading table (empty, and where the paste began) goes, its page style to the
 // table.
@@ -261,12 +290,12 @@ void TrimPastedTables(OpenDocument& doc, const Clipboard& clip, const QSet<QStri
         if (trim.headCut) {
             CutRowCells(el.table, *trim.headCut, false);
         }
-        auto rows = el.table->getRows();
+        const int rows = el.table->getRows()->getCount();
         if (trim.dropTail > 0) {
-            rows->removeByIndex(rows->getCount() - trim.dropTail, trim.dropTail);
+            RemoveRows(doc, el.table, rows - trim.dropTail, trim.dropTail);
         }
         if (trim.dropHead > trim.keepHeading) {
-            rows->removeByIndex(trim.keepHeading, trim.dropHead - trim.keepHeading);
+            RemoveRows(doc, el.table, trim.keepHeading, trim.dropHead - trim.keepHeading);
         }
     }
     if (clip.startsWithTable && !pasted.empty()) {
