@@ -151,6 +151,17 @@ QString TwoColumns(const QString& name) {
         .arg(name);
 }
 
+// A cell that opens with a table of its own (one row, two cells), then a paragraph.
+QString NestingCell(const QString& tag, int lines) {
+    QString inner = TwoColumns(tag + QStringLiteral("Inner")) +
+                    Row("Row", LinesCell(tag + QStringLiteral(" innera"), 1) +
+                                   LinesCell(tag + QStringLiteral(" innerb"), 1)) +
+                    QStringLiteral("</table:table>");
+    QString cell = LinesCell(tag, lines);
+    cell.insert(cell.indexOf(QLatin1Char('>')) + 1, inner);
+    return cell;
+}
+
 const char* kPng =
     "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+"
     "M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
@@ -347,6 +358,26 @@ QList<Fixture> Fixtures() {
         f.tiling = Tiling::HeadingRepeated;
         f.heading = QStringLiteral("Kopfeinslineaaalphaa") + QStringLiteral("Kopfzweilineaaalphaa");
         out.append(f);
+    }
+    {
+        // Rows kept whole whose first cells open with tables of their own, over 2 pages.
+        QString body = Page(1, "P") + TwoColumns(QStringLiteral("Outer"));
+        for (int r = 0; r < 30; ++r) {
+            const QString tag = QStringLiteral("row") + Label(r);
+            body += Row("Row", NestingCell(tag + QStringLiteral("a"), 1) +
+                                   LinesCell(tag + QStringLiteral(" colb"), 2));
+        }
+        body += QStringLiteral("</table:table>") + Para("P", QStringLiteral("After ") + Words(7));
+        out.append({"nested", 2, true, Document(body)});
+    }
+    {
+        // A row that breaks across pages 1-2, its first cell opening with a table of its own:
+        // the page begins at the row's start (the row goes whole into the part of page 2).
+        QString body = Page(1, "P") + TwoColumns(QStringLiteral("Outer"));
+        body += Row("Breaking", NestingCell(QStringLiteral("big"), 70) +
+                                    LinesCell(QStringLiteral("big colb"), 10));
+        body += QStringLiteral("</table:table>") + Para("P", QStringLiteral("After ") + Words(8));
+        out.append({"nestedacross", 2, false, Document(body), true});
     }
     return out;
 }

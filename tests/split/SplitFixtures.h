@@ -39,7 +39,9 @@ struct Fixture {
 // that starts in it once crashed the server at the next part); bullets: a list whose bullet is
 // a Symbol-font character, across pages 1-2; comment: a comment on each of its 2 pages;
 // crossref: page 2 refers to a bookmark on page 1; rowacross: a table row that breaks across
-// pages 1 to 3; heading: a table over 3 pages whose heading row repeats on each.
+// pages 1 to 3; heading: a table over 3 pages whose heading row repeats on each; nested: rows
+// whose first cells open with tables of their own, across pages 1-2; nestedacross: such a row
+// breaking across pages 1-2.
 QList<Fixture> Fixtures();
 
 // Converts every fixture into folder as NAME.docx and NAME.doc; returns the paths made
