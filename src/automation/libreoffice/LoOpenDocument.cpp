@@ -9,6 +9,7 @@
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/io/IOException.hpp>
+#include <com/sun/star/text/XPageCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 
@@ -156,6 +157,33 @@ void OpenDocument::FindRowCuts(const std::vector<PageStart>& starts) {
         }
         previous = std::max(previous, at);
     }
+}
+
+int OpenDocument::CutRowAt(int pos, int previous,
+                           const Reference<css::text::XTextViewCursor>& view) {
+    const Positions& p = BodyPositions();
+    const int index = p.ElementAt(pos);
+    if (index < 0 || !p.Elements()[index].isTable) {
+        return pos;
+    }
+    const BodyElement& el = p.Elements()[index];
+    Reference<css::text::XPageCursor> pages(view, UNO_QUERY_THROW);
+    const sal_Int16 page = pages->getPage();
+    int at = pos;
+    try {
+        if (auto cut = FindRowCut(view, el, el.RowAt(pos), page)) {
+            const int position = CutPosition(el, *cut, std::max(previous, pos));
+            if (position >= 0) {
+                at = position;
+                rowCuts_[position] = std::move(*cut);
+            }
+        }
+    } catch (const css::uno::RuntimeException&) {
+        // The page begins at the row's start, as the row is copied whole.
+    }
+    pages->jumpToPage(page);
+    pages->jumpToStartOfPage();
+    return at;
 }
 
 const RowCut* OpenDocument::RowCutAt(int pos) {

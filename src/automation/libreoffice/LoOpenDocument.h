@@ -12,6 +12,7 @@
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/text/XTextViewCursor.hpp>
 
 #include <QString>
 
@@ -87,6 +88,11 @@ struct OpenDocument {
     // The table row that the page boundary at pos (one of PageStarts) crosses, with each cell's
     // share before it; null where the boundary lies between rows or outside tables.
     const RowCut* RowCutAt(int pos);
+    // The page walk that goes call by call: the view shows the start of a page at pos, the
+    // start of a table row; where the row began on an earlier page, the position of the cut
+    // after `previous` (kept for RowCutAt), else pos. Leaves the view where the page starts.
+    int CutRowAt(int pos, int previous,
+                 const css::uno::Reference<css::text::XTextViewCursor>& view);
     // Right after a hidden load the layout is not always the one the server prints (a real
     // document had 39 pages in the view, 37 in its PDF); exporting one page to PDF settles it.
     // Once per document, before its pages are first walked. Inside a guarded call.
