@@ -264,6 +264,23 @@ QString TableAcrossPages(const TempTree& tmp) {
     return w.Save(tmp.file("table.docx"));
 }
 
+QString RowAcrossPages(const TempTree& tmp) {
+    Writer w;
+    w.Para(QStringLiteral("Before the table"));
+    w.Table(3, [](int r, int c) {
+        if (r != 1) {
+            return QStringLiteral("short %1 %2").arg(Word(r), Word(c));
+        }
+        QStringList lines;
+        for (int i = 0; i < (c == 0 ? 100 : 60); ++i) {
+            lines << QStringLiteral("long %1 line %2").arg(Word(c), Word(i));
+        }
+        return lines.join(QLatin1Char('\n'));
+    });
+    w.Para(QStringLiteral("After the table"));
+    return w.Save(tmp.file("rowacross.docx"));
+}
+
 QString LandscapeSecond(const TempTree& tmp, const QString& name) {
     Writer w;
     w.Para(QStringLiteral("Portrait page"));

@@ -148,6 +148,8 @@ void ExpectSameText(const QString& got, const QString& want);
 
 // Fixtures.
 QString TableAcrossPages(const TempTree& tmp);
+// A row of two cells (100 and 60 lines) that breaks across pages 1 to 3.
+QString RowAcrossPages(const TempTree& tmp);
 QString LandscapeSecond(const TempTree& tmp, const QString& name);
 QString ListAcrossPages(const TempTree& tmp);
 QString TwoPagesWithBreak(const TempTree& tmp, const QString& name);
