@@ -45,29 +45,40 @@ Reference<css::text::XTextCursor> CursorAfter(const Reference<css::text::XText>&
 }
 
 // The page the view shows the point on.
-int PageOf(const Reference<css::text::XTextViewCursor>& view,
-           const Reference<css::text::XTextRange>& point) {
-    view->gotoRange(point, false);
-    return Reference<css::text::XPageCursor>(view, UNO_QUERY_THROW)->getPage();
-}
+struct PageFinder {
+    Reference<css::text::XTextViewCursor> view;
+    Reference<css::text::XPageCursor> pages;
+
+    int operator()(const Reference<css::text::XTextRange>& point) const {
+        view->gotoRange(point, false);
+        return pages->getPage();
+    }
+};
 
 // The first step of the cell's text shown on page `page` or later; its string's length when
 // all of it lies before that page (a step is never shorter than one character).
-int StepsBefore(const Reference<css::text::XTextViewCursor>& view,
-                const Reference<css::text::XText>& text, int page) {
-    if (PageOf(view, text->getStart()) >= page) {
+int StepsBefore(const PageFinder& pageOf, const Reference<css::text::XText>& text, int page) {
+    if (pageOf(text->getStart()) >= page) {
         return 0;
     }
     const int length = text->getString().getLength();
-    if (PageOf(view, text->getEnd()) < page) {
+    if (pageOf(text->getEnd()) < page) {
         return length;
     }
     int lo = 0;  // before the page
     int hi = length;
+    const Reference<css::text::XTextCursor> at = CursorAfter(text, 0, false);
     while (hi - lo > 1) {
         const int mid = lo + (hi - lo) / 2;
-        const Reference<css::text::XTextCursor> at = CursorAfter(text, mid, false);
-        if (PageOf(view, Reference<css::text::XTextRange>(at, UNO_QUERY_THROW)) >= page) {
+        // From the start again: a step beyond the text's end leaves the cursor where it was.
+        at->gotoStart(false);
+        for (int left = mid; left > 0; left -= 32767) {
+            if (!at->goRight(sal_Int16(std::min(left, 32767)), false)) {
+                at->gotoEnd(false);
+                break;
+            }
+        }
+        if (pageOf(Reference<css::text::XTextRange>(at.get())) >= page) {
             hi = mid;
         } else {
             lo = mid;
@@ -96,6 +107,12 @@ std::optional<RowCut> FindRowCut(const Reference<css::text::XTextViewCursor>& vi
     if (!el.isTable || row < 0 || row >= int(el.rowCells.size())) {
         return std::nullopt;
     }
+    const PageFinder pageOf{view, Reference<css::text::XPageCursor>(view, UNO_QUERY_THROW)};
+    // The cells of a row begin side by side: where the first begins on the page, all do.
+    if (el.rowCells[row].isEmpty() ||
+        pageOf(CellText(el.table, el.rowCells[row].front())->getStart()) >= page) {
+        return std::nullopt;
+    }
     RowCut cut;
     cut.table = ToQString(Reference<css::container::XNamed>(el.table, UNO_QUERY_THROW)->getName());
     cut.row = row;
@@ -105,7 +122,7 @@ std::optional<RowCut> FindRowCut(const Reference<css::text::XTextViewCursor>& vi
         if (HoldsTable(text)) {
             return std::nullopt;
         }
-        const int steps = StepsBefore(view, text, page);
+        const int steps = StepsBefore(pageOf, text, page);
         before = before || steps > 0;
         cut.cells.emplace_back(name, steps);
     }
