@@ -143,11 +143,27 @@ QString NotFrom(const QString& part, const QString& pages) {
 // and it has as many pages. Otherwise (real documents: first, odd and even headers change with
 // a page's place, heading rows repeat on every page of a table, reading order of table cells
 // follows the layout) every character of a part's body text must come from its own pages.
-// Either way the parts' body texts in order must give the source's.
+// Either way the parts' body texts in order must give the source's (in real documents once
+// the repeated heading rows at a part's beginning are left out).
 // Sorted, for texts that must hold the same characters in any order.
 QString Sorted(QString text) {
     std::sort(text.begin(), text.end());
     return text;
+}
+
+// A part of a real document that begins inside a table with repeated heading rows holds them
+// once more: the length of its text's beginning that the source holds before `at` (where the
+// part's own text must go on), so short that the rest goes on there; 0 when it just goes on.
+int RepeatedHeadingLength(const QString& part, const QString& source, int at) {
+    const QStringView rest = QStringView(source).mid(at);
+    for (int k = 0; k < std::min<int>(part.size(), 400); ++k) {
+        const QStringView tail = QStringView(part).mid(k);
+        if (rest.startsWith(tail.left(std::min<int>(tail.size(), 40))) &&
+            (k == 0 || QStringView(source).left(at).contains(QStringView(part).left(k)))) {
+            return k;
+        }
+    }
+    return 0;
 }
 
 void ExpectPartsMatchPages(const QString& source, const QList<PageRange>& ranges,
@@ -185,6 +201,8 @@ void ExpectPartsMatchPages(const QString& source, const QList<PageRange>& ranges
         if (tiling == test::Tiling::HeadingRepeated && i > 0) {
             EXPECT_TRUE(body.startsWith(heading)) << parts[i].toStdString();
             body.remove(0, heading.size());
+        } else if (!strict && i > 0) {
+            body.remove(0, RepeatedHeadingLength(body, src.body, tiled.size()));
         }
         tiled += body;
     }
