@@ -10,15 +10,22 @@
 
 #include <rtl/ref.hxx>
 
+#include <com/sun/star/beans/NamedValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XContainerQuery.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/document/XDocumentInsertable.hpp>
+#include <com/sun/star/document/XTypeDetection.hpp>
+#include <com/sun/star/frame/XLoadable.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/io/IOException.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
+#include <com/sun/star/lang/XMultiComponentFactory.hpp>
 #include <com/sun/star/style/BreakType.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
+#include <com/sun/star/uno/XComponentContext.hpp>
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -47,6 +54,90 @@ Reference<css::lang::XComponent> LoadHidden(OpenDocument& doc, const QString& fi
     }
 }
 
+// The Writer filter that reads `file`, found the way a load finds it; empty when none does.
+// A web page is detected as one for the web editor: the text document's own filter of that
+// type reads it.
+OUString WriterFilterFor(OpenDocument& doc, const QString& file) {
+    const Reference<css::uno::XComponentContext> context = doc.workspace.link.Context();
+    const auto services = context->getServiceManager();
+    Reference<css::document::XTypeDetection> detection(
+        services->createInstanceWithContext("com.sun.star.document.TypeDetection", context),
+        UNO_QUERY_THROW);
+    auto descriptor = Props({Prop("URL", Any(FileUrl(file)))});
+    const OUString type = detection->queryTypeByDescriptor(descriptor, true);
+    if (type.isEmpty()) {
+        return {};
+    }
+    OUString detected;
+    for (const auto& prop : descriptor) {
+        if (prop.Name == "FilterName") {
+            prop.Value >>= detected;
+        }
+    }
+    Reference<css::container::XContainerQuery> filters(
+        services->createInstanceWithContext("com.sun.star.document.FilterFactory", context),
+        UNO_QUERY_THROW);
+    css::uno::Sequence<css::beans::NamedValue> wanted(2);
+    wanted.getArray()[0] = css::beans::NamedValue("Type", Any(type));
+    wanted.getArray()[1] =
+        css::beans::NamedValue("DocumentService", Any(OUString("com.sun.star.text.TextDocument")));
+    const auto found = filters->createSubSetEnumerationByProperties(wanted);
+    OUString first;
+    while (found->hasMoreElements()) {
+        css::uno::Sequence<css::beans::PropertyValue> props;
+        found->nextElement() >>= props;
+        OUString name;
+        sal_Int32 flags = 0;
+        for (const auto& prop : props) {
+            if (prop.Name == "Name") {
+                prop.Value >>= name;
+            } else if (prop.Name == "Flags") {
+                prop.Value >>= flags;
+            }
+        }
+        if ((flags & 1) == 0) {  // cannot import
+            continue;
+        }
+        if (name == detected) {
+            return name;
+        }
+        if (first.isEmpty()) {
+            first = name;
+        }
+    }
+    return first;
+}
+
+// The file as a document without a view: nothing is laid out, so neither the load nor the
+// edits and the store that follow pay for pages nobody looks at (most of a copy's cost). Null
+// where that cannot be done; the caller then loads it the usual way.
+Reference<css::lang::XComponent> LoadWithoutView(OpenDocument& doc, const QString& file,
+                                                 InteractionHandler* handler) {
+    Reference<css::lang::XComponent> model;
+    try {
+        const OUString filter = WriterFilterFor(doc, file);
+        if (filter.isEmpty()) {
+            return {};
+        }
+        const Reference<css::uno::XComponentContext> context = doc.workspace.link.Context();
+        model.set(context->getServiceManager()->createInstanceWithContext(
+                      "com.sun.star.text.TextDocument", context),
+                  UNO_QUERY_THROW);
+        auto args = HiddenLoadArgs(true, handler);
+        const sal_Int32 n = args.getLength();
+        args.realloc(n + 2);
+        args.getArray()[n] = Prop("URL", Any(FileUrl(file)));
+        args.getArray()[n + 1] = Prop("FilterName", Any(filter));
+        Reference<css::frame::XLoadable>(model, UNO_QUERY_THROW)->load(args);
+        return model;
+    } catch (const css::lang::DisposedException&) {
+        throw;
+    } catch (const css::uno::Exception&) {
+        CloseQuietly(model);
+        return {};
+    }
+}
+
 bool StoreCopy(const Reference<css::lang::XComponent>& loaded, const QString& copy) {
     try {
         Reference<css::frame::XStorable>(loaded, UNO_QUERY_THROW)
@@ -64,8 +155,13 @@ bool StoreCopy(const Reference<css::lang::XComponent>& loaded, const QString& co
 bool ConvertForInsert(OpenDocument& doc, const QString& file, const QString& copy,
                       bool& passwordAsked, std::vector<TrackedChange>& changes) {
     rtl::Reference<InteractionHandler> handler(new InteractionHandler);
-    Reference<css::lang::XComponent> loaded = LoadHidden(doc, file, true, handler.get());
+    Reference<css::lang::XComponent> loaded = LoadWithoutView(doc, file, handler.get());
     passwordAsked = handler->PasswordAsked();
+    if (!loaded.is() && !passwordAsked) {
+        handler = new InteractionHandler;
+        loaded = LoadHidden(doc, file, true, handler.get());
+        passwordAsked = handler->PasswordAsked();
+    }
     if (!loaded.is()) {
         return false;
     }
