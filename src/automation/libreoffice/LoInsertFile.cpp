@@ -22,6 +22,7 @@
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/style/BreakType.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
@@ -108,9 +109,15 @@ OUString WriterFilterFor(OpenDocument& doc, const QString& file) {
     return first;
 }
 
-// The file as a document without a view: nothing is laid out, so neither the load nor the
-// edits and the store that follow pay for pages nobody looks at (most of a copy's cost). Null
-// where that cannot be done; the caller then loads it the usual way.
+bool IsWebPage(const Reference<css::lang::XComponent>& loaded) {
+    Reference<css::lang::XServiceInfo> info(loaded, UNO_QUERY);
+    return info.is() && info->supportsService("com.sun.star.text.WebDocument");
+}
+
+// The file read by the text document's own filter of its type, as a document without a view
+// (nothing to lay out); null where that cannot be done. A copy read this way can lay out
+// differently once inserted (a real .docx gained a page): only for files the usual load
+// cannot give as a text document.
 Reference<css::lang::XComponent> LoadWithoutView(OpenDocument& doc, const QString& file,
                                                  InteractionHandler* handler) {
     Reference<css::lang::XComponent> model;
@@ -155,12 +162,14 @@ bool StoreCopy(const Reference<css::lang::XComponent>& loaded, const QString& co
 bool ConvertForInsert(OpenDocument& doc, const QString& file, const QString& copy,
                       bool& passwordAsked, std::vector<TrackedChange>& changes) {
     rtl::Reference<InteractionHandler> handler(new InteractionHandler);
-    Reference<css::lang::XComponent> loaded = LoadWithoutView(doc, file, handler.get());
+    Reference<css::lang::XComponent> loaded = LoadHidden(doc, file, true, handler.get());
     passwordAsked = handler->PasswordAsked();
-    if (!loaded.is() && !passwordAsked) {
-        handler = new InteractionHandler;
-        loaded = LoadHidden(doc, file, true, handler.get());
-        passwordAsked = handler->PasswordAsked();
+    if (IsWebPage(loaded)) {
+        // Opened for the web editor, whose document cannot be stored as a text document.
+        if (auto text = LoadWithoutView(doc, file, handler.get()); text.is()) {
+            CloseOrDispose(loaded);
+            loaded = text;
+        }
     }
     if (!loaded.is()) {
         return false;
