@@ -178,6 +178,8 @@ bool ConvertForInsert(OpenDocument& doc, const QString& file, const QString& cop
     bool tracked = false;
     try {
         const Reference<css::frame::XModel> model(loaded, UNO_QUERY_THROW);
+        // Nobody looks at the copy: its edits are not laid out (the file was, on loading).
+        model->lockControllers();
         GiveStylesOwnNames(doc.model, model);
         KeepFieldsAsShown(model);
         EndWithSpareParagraph(model);
