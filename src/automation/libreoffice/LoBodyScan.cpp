@@ -154,6 +154,15 @@ std::optional<std::vector<ScannedElement>> ScanBodyFrom(ServerScript& script,
     return Elements(script.Call("ReadBodyFrom", args));
 }
 
+std::optional<std::vector<ScannedElement>> ScanBodyAfter(
+    ServerScript& script, const Reference<css::text::XText>& body,
+    const Reference<css::text::XTextRange>& from) {
+    Sequence<Any> args(2);
+    args.getArray()[0] <<= body;
+    args.getArray()[1] <<= from;
+    return Elements(script.Call("ReadBodyAfter", args));
+}
+
 std::optional<std::vector<PageStart>> ScanPageStarts(ServerScript& script,
                                                      const Reference<css::frame::XModel>& model,
                                                      int elements) {

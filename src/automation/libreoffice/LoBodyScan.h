@@ -47,6 +47,10 @@ std::optional<std::vector<ScannedElement>> ScanBody(
 // The elements after the first `skip` ones.
 std::optional<std::vector<ScannedElement>> ScanBodyFrom(
     ServerScript& script, const css::uno::Reference<css::text::XText>& body, int skip);
+// The elements from the paragraph `from` on, found without passing over the ones before it.
+std::optional<std::vector<ScannedElement>> ScanBodyAfter(
+    ServerScript& script, const css::uno::Reference<css::text::XText>& body,
+    const css::uno::Reference<css::text::XTextRange>& from);
 
 // Where a page starts: the body element holding it (-1: outside the body) and, in a
 // paragraph, the offset into its text, in a table the cell; and the view's number of the page.

@@ -3,6 +3,7 @@
 #include "LoLists.h"
 #include "UnoHelpers.h"
 
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
@@ -19,6 +20,8 @@
 
 #include <com/sun/star/text/ControlCharacter.hpp>
 
+#include <set>
+
 namespace tobrane::automation::libreoffice {
 
 namespace {
@@ -31,28 +34,56 @@ Reference<css::container::XNameAccess> Family(const Reference<css::frame::XModel
         UNO_QUERY_THROW);
 }
 
+bool InList(const Reference<css::text::XTextCursor>& at) {
+    css::uno::Sequence<OUString> names(2);
+    names.getArray()[0] = "NumberingStyleName";
+    names.getArray()[1] = "ListId";
+    Reference<css::beans::XMultiPropertySet> props(at, UNO_QUERY);
+    if (!props.is()) {
+        return true;
+    }
+    for (const Any& value : props->getPropertyValues(names)) {
+        OUString s;
+        if (!(value >>= s) || !s.isEmpty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void GiveStylesOwnNames(const Reference<css::frame::XModel>& document,
                         const Reference<css::frame::XModel>& file) {
     for (const char* family : {"PageStyles", "NumberingStyles"}) {
-        const auto ours = Family(document, family);
+        // The names are compared here, not by a call for each: a .docx has dozens.
         const auto theirs = Family(file, family);
-        for (const OUString& name : theirs->getElementNames()) {
+        const auto theirNames = theirs->getElementNames();
+        std::set<OUString> taken(theirNames.begin(), theirNames.end());
+        std::set<OUString> ours;
+        for (const OUString& name : Family(document, family)->getElementNames()) {
+            ours.insert(name);
+            taken.insert(name);
+        }
+        for (const OUString& name : theirNames) {
+            if (ours.count(name) == 0) {
+                continue;
+            }
             Reference<css::style::XStyle> style(theirs->getByName(name), UNO_QUERY);
-            if (!style.is() || !style->isUserDefined() || !ours->hasByName(name)) {
+            if (!style.is() || !style->isUserDefined()) {
                 continue;
             }
             OUString free;
             for (int k = 2;; ++k) {
                 free = name + " (" + OUString::number(k) + ")";
-                if (!ours->hasByName(free) && !theirs->hasByName(free)) {
+                if (taken.count(free) == 0) {
                     break;
                 }
             }
             // Renaming carries the paragraphs and styles that name it along.
             try {
                 style->setName(free);
+                taken.insert(free);
             } catch (const css::uno::RuntimeException&) {
                 // A style the server will not rename is inserted as it is.
             }
@@ -102,7 +133,11 @@ void EndWithSpareParagraph(const Reference<css::frame::XModel>& file) {
     end->gotoEnd(false);
     text->insertControlCharacter(Reference<css::text::XTextRange>(end, UNO_QUERY_THROW),
                                  css::text::ControlCharacter::PARAGRAPH_BREAK, false);
-    TakeOutOfList(end);
+    // Taking a paragraph out of a list renumbers the whole file (tens of milliseconds): only
+    // when the spare paragraph took a list from the last one.
+    if (InList(end)) {
+        TakeOutOfList(end);
+    }
 }
 
 }  // namespace tobrane::automation::libreoffice

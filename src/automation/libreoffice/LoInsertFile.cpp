@@ -10,15 +10,23 @@
 
 #include <rtl/ref.hxx>
 
+#include <com/sun/star/beans/NamedValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XContainerQuery.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/document/XDocumentInsertable.hpp>
+#include <com/sun/star/document/XTypeDetection.hpp>
+#include <com/sun/star/frame/XLoadable.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/io/IOException.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
+#include <com/sun/star/lang/XMultiComponentFactory.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/style/BreakType.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
+#include <com/sun/star/uno/XComponentContext.hpp>
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -47,6 +55,96 @@ Reference<css::lang::XComponent> LoadHidden(OpenDocument& doc, const QString& fi
     }
 }
 
+// The Writer filter that reads `file`, found the way a load finds it; empty when none does.
+// A web page is detected as one for the web editor: the text document's own filter of that
+// type reads it.
+OUString WriterFilterFor(OpenDocument& doc, const QString& file) {
+    const Reference<css::uno::XComponentContext> context = doc.workspace.link.Context();
+    const auto services = context->getServiceManager();
+    Reference<css::document::XTypeDetection> detection(
+        services->createInstanceWithContext("com.sun.star.document.TypeDetection", context),
+        UNO_QUERY_THROW);
+    auto descriptor = Props({Prop("URL", Any(FileUrl(file)))});
+    const OUString type = detection->queryTypeByDescriptor(descriptor, true);
+    if (type.isEmpty()) {
+        return {};
+    }
+    OUString detected;
+    for (const auto& prop : descriptor) {
+        if (prop.Name == "FilterName") {
+            prop.Value >>= detected;
+        }
+    }
+    Reference<css::container::XContainerQuery> filters(
+        services->createInstanceWithContext("com.sun.star.document.FilterFactory", context),
+        UNO_QUERY_THROW);
+    css::uno::Sequence<css::beans::NamedValue> wanted(2);
+    wanted.getArray()[0] = css::beans::NamedValue("Type", Any(type));
+    wanted.getArray()[1] =
+        css::beans::NamedValue("DocumentService", Any(OUString("com.sun.star.text.TextDocument")));
+    const auto found = filters->createSubSetEnumerationByProperties(wanted);
+    OUString first;
+    while (found->hasMoreElements()) {
+        css::uno::Sequence<css::beans::PropertyValue> props;
+        found->nextElement() >>= props;
+        OUString name;
+        sal_Int32 flags = 0;
+        for (const auto& prop : props) {
+            if (prop.Name == "Name") {
+                prop.Value >>= name;
+            } else if (prop.Name == "Flags") {
+                prop.Value >>= flags;
+            }
+        }
+        if ((flags & 1) == 0) {  // cannot import
+            continue;
+        }
+        if (name == detected) {
+            return name;
+        }
+        if (first.isEmpty()) {
+            first = name;
+        }
+    }
+    return first;
+}
+
+bool IsWebPage(const Reference<css::lang::XComponent>& loaded) {
+    Reference<css::lang::XServiceInfo> info(loaded, UNO_QUERY);
+    return info.is() && info->supportsService("com.sun.star.text.WebDocument");
+}
+
+// The file read by the text document's own filter of its type, as a document without a view
+// (nothing to lay out); null where that cannot be done. A copy read this way can lay out
+// differently once inserted (a real .docx gained a page): only for files the usual load
+// cannot give as a text document.
+Reference<css::lang::XComponent> LoadWithoutView(OpenDocument& doc, const QString& file,
+                                                 InteractionHandler* handler) {
+    Reference<css::lang::XComponent> model;
+    try {
+        const OUString filter = WriterFilterFor(doc, file);
+        if (filter.isEmpty()) {
+            return {};
+        }
+        const Reference<css::uno::XComponentContext> context = doc.workspace.link.Context();
+        model.set(context->getServiceManager()->createInstanceWithContext(
+                      "com.sun.star.text.TextDocument", context),
+                  UNO_QUERY_THROW);
+        auto args = HiddenLoadArgs(true, handler);
+        const sal_Int32 n = args.getLength();
+        args.realloc(n + 2);
+        args.getArray()[n] = Prop("URL", Any(FileUrl(file)));
+        args.getArray()[n + 1] = Prop("FilterName", Any(filter));
+        Reference<css::frame::XLoadable>(model, UNO_QUERY_THROW)->load(args);
+        return model;
+    } catch (const css::lang::DisposedException&) {
+        throw;
+    } catch (const css::uno::Exception&) {
+        CloseQuietly(model);
+        return {};
+    }
+}
+
 bool StoreCopy(const Reference<css::lang::XComponent>& loaded, const QString& copy) {
     try {
         Reference<css::frame::XStorable>(loaded, UNO_QUERY_THROW)
@@ -66,6 +164,13 @@ bool ConvertForInsert(OpenDocument& doc, const QString& file, const QString& cop
     rtl::Reference<InteractionHandler> handler(new InteractionHandler);
     Reference<css::lang::XComponent> loaded = LoadHidden(doc, file, true, handler.get());
     passwordAsked = handler->PasswordAsked();
+    if (IsWebPage(loaded)) {
+        // Opened for the web editor, whose document cannot be stored as a text document.
+        if (auto text = LoadWithoutView(doc, file, handler.get()); text.is()) {
+            CloseOrDispose(loaded);
+            loaded = text;
+        }
+    }
     if (!loaded.is()) {
         return false;
     }
@@ -73,6 +178,8 @@ bool ConvertForInsert(OpenDocument& doc, const QString& file, const QString& cop
     bool tracked = false;
     try {
         const Reference<css::frame::XModel> model(loaded, UNO_QUERY_THROW);
+        // Nobody looks at the copy: its edits are not laid out (the file was, on loading).
+        model->lockControllers();
         GiveStylesOwnNames(doc.model, model);
         KeepFieldsAsShown(model);
         EndWithSpareParagraph(model);

@@ -51,7 +51,17 @@ const Positions& OpenDocument::BodyPositions() {
         // Read again from the last element before the edit on.
         const int from = std::min(unchanged_, int(before_->Elements().size())) - 1;
         if (from >= 0) {
-            if (auto tail = ScanBodyFrom(workspace.script, body, from + leads)) {
+            // Passing over the elements before costs as much as reading them, at every edit
+            // near the end of a long document (every source of a merge).
+            std::optional<std::vector<ScannedElement>> tail;
+            const BodyElement& kept = before_->Elements()[from];
+            if (!kept.isTable) {
+                tail = ScanBodyAfter(workspace.script, body, kept.Paragraph());
+            }
+            if (!tail) {
+                tail = ScanBodyFrom(workspace.script, body, from + leads);
+            }
+            if (tail) {
                 positions_ = Positions::Continue(*before_, from, std::move(*tail));
             }
         }

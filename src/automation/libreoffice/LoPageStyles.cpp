@@ -4,12 +4,15 @@
 #include "LoOpenDocument.h"
 
 #include <com/sun/star/beans/PropertyAttribute.hpp>
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/text/XTextCopy.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tobrane::automation::libreoffice {
 
@@ -137,6 +140,7 @@ Reference<css::beans::XPropertySet> CopyPageStyle(const Reference<css::frame::XM
     const OUString uname = ToOUString(name);
     styles->insertByName(uname, Any(copy));
     copy.set(styles->getByName(uname), UNO_QUERY_THROW);
+    std::vector<OUString> names;
     for (const auto& property : source->getPropertySetInfo()->getProperties()) {
         if (property.Attributes & css::beans::PropertyAttribute::READONLY) {
             continue;
@@ -144,8 +148,29 @@ Reference<css::beans::XPropertySet> CopyPageStyle(const Reference<css::frame::XM
         if (property.Name == "FollowStyle" || property.Name == "DisplayName") {
             continue;
         }
+        names.push_back(property.Name);
+    }
+    // A header's or footer's height and distances are kept only once it is on.
+    std::stable_partition(names.begin(), names.end(),
+                          [](const OUString& name) { return name.endsWith("IsOn"); });
+    // All in one call each way (a page style has over a hundred properties); one at a time
+    // where the server refuses one of them.
+    bool copied = false;
+    Reference<css::beans::XMultiPropertySet> in(source, UNO_QUERY);
+    Reference<css::beans::XMultiPropertySet> out(copy, UNO_QUERY);
+    if (in.is() && out.is()) {
+        const css::uno::Sequence<OUString> all(names.data(), sal_Int32(names.size()));
         try {
-            copy->setPropertyValue(property.Name, source->getPropertyValue(property.Name));
+            out->setPropertyValues(all, in->getPropertyValues(all));
+            copied = true;
+        } catch (const css::uno::RuntimeException&) {
+            throw;
+        } catch (const css::uno::Exception&) {
+        }
+    }
+    for (std::size_t i = 0; !copied && i < names.size(); ++i) {
+        try {
+            copy->setPropertyValue(names[i], source->getPropertyValue(names[i]));
         } catch (const css::uno::Exception&) {
             // Properties that only make sense on the original (names, links) stay default.
         }

@@ -125,6 +125,10 @@ void LoServer::ConfigureProfile() {
     // one left by a dead server makes later loads of that document fail silently.
     SetConfiguration(bridge_.Context(), "/org.openoffice.Office.Common/Misc", "UseLocking",
                      css::uno::Any(false));
+    // Every ODF store would otherwise render the first page for a thumbnail: the copies a
+    // file is inserted through are ODF, and nobody looks at their thumbnails.
+    SetConfiguration(bridge_.Context(), "/org.openoffice.Office.Common/Save/Document",
+                     "GenerateThumbnail", css::uno::Any(false));
     // A document must not make the server reach the network: a linked picture is read when a
     // range holding it is copied, whatever the trust settings say. The server's own network
     // namespace (SofficeProcess) stops that; where the system allows none, every URL goes to a

@@ -141,5 +141,39 @@ TEST(LoInsertFile, InsertFileKeepsTheDocumentProperties) {
               QStringLiteral("textoftarget.docxtextofsource.docxtextofsource.doc"));
 }
 
+// Files of the kinds a merge list takes besides .doc and .docx, each read by the filter of its
+// own kind (a web page by the web filter, which another kind of document reads).
+
+TEST(LoInsertFile, InsertFileReadsPlainTextRtfAndWebPages) {
+    struct Case {
+        const char* name;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {"source.txt", "plain words\nsecond line\n"},
+        {"source.rtf", "{\\rtf1\\ansi plain words\\par second line\\par}"},
+        {"source.html", "<html><body><p>plain words</p><p>second line</p></body></html>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree tmp;
+        Writer w;
+        w.Para(QStringLiteral("target text"));
+        const QString target = w.Save(tmp.file("target.docx"));
+        const QString source = tmp.file(c.name);
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+
+        auto doc = App().Documents().Open(target);
+        App().Selection().EndKey(wdStory);
+        doc->Range(App().Selection().Start(), doc->Content()->End())->InsertFile(source);
+        doc->Save();
+        doc->Close();
+        EXPECT_EQ(BodyText(target), QStringLiteral("targettextplainwordssecondline"));
+    }
+}
+
 }  // namespace
 }  // namespace tobrane::automation::libreoffice::lotest

@@ -9,9 +9,11 @@
 #include "automation/libreoffice/LoBodyScan.h"
 #include "automation/libreoffice/LoBodyScanByCalls.h"
 #include "automation/libreoffice/LoErrors.h"
+#include "automation/libreoffice/LoPageStyles.h"
 #include "automation/libreoffice/UnoHelpers.h"
 #include "support/TempTree.h"
 
+#include <com/sun/star/beans/PropertyAttribute.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XNameContainer.hpp>
@@ -113,6 +115,64 @@ TEST(LoPageStyles, MergeStepsAppendAFileInANewLandscapeSection) {
 
 // A file's own sections come along: each of its section breaks still starts a new page with
 // that section's page style (the server's Word filters drop them when they insert).
+
+// A copied page style looks like its original in every property that can be set: paper,
+// margins, header and footer with their heights and texts, columns, background.
+
+TEST(LoPageStyles, CopyOfAPageStyleHasEveryPropertyOfTheOriginal) {
+    Writer w;
+    w.Para(QStringLiteral("body"));
+    Reference<css::frame::XModel> model(w.Doc(), UNO_QUERY_THROW);
+    Reference<css::beans::XPropertySet> original(PageStyles(model)->getByName("Standard"),
+                                                 UNO_QUERY_THROW);
+    const std::pair<const char*, Any> settings[] = {
+        {"Width", Any(sal_Int32(33274))},
+        {"Height", Any(sal_Int32(27940))},
+        {"IsLandscape", Any(true)},
+        {"LeftMargin", Any(sal_Int32(1234))},
+        {"RightMargin", Any(sal_Int32(2345))},
+        {"TopMargin", Any(sal_Int32(1111))},
+        {"BottomMargin", Any(sal_Int32(999))},
+        {"HeaderIsOn", Any(true)},
+        {"HeaderHeight", Any(sal_Int32(1500))},
+        {"FooterIsOn", Any(true)},
+        {"FooterBodyDistance", Any(sal_Int32(321))},
+        {"BackColor", Any(sal_Int32(0x336699))},
+    };
+    for (const auto& [name, value] : settings) {
+        original->setPropertyValue(OUString::createFromAscii(name), value);
+    }
+    Reference<css::text::XText>(original->getPropertyValue("HeaderText"), UNO_QUERY_THROW)
+        ->setString("header words");
+    Reference<css::text::XText>(original->getPropertyValue("FooterText"), UNO_QUERY_THROW)
+        ->setString("footer words");
+
+    Reference<css::beans::XPropertySet> copy = CopyPageStyle(model, "Standard", "Copied");
+    for (const auto& property : original->getPropertySetInfo()->getProperties()) {
+        if ((property.Attributes & css::beans::PropertyAttribute::READONLY) ||
+            property.Name == "FollowStyle" || property.Name == "DisplayName") {
+            continue;
+        }
+        // Names of the document's gradient, hatch and bitmap tables, unused without a fill.
+        if (property.Name.indexOf("Fill") >= 0 &&
+            (property.Name.endsWith("Name") ||
+             property.Name.endsWith("FillTransparenceGradient"))) {
+            continue;
+        }
+        SCOPED_TRACE(ToQString(property.Name).toStdString());
+        const Any a = original->getPropertyValue(property.Name);
+        const Any b = copy->getPropertyValue(property.Name);
+        if (a.getValueTypeClass() == css::uno::TypeClass_INTERFACE) {
+            Reference<css::text::XText> ta(a, UNO_QUERY);
+            Reference<css::text::XText> tb(b, UNO_QUERY);
+            if (ta.is() && tb.is()) {
+                EXPECT_EQ(ToQString(tb->getString()), ToQString(ta->getString()));
+            }
+            continue;  // other objects are the style's own
+        }
+        EXPECT_TRUE(a == b);
+    }
+}
 
 }  // namespace
 }  // namespace tobrane::automation::libreoffice::lotest

@@ -186,7 +186,8 @@ TEST(LoPositions, ServerReadersAgreeWithTheCallByCallRead) {
         auto scanned = ScanBody(script, body);
         ASSERT_TRUE(scanned.has_value());
         expectSame(Positions::FromScan(body, std::move(*scanned)), "whole body");
-        // Read again from an element on (after a page break, after a table, the last one).
+        // Read again from an element on (after a page break, after a table, the last one),
+        // by position and from the paragraph itself.
         std::vector<int> from;
         for (int i = 1; i < int(bridge.Elements().size()); ++i) {
             const auto& els = bridge.Elements();
@@ -200,6 +201,11 @@ TEST(LoPositions, ServerReadersAgreeWithTheCallByCallRead) {
             ASSERT_TRUE(tail.has_value()) << i;
             expectSame(Positions::Continue(bridge, i, std::move(*tail)),
                        QStringLiteral("from element %1").arg(i).toStdString().c_str());
+            // The same read that starts at the paragraph itself, passing over nothing.
+            auto after = ScanBodyAfter(script, body, bridge.Elements()[i].Paragraph());
+            ASSERT_TRUE(after.has_value()) << i;
+            expectSame(Positions::Continue(bridge, i, std::move(*after)),
+                       QStringLiteral("after element %1").arg(i).toStdString().c_str());
         }
 
         // The view cursor, page by page, as the bridge sees it.

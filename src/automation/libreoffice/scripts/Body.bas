@@ -58,6 +58,19 @@ Failed:
     ReadBodyFrom = Empty
 End Function
 
+REM The same from the paragraph oFrom on: the enumeration of a range that starts there, which
+REM passes over nothing before it.
+Function ReadBodyAfter(oText As Object, oFrom As Object) As Variant
+    Dim oCursor As Object
+    On Error GoTo Failed
+    oCursor = oText.createTextCursorByRange(oFrom.getStart())
+    oCursor.gotoEnd(True)
+    ReadBodyAfter = ReadElements(oCursor.createEnumeration())
+    Exit Function
+Failed:
+    ReadBodyAfter = Empty
+End Function
+
 Function ReadElements(oEnum As Object) As Variant
     On Error GoTo Failed
     Dim kinds() As Long, objs() As Object, texts() As String, breaks() As Long
