@@ -740,24 +740,36 @@ TEST(LoServerOpen, EntityBombIsRefused) {
 // wait, as a server held by a document would.
 TEST(LoServerLost, DocumentDeadlineStopsTheServer) {
     TOBRANE_SKIP_WITHOUT_CORPUS();
+    constexpr qint64 kDeadline = 4000;
     auto options = TestOptions();
-    options.documentDeadline = std::chrono::milliseconds(2500);
+    options.documentDeadline = std::chrono::milliseconds(kDeadline);
     OwnServer server(options);
     ASSERT_NE(server.app, nullptr);
     TempTree tree;
     const QString first = tree.copyIn(CorpusFile(kGoodDocx), "first.docx");
     const QString second = tree.copyIn(CorpusFile(kGoodDocx), "second.docx");
-    const auto wait = [&] { server.app->Server().Guarded("wait", [] { QThread::msleep(900); }); };
+    const auto wait = [&](qint64 ms) {
+        server.app->Server().Guarded("wait",
+                                     [ms] { QThread::msleep(static_cast<unsigned long>(ms)); });
+    };
+    // Each document is held to 70% of the deadline, whatever its opening took on a busy machine.
+    const auto holdTo70Percent = [&](const QElapsedTimer& since) {
+        const qint64 left = kDeadline * 7 / 10 - since.elapsed();
+        ASSERT_GT(left, 0) << "opening took most of the deadline";
+        wait(left / 2);
+        wait(left / 2);
+    };
+    QElapsedTimer since;
+    since.start();
     server.app->Documents().Open(first, true)->Close(false);
-    wait();
-    wait();
-    // The second document begins afresh: its own three waits would pass the deadline.
+    holdTo70Percent(since);
+    // The second document begins afresh: with the first one's time it would pass the deadline.
+    since.restart();
     server.app->Documents().Open(second, true)->Close(false);
-    wait();
-    wait();
+    holdTo70Percent(since);
     QString detail;
     try {
-        wait();
+        wait(kDeadline * 6 / 10);
     } catch (const AutomationError& e) {
         EXPECT_EQ(e.kind(), ErrorKind::TimedOut);
         detail = e.detail();
