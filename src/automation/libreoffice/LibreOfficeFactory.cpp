@@ -13,7 +13,9 @@ LibreOfficeFactory::LibreOfficeFactory(LibreOfficeOptions options) : options_(st
 std::unique_ptr<Application> LibreOfficeFactory::Create() {
     lastError_.clear();
     try {
-        auto server = std::make_unique<LoServer>(options_);
+        LibreOfficeOptions options = options_;
+        options.readable << RunFiles();
+        auto server = std::make_unique<LoServer>(options);
         server->SetWhileStarting(WhileStarting());
         if (!server->Start(&lastError_)) {
             return nullptr;

@@ -45,6 +45,7 @@ LibreOfficeOptions LibreOfficeOptions::FromEnvironment() {
         o.memoryLimitMb = mb;
     }
     o.inServerReader = qEnvironmentVariable("TOBRANE_LO_IN_SERVER_READER") != QStringLiteral("0");
+    o.confineReads = qEnvironmentVariable("TOBRANE_LO_CONFINE_READS") != QStringLiteral("0");
     o.crashOnLoad = qEnvironmentVariable("TOBRANE_LO_FAULT_CRASH_ON_LOAD");
     return o;
 }

@@ -19,7 +19,7 @@ LoServer::LoServer(LibreOfficeOptions options)
       process_(options_.sofficeBinary.isEmpty()
                    ? QDir(options_.programDir).filePath(QStringLiteral("soffice.bin"))
                    : options_.sofficeBinary,
-               options_.isolateNetwork),
+               options_.isolateNetwork, options_.confineReads, options_.readable),
       watchdog_([this] { process_.Kill(); },
                 [this] {
                     return options_.memoryLimitMb > 0 &&
