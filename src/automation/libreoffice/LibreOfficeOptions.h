@@ -40,8 +40,8 @@ struct LibreOfficeOptions {
     // TOBRANE_LO_CALL_TIMEOUT_MS, TOBRANE_LO_STOP_TIMEOUT_MS, TOBRANE_LO_DOCUMENT_TIMEOUT_MS. The
     // memory limit is the smaller of 2 GB and a quarter of the machine's memory, or
     // TOBRANE_LO_MEMORY_LIMIT_MB. TOBRANE_LO_IN_SERVER_READER=0 turns the in-server reader off;
-    // TOBRANE_LO_CONFINE_READS=0 lets the server read any file; TOBRANE_LO_FAULT_CRASH_ON_LOAD
-    // sets the fault.
+    // TOBRANE_LO_CONFINE_READS=0 lets the server read any file, TOBRANE_LO_READABLE (a path
+    // list) names more that it may read; TOBRANE_LO_FAULT_CRASH_ON_LOAD sets the fault.
     static LibreOfficeOptions FromEnvironment();
 };
 
