@@ -347,6 +347,13 @@ void MergeRun::StoreNewTarget(const QString& targetText) {
         throw AutomationError(ErrorKind::WriteFailed,
                               QStringLiteral("cannot write beside %1: %2").arg(targetText, error));
     }
+    // Noted in the run's folder: a run killed before the target is in place leaves nothing.
+    if (!tempDir_) {
+        tempDir_.emplace();
+    }
+    if (tempDir_->isValid()) {
+        NoteReserved(tempDir_->path(), reservedTarget_);
+    }
     target_->SaveAs(reservedTarget_, TargetFormat(targetExt_));
     target_->Close();
     target_.reset();

@@ -3,6 +3,7 @@
 #include "SplitPlan.h"
 #include "automation/AutomationError.h"
 #include "common/NoReplaceMove.h"
+#include "common/TempFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -138,14 +139,16 @@ void MakeBlankCopy(automation::Application& app, const QString& entry, const QSt
     source.reset();
 }
 
-// An empty file of an unpredictable name in the part's folder, for the part to be stored in.
-QString ReserveFor(const PartName& name) {
+// An empty file of an unpredictable name in the part's folder, for the part to be stored in;
+// noted in the run's folder, so that a run killed before the part is in place leaves nothing.
+QString ReserveFor(const PartName& name, const QString& runFolder) {
     QString error;
     const QString reserved = ReserveBeside(name.Path(), &error);
     if (reserved.isEmpty()) {
         throw AutomationError(ErrorKind::WriteFailed,
                               QStringLiteral("cannot write beside %1: %2").arg(name.Path(), error));
     }
+    NoteReserved(runFolder, reserved);
     return reserved;
 }
 
@@ -311,7 +314,7 @@ bool ProduceParts(automation::ServerSession& session, const QString& entry, cons
             }
             // Stored under a name of its own first, then put in place: another run, window or
             // program may take the part's name meanwhile, and nothing of theirs is replaced.
-            savingTo = ReserveFor(*name);
+            savingTo = ReserveFor(*name, QFileInfo(tempPath).path());
             part->SaveAs(savingTo);
             const bool placed = PlacePart(savingTo, *name);
             partMade = placed;
