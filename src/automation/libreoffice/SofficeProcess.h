@@ -55,7 +55,8 @@ public:
     void KillAndReap();
     // The child's resident memory in bytes (0 when it does not run).
     qint64 ResidentBytes() const;
-    // Whether the running child's reads are confined (false where the kernel cannot).
+    // Whether the child was started with its reads confined (false where the kernel cannot;
+    // a child that the kernel then still refused it runs as it would without).
     bool ReadsConfined() const { return readsConfined_; }
     // How the last child ended (see PollExit), when it has.
     std::optional<int> LastExit() const;
