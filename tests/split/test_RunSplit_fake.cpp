@@ -244,16 +244,21 @@ TEST_F(SplitRunFake, RunningNumbersContinueAcrossDocumentsAndSuffixesAvoidExisti
 // temporary folder, the parts in the chosen folder or beside their source; the factory
 // forgets them after the run.
 TEST_F(SplitRunFake, TheServerIsToldEveryFileItWorksOn) {
-    for (const OutputFolder folder : {OutputFolder::BesideSource, OutputFolder::Chosen}) {
-        SCOPED_TRACE(folder == OutputFolder::Chosen ? "chosen folder" : "beside the source");
-        window = SplitWindowDouble();
-        Doc("in/a.docx", kThreePages);
-        Doc("other/b.doc", {.pages = {"Delta\r\f", "Epsilon\r"}});
-        window.outputFolder = folder;
-        window.outDir = tree.mkdir("out");
-        ASSERT_TRUE(Run().complete());
-        EXPECT_EQ(factory.CallsOutsideRunFiles(), QStringList());
-        EXPECT_EQ(factory.RunFiles(), QStringList());
+    for (const int servers : {1, 3}) {
+        for (const OutputFolder folder : {OutputFolder::BesideSource, OutputFolder::Chosen}) {
+            SCOPED_TRACE(
+                testing::Message()
+                << servers << " servers, "
+                << (folder == OutputFolder::Chosen ? "chosen folder" : "beside the source"));
+            window = SplitWindowDouble();
+            Doc("in/a.docx", kThreePages);
+            Doc("other/b.doc", {.pages = {"Delta\r\f", "Epsilon\r"}});
+            window.outputFolder = folder;
+            window.outDir = tree.mkdir("out");
+            ASSERT_TRUE(RunSplit(window, factory, server, servers).complete());
+            EXPECT_EQ(factory.CallsOutsideRunFiles(), QStringList());
+            EXPECT_EQ(factory.RunFiles(), QStringList());
+        }
     }
     ExpectCleanEnd();
 }
