@@ -2,6 +2,8 @@
 // how much memory soffice holds right after that and with one document open.
 //
 //   build/bench/server_start_bench [STARTS] [DOCUMENT]
+//
+// TOBRANE_LO_CONFINE_READS=0 gives the same without the confinement of the server's reads.
 
 #include "automation/libreoffice/LibreOfficeFactory.h"
 #include "automation/libreoffice/LoApplication.h"
@@ -57,8 +59,9 @@ int main(int argc, char** argv) {
             loaded.push_back(ResidentMiB(lo->Server().Pid()));
             doc->Close(false);
         }
-        std::printf("start %d: connected after %.0f ms (%d restarts), %.0f MiB resident\n", i + 1,
-                    connect.back(), lo->Server().Restarts(), idle.back());
+        std::printf("start %d: connected after %.0f ms (%d restarts), %.0f MiB resident%s\n", i + 1,
+                    connect.back(), lo->Server().Restarts(), idle.back(),
+                    lo->Server().ReadsConfined() ? ", reads confined" : "");
         app->Quit();
     }
     std::printf("median of %d starts: connected after %.0f ms, %.0f MiB resident", starts,

@@ -2,6 +2,8 @@
 
 #include "Word.h"
 
+#include <QStringList>
+
 #include <functional>
 #include <memory>
 
@@ -20,11 +22,18 @@ public:
     // calls it.
     void SetWhileStarting(std::function<void()> callback) { whileStarting_ = std::move(callback); }
 
+    // The files and folders of a run (its documents, the folders it writes parts or a target
+    // to, its temporary folder): a backend whose server may read nothing else of the user's
+    // lets the servers it creates from now on read these.
+    void SetRunFiles(QStringList files) { runFiles_ = std::move(files); }
+    const QStringList& RunFiles() const { return runFiles_; }
+
 protected:
     const std::function<void()>& WhileStarting() const { return whileStarting_; }
 
 private:
     std::function<void()> whileStarting_;
+    QStringList runFiles_;
 };
 
 // Sets the factory's start callback for one scope.
@@ -37,6 +46,20 @@ public:
     ~ScopedWhileStarting() { factory_.SetWhileStarting({}); }
     ScopedWhileStarting(const ScopedWhileStarting&) = delete;
     ScopedWhileStarting& operator=(const ScopedWhileStarting&) = delete;
+
+private:
+    ApplicationFactory& factory_;
+};
+
+// Sets the factory's run files for one scope.
+class ScopedRunFiles {
+public:
+    ScopedRunFiles(ApplicationFactory& factory, QStringList files) : factory_(factory) {
+        factory_.SetRunFiles(std::move(files));
+    }
+    ~ScopedRunFiles() { factory_.SetRunFiles({}); }
+    ScopedRunFiles(const ScopedRunFiles&) = delete;
+    ScopedRunFiles& operator=(const ScopedRunFiles&) = delete;
 
 private:
     ApplicationFactory& factory_;

@@ -47,7 +47,8 @@ FolderLock::~FolderLock() {
     }
 }
 
-void RemoveAbandonedFolders(const QString& parent, const QStringList& nameFilters) {
+void RemoveAbandonedFolders(const QString& parent, const QStringList& nameFilters,
+                            const std::function<void(const QString&)>& beforeRemoving) {
     const auto folders =
         QDir(parent).entryInfoList(nameFilters, QDir::Dirs | QDir::NoSymLinks | QDir::Hidden);
     for (const QFileInfo& folder : folders) {
@@ -59,6 +60,9 @@ void RemoveAbandonedFolders(const QString& parent, const QStringList& nameFilter
         const int fd = OpenLocked(lock, O_RDONLY, LOCK_EX | LOCK_NB);
         if (fd < 0) {
             continue;  // no lock file, or its program still runs
+        }
+        if (beforeRemoving) {
+            beforeRemoving(folder.filePath());
         }
         QDir(folder.filePath()).removeRecursively();
         close(fd);

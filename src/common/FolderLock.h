@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace tobrane {
 
 class FolderLock {
@@ -25,6 +27,8 @@ private:
 // Removes the folders directly in parent whose names match one of nameFilters (QDir
 // wildcards), that belong to this user and hold a lock file that nobody holds. Folders
 // without a lock file (being made, or not ours) and folders of running programs stay.
-void RemoveAbandonedFolders(const QString& parent, const QStringList& nameFilters);
+// beforeRemoving, when given, sees each folder first, while its lock is held.
+void RemoveAbandonedFolders(const QString& parent, const QStringList& nameFilters,
+                            const std::function<void(const QString&)>& beforeRemoving = {});
 
 }  // namespace tobrane

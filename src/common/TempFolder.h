@@ -15,7 +15,14 @@ QString GetTempFolder();
 
 // A private folder (mode 0700, unpredictable name) inside GetTempFolder() for one run's files;
 // removed with everything in it when the object goes. Locked while it exists: making one
-// first removes the folders of runs that were killed before they could remove theirs.
+// first removes the folders of runs that were killed before they could remove theirs, and the
+// reserved files those runs noted.
+// Notes in a run's folder (RunTempDir::path()) a file the run reserved elsewhere
+// (ReserveBeside in NoReplaceMove.h): should the run be killed before that file is in place or
+// removed, the run that sweeps the folder removes it too, if it is still a file of this user
+// under a reserved name. False when it could not be noted.
+bool NoteReserved(const QString& runFolder, const QString& reservedPath);
+
 class RunTempDir {
 public:
     RunTempDir();

@@ -347,6 +347,13 @@ void MergeRun::StoreNewTarget(const QString& targetText) {
         throw AutomationError(ErrorKind::WriteFailed,
                               QStringLiteral("cannot write beside %1: %2").arg(targetText, error));
     }
+    // Noted in the run's folder: a run killed before the target is in place leaves nothing.
+    if (!tempDir_) {
+        tempDir_.emplace();
+    }
+    if (tempDir_->isValid()) {
+        NoteReserved(tempDir_->path(), reservedTarget_);
+    }
     target_->SaveAs(reservedTarget_, TargetFormat(targetExt_));
     target_->Close();
     target_.reset();
@@ -468,6 +475,16 @@ QString FailureText(const Failure& failure, const MergeRun& run) {
     return text;
 }
 
+// What the server may read: the sources, the target's folder (it makes its own temporary
+// files beside a file it stores) and the temporary folder of the conversion copies.
+QStringList RunFiles(MergeRunWindow& window, const Accepted& accepted) {
+    QStringList files = {GetTempFolder(), QFileInfo(accepted.target).absolutePath()};
+    for (int i = 0; i < window.FileCount(); ++i) {
+        files << SourcePath(window.FileAt(i));
+    }
+    return files;
+}
+
 }  // namespace
 
 RunResult RunMerge(MergeRunWindow& window, automation::ApplicationFactory& factory,
@@ -480,6 +497,7 @@ RunResult RunMerge(MergeRunWindow& window, automation::ApplicationFactory& facto
     result.started = true;
 
     const automation::ScopedWhileStarting painting(factory, [&window] { window.KeepPainting(); });
+    const automation::ScopedRunFiles runFiles(factory, RunFiles(window, *accepted));
     MergeRun run(window, factory, server, std::move(*accepted));
     const std::optional<Failure> failure = run.Execute();
     if (const std::optional<int> stoppedAt = run.StoppedAt()) {

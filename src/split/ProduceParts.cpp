@@ -3,6 +3,7 @@
 #include "SplitPlan.h"
 #include "automation/AutomationError.h"
 #include "common/NoReplaceMove.h"
+#include "common/TempFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -139,13 +140,18 @@ void MakeBlankCopy(automation::Application& app, const QString& entry, const QSt
     source.reset();
 }
 
-// An empty file of an unpredictable name in the part's folder, for the part to be stored in.
-QString ReserveFor(const PartName& name) {
+// An empty file of an unpredictable name in the part's folder, for the part to be stored in;
+// noted in the run's folder (when given), so that a run killed before the part is in place
+// leaves nothing.
+QString ReserveFor(const PartName& name, const QString& runFolder) {
     QString error;
     const QString reserved = ReserveBeside(name.Path(), &error);
     if (reserved.isEmpty()) {
         throw AutomationError(ErrorKind::WriteFailed,
                               QStringLiteral("cannot write beside %1: %2").arg(name.Path(), error));
+    }
+    if (!runFolder.isEmpty()) {
+        NoteReserved(runFolder, reserved);
     }
     return reserved;
 }
@@ -418,7 +424,7 @@ bool ProduceParts(automation::ServerSession& session, const QString& entry, cons
         Tidy(*step.part, step.orientation);
         // Stored under a name of its own first, then put in place: another run, window or
         // program may take the part's name meanwhile, and nothing of theirs is replaced.
-        step.savingTo = ReserveFor(*name);
+        step.savingTo = ReserveFor(*name, QFileInfo(tempPath).path());
         step.part->SaveAs(step.savingTo);
         const bool placed = PlacePart(step.savingTo, *name);
         step.made = placed;
@@ -455,6 +461,7 @@ StoredEnd ProduceStoredParts(automation::ServerSession& session, const QString& 
                 ErrorKind::WriteFailed,
                 QStringLiteral("cannot write in %1: %2").arg(store.folder, error));
         }
+        NoteReserved(QFileInfo(tempPath).path(), step.savingTo);
         step.part->SaveAs(step.savingTo);
         // Handed over before the close: from here on the file is the run's.
         stored.path = step.savingTo;
@@ -473,7 +480,7 @@ QString PlaceStoredPart(const QString& stored, const PartName& name) {
         return PlacePart(stored, name) ? QString() : kNameTooLongReason;
     }
     // The output folder changed during the run: the part is copied over, then placed.
-    const QString moved = ReserveFor(name);
+    const QString moved = ReserveFor(name, {});
     QFile from(stored);
     QFile to(moved);
     if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::WriteOnly | QIODevice::Truncate) ||

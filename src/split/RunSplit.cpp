@@ -226,6 +226,22 @@ private:
     SplitRunWindow& window_;
 };
 
+// What the server may read: the sources, the folders it stores parts in (it makes its own
+// temporary files beside a file it stores) and the temporary folder of the blank copies.
+QStringList RunFiles(SplitRunWindow& window, const Accepted& accepted) {
+    QStringList files = {GetTempFolder()};
+    if (!accepted.outFolder.isEmpty()) {
+        files << accepted.outFolder;
+    }
+    for (int i = 0; i < window.FileCount(); ++i) {
+        files << window.FileAt(i);
+        if (accepted.outFolder.isEmpty()) {
+            files << QFileInfo(window.FileAt(i)).absolutePath();
+        }
+    }
+    return files;
+}
+
 // Every entry fails: the run has no folder for its temporary files.
 void NoTempFolder(SplitRunWindow& window, RunResult& result) {
     const int count = window.FileCount();
@@ -256,6 +272,7 @@ RunResult RunOnPool(SplitRunWindow& window, automation::ApplicationFactory& fact
                     automation::ServerKind server, int servers, const Accepted& accepted,
                     RunResult result) {
     const RunTempDir tempDir;
+    const automation::ScopedRunFiles runFiles(factory, RunFiles(window, accepted));
     {
         const RunningState running(window);
         if (!tempDir.isValid()) {
@@ -306,6 +323,7 @@ RunResult RunSplit(SplitRunWindow& window, automation::ApplicationFactory& facto
 
     const RunTempDir tempDir;
     const automation::ScopedWhileStarting painting(factory, [&window] { window.KeepPainting(); });
+    const automation::ScopedRunFiles runFiles(factory, RunFiles(window, *accepted));
     automation::ServerSession session(factory, server);
     {
         const RunningState running(window);

@@ -1,5 +1,7 @@
 // tobrane-cli's commands over the in-memory backend, for tests that run several processes at
-// once. TOBRANE_FAKE_STORE_DELAY_MS makes every store of a document take that long.
+// once. TOBRANE_FAKE_STORE_DELAY_MS makes every store of a document take that long;
+// TOBRANE_FAKE_KILL_AT_RESERVED_STORE=1 kills the process as it stores a document under a
+// reserved name (".~tobrane-..."), as a kill between the reservation and the move would.
 
 #include "cli/CliSupport.h"
 #include "cli/MergeCommand.h"
@@ -7,7 +9,10 @@
 #include "fake/FakeFactory.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QThread>
+
+#include <signal.h>
 
 using namespace tobrane;
 
@@ -24,8 +29,16 @@ int main(int argc, char** argv) {
     const QString command = args.takeFirst();
     fake::FakeFactory factory;
     const int delay = qEnvironmentVariableIntValue("TOBRANE_FAKE_STORE_DELAY_MS");
-    factory.Config().onCall = [delay](const fake::Call& call) {
-        if (delay > 0 && call.name == QLatin1String("Document.SaveAs")) {
+    const bool killAtReserved =
+        qEnvironmentVariable("TOBRANE_FAKE_KILL_AT_RESERVED_STORE") == QLatin1String("1");
+    factory.Config().onCall = [delay, killAtReserved](const fake::Call& call) {
+        if (call.name != QLatin1String("Document.SaveAs")) {
+            return;
+        }
+        if (killAtReserved && QFileInfo(call.path).fileName().startsWith(".~tobrane-")) {
+            raise(SIGKILL);
+        }
+        if (delay > 0) {
             QThread::msleep(static_cast<unsigned long>(delay));
         }
     };

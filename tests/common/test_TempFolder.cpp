@@ -1,3 +1,4 @@
+#include "common/NoReplaceMove.h"
 #include "common/TempFolder.h"
 #include "support/TempTree.h"
 
@@ -92,11 +93,30 @@ TEST(RunTempDir, IsPrivateAndGoesWithEverythingInIt) {
 // Set when this program is started again to make a run folder and be killed with it.
 constexpr const char* kKilledRunMode = "TOBRANE_TEST_KILLED_RUN_FOLDER";
 
+// With it, the killed run has reserved files in this folder first: one it stored in, one it
+// had moved into place, and it noted the paths this variable lists too (one a line).
+constexpr const char* kReservedIn = "TOBRANE_TEST_KILLED_RUN_RESERVED_IN";
+constexpr const char* kAlsoNoted = "TOBRANE_TEST_KILLED_RUN_ALSO_NOTED";
+
 class KilledRun : public ::testing::Environment {
 public:
     void SetUp() override {
         if (qEnvironmentVariableIsSet(kKilledRunMode)) {
             RunTempDir dir;
+            const QString out = qEnvironmentVariable(kReservedIn);
+            if (!out.isEmpty()) {
+                const QString stored = ReserveBeside(out + "/part.docx");
+                NoteReserved(dir.path(), stored);
+                QFile(stored).open(QIODevice::WriteOnly | QIODevice::Append);
+                const QString placed = ReserveBeside(out + "/placed.docx");
+                NoteReserved(dir.path(), placed);
+                MoveNoReplace(placed, out + "/placed.docx");
+                for (const QString& path :
+                     qEnvironmentVariable(kAlsoNoted).split('\n', Qt::SkipEmptyParts)) {
+                    NoteReserved(dir.path(), path);
+                }
+                std::printf("reserved %s\n", QFile::encodeName(stored).constData());
+            }
             std::printf("folder %s\n", QFile::encodeName(dir.path()).constData());
             std::fflush(stdout);
             raise(SIGKILL);
@@ -106,17 +126,24 @@ public:
 const auto* const kKilledRun = ::testing::AddGlobalTestEnvironment(new KilledRun);
 
 // A run folder as a killed run leaves it: the run is started again as a child and killed.
-QString FolderOfAKilledRun(const QString& tmp) {
+// With reservedIn, it reserved files there (see kReservedIn); the output is the child's.
+QString FolderOfAKilledRun(const QString& tmp, const QString& reservedIn = {},
+                           const QStringList& alsoNoted = {}, QString* output = nullptr) {
     QProcess child;
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kKilledRunMode), QStringLiteral("1"));
     env.insert(QStringLiteral("TMP"), tmp);
+    env.insert(QString::fromLatin1(kReservedIn), reservedIn);
+    env.insert(QString::fromLatin1(kAlsoNoted), alsoNoted.join('\n'));
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RunTempDir.IsPrivate*")});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=RunTempDir.IsPrivate*")});
     child.waitForFinished(30000);
-    return QString::fromLocal8Bit(child.readAllStandardOutput())
-        .section(QStringLiteral("folder "), 1)
-        .trimmed();
+    const QString printed = QString::fromLocal8Bit(child.readAllStandardOutput());
+    if (output) {
+        *output = printed;
+    }
+    return printed.section(QStringLiteral("folder "), 1).trimmed();
 }
 
 TEST(RunTempDir, RemovesTheFoldersOfKilledRunsOnly) {
@@ -172,5 +199,40 @@ TEST(RunTempDir, RemovesTheFoldersOfKilledRunsOnly) {
     EXPECT_EQ(QDir(t.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 4);
     for (const int fd : {go[0], go[1], locked[0], locked[1]}) {
         close(fd);
+    }
+}
+
+// A run killed between storing a file under a reserved name and moving it into place leaves
+// that file beside the user's documents; the next run removes it with the killed run's folder.
+// Nothing else goes: not the file it had moved into place, nor what merely looks like a
+// reservation (a link, a folder, another run's file), nor a noted path of another name.
+TEST(RunTempDir, RemovesWhatKilledRunsReservedAndNothingElse) {
+    test::TempTree t;
+    EnvGuard guard{"TMP", "tmp", "TEMP", "temp", "TMPDIR"};
+    const QString tmp = t.mkdir("tmp");
+    qputenv("TMP", tmp.toUtf8());
+    const QString out = t.mkdir("out");
+    const QString keep = t.write("out/keep.txt", "mine");
+    const QString link = out + "/.~tobrane-Link0000.docx";
+    ASSERT_TRUE(QFile::link(keep, link));
+    const QString folder = t.mkdir("out/.~tobrane-Dir00000.docx");
+    const QString otherRuns = t.write("out/.~tobrane-Other000.docx", "in use");
+    const QString otherName = t.write("out/notes.txt", "mine");
+
+    QString printed;
+    const QString killed = FolderOfAKilledRun(tmp, out, {link, folder, otherName, keep}, &printed);
+    ASSERT_FALSE(killed.isEmpty()) << "the child made no folder";
+    const QString stored = printed.section(QStringLiteral("reserved "), 1).section('\n', 0, 0);
+    ASSERT_TRUE(QFileInfo(stored).isFile()) << printed.toStdString();
+
+    RunTempDir next;
+    ASSERT_TRUE(next.isValid());
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_FALSE(QFileInfo::exists(stored));
+    EXPECT_TRUE(QFileInfo(out + "/placed.docx").isFile());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    for (const QString& stays : {keep, otherRuns, otherName}) {
+        EXPECT_TRUE(QFileInfo(stays).isFile()) << stays.toStdString();
     }
 }

@@ -39,6 +39,7 @@ struct World {
     int quit = 0;
     QStringList trackingSwitchedOff;
     std::vector<std::weak_ptr<AppCore>> apps;
+    std::vector<QStringList> runFiles;  // the factory's run files at each application's creation
 };
 
 struct AppCore {

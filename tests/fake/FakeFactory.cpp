@@ -2,6 +2,11 @@
 
 #include "FakeApplication.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
 namespace tobrane::fake {
 
 FakeFactory::FakeFactory(FakeConfig config) : world_(std::make_shared<World>()) {
@@ -22,6 +27,7 @@ std::unique_ptr<automation::Application> FakeFactory::Create() {
     core->world = world_;
     core->number = ++world.created;
     world.apps.push_back(core);
+    world.runFiles.push_back(RunFiles());
     return MakeApplication(std::move(core));
 }
 
@@ -60,6 +66,26 @@ int FakeFactory::OpenDocuments() const {
 
 QStringList FakeFactory::TrackingSwitchedOff() const {
     return world_->trackingSwitchedOff;
+}
+
+QStringList FakeFactory::CallsOutsideRunFiles() const {
+    QStringList outside;
+    for (const Call& call : world_->log.Calls()) {
+        if (call.path.isEmpty() || call.application < 1 ||
+            call.application > int(world_->runFiles.size())) {
+            continue;
+        }
+        const QString path = QDir::cleanPath(QFileInfo(call.path).absoluteFilePath());
+        const QStringList& files = world_->runFiles[call.application - 1];
+        const bool held = std::any_of(files.begin(), files.end(), [&](const QString& file) {
+            const QString held = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+            return path == held || path.startsWith(held + QLatin1Char('/'));
+        });
+        if (!held) {
+            outside << call.ToString();
+        }
+    }
+    return outside;
 }
 
 }  // namespace tobrane::fake

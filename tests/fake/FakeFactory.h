@@ -64,6 +64,9 @@ public:
     // Files whose change tracking was on when they were opened: the fake switches it off, as
     // the real backend does before any edit.
     QStringList TrackingSwitchedOff() const;
+    // Logged calls on files that the run files of their application did not hold (neither the
+    // file nor a folder it is in): what a server that may read only those would refuse.
+    QStringList CallsOutsideRunFiles() const;
 
 private:
     std::shared_ptr<World> world_;

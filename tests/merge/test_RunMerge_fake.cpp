@@ -176,6 +176,30 @@ TEST_F(RunMergeFake, NewPageSectionsTakeTheSourcesFirstPaper) {
     ExpectCleanEnd();
 }
 
+// A server that may read only the run's files (the real one where the kernel allows) is
+// told every file the run has it open, store or insert: the sources, the conversion copies in
+// the temporary folder, the target and what is stored beside it; the factory forgets them
+// after the run.
+TEST_F(RunMergeFake, TheServerIsToldEveryFileItWorksOn) {
+    tree_.mkdir(QStringLiteral("in"));
+    tree_.mkdir(QStringLiteral("other"));
+    tree_.mkdir(QStringLiteral("out"));
+    const QStringList sources = {Source(QStringLiteral("in/a.docx")),
+                                 Source(QStringLiteral("other/b.doc")),
+                                 Source(QStringLiteral("in/c.docx"))};
+    for (const QString target : {"out/t.docx", "out/t.doc"}) {
+        for (const bool newPage : {true, false}) {
+            SCOPED_TRACE(target.toStdString() + (newPage ? ", new page" : ""));
+            QFile::remove(tree_.file(target));
+            window_ = MergeWindowDouble();
+            ASSERT_TRUE(Merge(sources, target, newPage).complete());
+            EXPECT_EQ(factory_.CallsOutsideRunFiles(), QStringList());
+            EXPECT_EQ(factory_.RunFiles(), QStringList());
+        }
+    }
+    ExpectCleanEnd();
+}
+
 TEST_F(RunMergeFake, OptionTurnedOnAfterThePreScanGivesOnlyTheOrientation) {
     const QString a = Source(QStringLiteral("a.docx"));
     const QString b = Source(QStringLiteral("b.docx"));

@@ -5,6 +5,7 @@
 #include "automation/libreoffice/LibreOfficeFactory.h"
 #include "merge/RunMerge.h"
 #include "support/DocumentOracle.h"
+#include "support/FileOpenWatch.h"
 #include "support/MiniDocx.h"
 #include "support/PrivateTemp.h"
 #include "support/RequestCounter.h"
@@ -18,6 +19,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -350,20 +352,25 @@ TEST_F(RunMergeLo, ABadSourceStopsTheRunWithOneReasonInBothModes) {
     EXPECT_TRUE(Merge({Gen(kPortraitA), Gen(kPortraitC)}, out_.file("after.docx")).complete());
 }
 
-// Pictures linked to a URL are not fetched while sources are read and inserted (a .doc target
-// goes through a conversion copy, a .docx one inserts the source itself); the target keeps
-// the first source's link.
+// Pictures linked to a URL are not fetched, nor ones linked to a file read, while sources are
+// read and inserted (a .doc target goes through a conversion copy, a .docx one inserts the
+// source itself); the target keeps the first source's links.
 TEST_F(RunMergeLo, LinkedPicturesAreNotFetched) {
     test::RequestCounter listener;
     ASSERT_TRUE(listener.listening());
+    test::TempTree elsewhere;
+    const QString picture = elsewhere.write("picture.png", test::TinyPng());
     const test::TempTree in;
     const QString first = in.path() + QStringLiteral("/first.docx");
     const QString second = in.path() + QStringLiteral("/second.docx");
     for (const QString& path : {first, second}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(test::LinkedPicturesDocx({listener.url(QFileInfo(path).baseName() + ".png")}));
+        file.write(test::LinkedPicturesDocx({listener.url(QFileInfo(path).baseName() + ".png"),
+                                             QUrl::fromLocalFile(picture).toString()}));
     }
+    test::FileOpenWatch watch(picture);
+    ASSERT_TRUE(watch.watching());
     for (const char* target : {"linked.docx", "linked.doc"}) {
         for (const bool newPage : {true, false}) {
             SCOPED_TRACE(testing::Message() << target << ", new page " << newPage);
@@ -374,10 +381,12 @@ TEST_F(RunMergeLo, LinkedPicturesAreNotFetched) {
         }
     }
     EXPECT_EQ(listener.requests(), QStringList());
+    EXPECT_EQ(watch.opens(), 0) << "the server read a linked file";
     const QByteArray links =
         test::ZipEntry(out_.file(QStringLiteral("1linked.docx")), "word/_rels/document.xml.rels");
     EXPECT_TRUE(links.contains(listener.url(QStringLiteral("first.png")).toUtf8()))
         << links.toStdString();
+    EXPECT_TRUE(links.contains("picture.png")) << links.toStdString();
     // The inserted source loses its linked picture on the way in (not a fetch): not checked.
 }
 

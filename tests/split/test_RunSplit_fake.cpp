@@ -127,7 +127,7 @@ TEST_F(SplitRunFake, CallSequenceForOneDocument) {
     EXPECT_EQ(Text("a1.docx"), "Ab\r\r");
     EXPECT_EQ(Text("a2.docx"), "Cd\r");
     EXPECT_EQ(window.steps, (QStringList{"正在拆分：" + src, "正在拆分：" + src + "（第1/2份）",
-                             "正在拆分：" + src + "（第2/2份）", ""}));
+                                         "正在拆分：" + src + "（第2/2份）", ""}));
     // Once for the document, then between its calls (four up to the page walk, one before each
     // part), where a stop may be asked for.
     EXPECT_EQ(window.processed, 8);
@@ -236,6 +236,30 @@ TEST_F(SplitRunFake, RunningNumbersContinueAcrossDocumentsAndSuffixesAvoidExisti
     EXPECT_EQ(Text("out/5.doc"), "Epsilon\r");
     // Each source opened read-only, twice; the blank copy read-write once per part.
     EXPECT_EQ(factory.Log().Only({"Documents.Open"}).filter(a + ",ro").size(), 2);
+    ExpectCleanEnd();
+}
+
+// A server that may read only the run's files (the real one where the kernel allows) is
+// told every file the run has it open or store: the sources, the blank copies in the
+// temporary folder, the parts in the chosen folder or beside their source; the factory
+// forgets them after the run.
+TEST_F(SplitRunFake, TheServerIsToldEveryFileItWorksOn) {
+    for (const int servers : {1, 3}) {
+        for (const OutputFolder folder : {OutputFolder::BesideSource, OutputFolder::Chosen}) {
+            SCOPED_TRACE(
+                testing::Message()
+                << servers << " servers, "
+                << (folder == OutputFolder::Chosen ? "chosen folder" : "beside the source"));
+            window = SplitWindowDouble();
+            Doc("in/a.docx", kThreePages);
+            Doc("other/b.doc", {.pages = {"Delta\r\f", "Epsilon\r"}});
+            window.outputFolder = folder;
+            window.outDir = tree.mkdir("out");
+            ASSERT_TRUE(RunSplit(window, factory, server, servers).complete());
+            EXPECT_EQ(factory.CallsOutsideRunFiles(), QStringList());
+            EXPECT_EQ(factory.RunFiles(), QStringList());
+        }
+    }
     ExpectCleanEnd();
 }
 

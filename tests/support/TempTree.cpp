@@ -9,7 +9,9 @@ namespace tobrane::test {
 
 TempTree::TempTree() : dir_(QDir::tempPath() + "/tobrane-test-XXXXXX"), path_(dir_.path()) {}
 
-QString TempTree::file(const QString& relative) const { return path_ + "/" + relative; }
+QString TempTree::file(const QString& relative) const {
+    return path_ + "/" + relative;
+}
 
 QString TempTree::write(const QString& relative, const QByteArray& content) {
     const QString full = file(relative);
@@ -36,11 +38,21 @@ QString TempTree::copyIn(const QString& source, const QString& relativeTarget) {
     return full;
 }
 
+void LetServersReadTestDocuments() {
+    QStringList readable = qEnvironmentVariable("TOBRANE_LO_READABLE")
+                               .split(QDir::listSeparator(), Qt::SkipEmptyParts);
+    readable << QStringLiteral(TOBRANE_TEST_DATA_DIR);
+    if (!CorpusDir().isEmpty()) {
+        readable << CorpusDir();
+    }
+    qputenv("TOBRANE_LO_READABLE", readable.join(QDir::listSeparator()).toLocal8Bit());
+}
+
 QString CorpusDir() {
     const QString fromEnv = qEnvironmentVariable("TOBRANE_CORPUS_DIR");
-    const QString dir = fromEnv.isEmpty()
-                            ? QDir::cleanPath(QStringLiteral(TOBRANE_SOURCE_DIR "/../shared/corpus"))
-                            : fromEnv;
+    const QString dir =
+        fromEnv.isEmpty() ? QDir::cleanPath(QStringLiteral(TOBRANE_SOURCE_DIR "/../shared/corpus"))
+                          : fromEnv;
     return QFileInfo::exists(dir + QStringLiteral("/MANIFEST.tsv")) ? dir : QString();
 }
 

@@ -26,6 +26,10 @@ private:
     QString path_;
 };
 
+// Lets the LibreOffice servers of this program, and the programs it starts, read the corpus
+// and the test data where they are (TOBRANE_LO_READABLE): their reads are confined.
+void LetServersReadTestDocuments();
+
 // The real-document corpus: $TOBRANE_CORPUS_DIR, else ../shared/corpus beside the project;
 // empty when neither holds a MANIFEST.tsv.
 QString CorpusDir();

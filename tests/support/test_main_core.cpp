@@ -1,3 +1,5 @@
+#include "support/TempTree.h"
+
 #include <QCoreApplication>
 #include <QStandardPaths>
 
@@ -6,6 +8,7 @@
 
 int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
+    tobrane::test::LetServersReadTestDocuments();
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();

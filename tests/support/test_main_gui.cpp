@@ -1,3 +1,5 @@
+#include "support/TempTree.h"
+
 #include <QApplication>
 #include <QStandardPaths>
 
@@ -6,6 +8,7 @@
 
 int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
+    tobrane::test::LetServersReadTestDocuments();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

@@ -15,7 +15,9 @@ std::unique_ptr<Application> LibreOfficeFactory::Create() {
     QString error;
     std::unique_ptr<Application> app;
     try {
-        auto server = std::make_unique<LoServer>(options_);
+        LibreOfficeOptions options = options_;
+        options.readable << RunFiles();
+        auto server = std::make_unique<LoServer>(options);
         server->SetWhileStarting(WhileStarting());
         if (server->Start(&error)) {
             app = std::make_unique<LoApplication>(std::move(server));

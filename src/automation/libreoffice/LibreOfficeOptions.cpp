@@ -1,5 +1,6 @@
 #include "LibreOfficeOptions.h"
 
+#include <QDir>
 #include <QtGlobal>
 
 #include <unistd.h>
@@ -45,6 +46,9 @@ LibreOfficeOptions LibreOfficeOptions::FromEnvironment() {
         o.memoryLimitMb = mb;
     }
     o.inServerReader = qEnvironmentVariable("TOBRANE_LO_IN_SERVER_READER") != QStringLiteral("0");
+    o.confineReads = qEnvironmentVariable("TOBRANE_LO_CONFINE_READS") != QStringLiteral("0");
+    o.readable = qEnvironmentVariable("TOBRANE_LO_READABLE")
+                     .split(QDir::listSeparator(), Qt::SkipEmptyParts);
     o.crashOnLoad = qEnvironmentVariable("TOBRANE_LO_FAULT_CRASH_ON_LOAD");
     return o;
 }

@@ -2,6 +2,7 @@
 // Where LibreOffice lives and how long each kind of call may take before the server is killed.
 
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 
@@ -21,6 +22,11 @@ struct LibreOfficeOptions {
     qint64 memoryLimitMb = 2048;
     // soffice gets a network of its own, with nothing in it, where the system allows one.
     bool isolateNetwork = true;
+    // soffice reads no file but the system's, its profile's, the temporary folder's and those
+    // in `readable` (the documents of the run), where the kernel allows (Landlock): what a
+    // document links to elsewhere is never opened. TOBRANE_LO_CONFINE_READS=0 turns it off.
+    bool confineReads = true;
+    QStringList readable;
     // Bodies and pages read inside the server by our Basic module; off, they are read call by
     // call over the bridge (the way a server without Basic is read).
     bool inServerReader = true;
@@ -34,7 +40,8 @@ struct LibreOfficeOptions {
     // TOBRANE_LO_CALL_TIMEOUT_MS, TOBRANE_LO_STOP_TIMEOUT_MS, TOBRANE_LO_DOCUMENT_TIMEOUT_MS. The
     // memory limit is the smaller of 2 GB and a quarter of the machine's memory, or
     // TOBRANE_LO_MEMORY_LIMIT_MB. TOBRANE_LO_IN_SERVER_READER=0 turns the in-server reader off;
-    // TOBRANE_LO_FAULT_CRASH_ON_LOAD sets the fault.
+    // TOBRANE_LO_CONFINE_READS=0 lets the server read any file, TOBRANE_LO_READABLE (a path
+    // list) names more that it may read; TOBRANE_LO_FAULT_CRASH_ON_LOAD sets the fault.
     static LibreOfficeOptions FromEnvironment();
 };
 

@@ -19,7 +19,7 @@ LoServer::LoServer(LibreOfficeOptions options)
       process_(options_.sofficeBinary.isEmpty()
                    ? QDir(options_.programDir).filePath(QStringLiteral("soffice.bin"))
                    : options_.sofficeBinary,
-               options_.isolateNetwork),
+               options_.isolateNetwork, options_.confineReads, options_.readable),
       watchdog_([this] { process_.Kill(); },
                 [this] {
                     return options_.memoryLimitMb > 0 &&
@@ -129,11 +129,14 @@ void LoServer::ConfigureProfile() {
     // file is inserted through are ODF, and nobody looks at their thumbnails.
     SetConfiguration(bridge_.Context(), "/org.openoffice.Office.Common/Save/Document",
                      "GenerateThumbnail", css::uno::Any(false));
-    // A document must not make the server reach the network: a linked picture is read when a
-    // range holding it is copied, whatever the trust settings say. The server's own network
-    // namespace (SofficeProcess) stops that; where the system allows none, every URL goes to a
-    // proxy on a port of this machine that nothing listens on, so that no request leaves for
-    // the linked host. The links themselves stay in the documents.
+    // A linked picture (or object) of a document that has a name is neither read nor fetched
+    // on loading, storing or inserting it: its place is no trusted location. The copy of a
+    // range still reads it (the copy's own document has no name to judge by): for URLs the
+    // server's own network namespace (SofficeProcess) stops that; where the system allows
+    // none, every URL goes to a proxy on a port of this machine that nothing listens on, so
+    // that no request leaves for the linked host. The links themselves stay in the documents.
+    SetConfiguration(bridge_.Context(), "/org.openoffice.Office.Common/Security/Scripting",
+                     "BlockUntrustedRefererLinks", css::uno::Any(true));
     for (const char* scheme : {"HTTP", "HTTPS", "FTP"}) {
         const QByteArray prefix = QByteArray("ooInet") + scheme + "Proxy";
         SetConfiguration(bridge_.Context(), "/org.openoffice.Inet/Settings",

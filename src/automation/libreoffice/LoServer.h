@@ -63,6 +63,8 @@ public:
     QString ProfilePath() const { return process_.ProfilePath(); }
     // The socket files the server listens on.
     std::vector<QByteArray> Sockets() const { return process_.Sockets(); }
+    // Whether the server reads only what its options allow (false where the kernel cannot).
+    bool ReadsConfined() const { return process_.ReadsConfined(); }
     // How long Start took to connect.
     std::chrono::milliseconds StartTime() const { return startTime_; }
     // How often Start had to start soffice again (exit code 81).

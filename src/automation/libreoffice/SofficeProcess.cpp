@@ -1,5 +1,7 @@
 #include "SofficeProcess.h"
 
+#include "ReadConfinement.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -164,8 +166,13 @@ int DecodeStatus(int status) {
 
 }  // namespace
 
-SofficeProcess::SofficeProcess(const QString& binary, bool isolateNetwork)
-    : binary_(binary), isolateNetwork_(isolateNetwork), pipeName_(RandomPipeName()) {}
+SofficeProcess::SofficeProcess(const QString& binary, bool isolateNetwork, bool confineReads,
+                               QStringList readable)
+    : binary_(binary),
+      isolateNetwork_(isolateNetwork),
+      confineReads_(confineReads),
+      readable_(std::move(readable)),
+      pipeName_(RandomPipeName()) {}
 
 SofficeProcess::~SofficeProcess() {
     KillAndReap();
@@ -243,6 +250,14 @@ bool SofficeProcess::Spawn(QString* error) {
     // Where the system allows none, the profile's proxy settings keep requests in (LoServer).
     const bool isolateNetwork = isolateNetwork_ && NetworkIsolationWorks();
     const IdMaps maps;
+    // A document may link a picture to any file of the machine, and copying a range reads it.
+    std::unique_ptr<ReadConfinement> confinement;
+    if (confineReads_) {
+        QStringList readable = ReadConfinement::SystemPaths(QFileInfo(binary_).absolutePath());
+        readable << profile_->path() << QDir::tempPath() << readable_;
+        confinement = std::make_unique<ReadConfinement>(readable);
+    }
+    readsConfined_ = confinement && confinement->valid();
 
     std::lock_guard lock(mutex_);
     const pid_t pid = fork();
@@ -259,6 +274,9 @@ bool SofficeProcess::Spawn(QString* error) {
         setpgid(0, 0);  // its own group: a kill reaches any helper it starts
         if (isolateNetwork) {
             IsolateNetwork(maps);
+        }
+        if (confinement) {
+            confinement->ApplyInChild();
         }
         sigset_t none;
         sigemptyset(&none);

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 
@@ -22,7 +23,10 @@ public:
     // binary: soffice.bin (run directly: the wrapper script would put a second process
     // between us and the server).
     // isolateNetwork: in a network namespace of its own where the system allows it.
-    explicit SofficeProcess(const QString& binary, bool isolateNetwork = true);
+    // confineReads: where the kernel allows, it reads no file outside the system's (see
+    // ReadConfinement), its profile, the temporary folder and `readable`.
+    explicit SofficeProcess(const QString& binary, bool isolateNetwork = true,
+                            bool confineReads = false, QStringList readable = {});
     // Kills the child if it still runs, reaps it and removes the profile.
     ~SofficeProcess();
     SofficeProcess(const SofficeProcess&) = delete;
@@ -51,6 +55,9 @@ public:
     void KillAndReap();
     // The child's resident memory in bytes (0 when it does not run).
     qint64 ResidentBytes() const;
+    // Whether the child was started with its reads confined (false where the kernel cannot;
+    // a child that the kernel then still refused it runs as it would without).
+    bool ReadsConfined() const { return readsConfined_; }
     // How the last child ended (see PollExit), when it has.
     std::optional<int> LastExit() const;
 
@@ -66,6 +73,9 @@ private:
 
     QString binary_;
     bool isolateNetwork_;
+    bool confineReads_;
+    QStringList readable_;
+    bool readsConfined_ = false;
     QString pipeName_;
     std::unique_ptr<QTemporaryDir> profile_;
     mutable std::mutex mutex_;  // guards pid_ against kill after reap (pid reuse)

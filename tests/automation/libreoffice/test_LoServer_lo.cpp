@@ -3,6 +3,7 @@
 #include "automation/AutomationError.h"
 #include "automation/libreoffice/LibreOfficeFactory.h"
 #include "automation/libreoffice/LoApplication.h"
+#include "support/FileOpenWatch.h"
 #include "support/MiniDocx.h"
 #include "support/RequestCounter.h"
 #include "support/TempTree.h"
@@ -20,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -803,6 +805,48 @@ TEST(LoServerOpen, LinkedPicturesAreNotFetchedWithoutANetworkOfItsOwn) {
     source->Close(false);
     EXPECT_EQ(listener.requests(), QStringList());
     server.owned->Quit();
+}
+
+// A picture linked to a file of the machine is not read on loading its document (for reading
+// or for writing), on storing it or on inserting it into another; the stored file keeps the
+// link.
+TEST(LoServerOpen, PictureLinkedToAFileIsNotReadOnLoadStoreOrInsert) {
+    TempTree elsewhere;
+    const QString picture = elsewhere.write("picture.png", test::TinyPng());
+    TempTree tree;
+    const QString linked = tree.write(
+        "linked.docx", test::LinkedPicturesDocx({QUrl::fromLocalFile(picture).toString()}));
+    test::FileOpenWatch watch(picture);
+    ASSERT_TRUE(watch.watching());
+    const struct {
+        const char* step;
+        std::function<void()> run;
+    } steps[] = {
+        {"open read-only", [&] { Shared().Documents().Open(linked, true)->Close(false); }},
+        {"open read-write", [&] { Shared().Documents().Open(linked, false)->Close(false); }},
+        {"store",
+         [&] {
+             auto doc = Shared().Documents().Open(linked, true);
+             doc->SaveAs(tree.file("stored.docx"));
+             doc->Close(false);
+         }},
+        {"insert the file",
+         [&] {
+             auto target = Shared().Documents().Open(tree.file("stored.docx"), false);
+             target->Content()->InsertFile(linked);
+             target->SaveAs(tree.file("inserted.docx"));
+             target->Close(false);
+         }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        const int before = watch.opens();
+        step.run();
+        EXPECT_EQ(watch.opens(), before);
+    }
+    const QByteArray links =
+        test::ZipEntry(tree.file("stored.docx"), "word/_rels/document.xml.rels");
+    EXPECT_TRUE(links.contains("picture.png")) << links.toStdString();
 }
 
 }  // namespace
