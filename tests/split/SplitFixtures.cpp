@@ -290,6 +290,21 @@ QList<Fixture> Fixtures() {
             ListAcrossBreak("Bullets", {"Quitte", "Mango", "Papaya", "Limette", "Olive"});
         out.append({"bullets", 2, false, Document(body, false, fonts), true});
     }
+    {
+        // A paragraph of nothing but objects anchored as characters, a page tall each: its
+        // pages begin between them, where the paragraph's own text has no character.
+        QString frames;
+        for (int p = 1; p <= 3; ++p) {
+            frames += QStringLiteral(
+                          "<draw:frame draw:name=\"Box%1\" text:anchor-type=\"as-char\" "
+                          "svg:width=\"12cm\" svg:height=\"21cm\"><draw:text-box>%2"
+                          "</draw:text-box></draw:frame>")
+                          .arg(p)
+                          .arg(Para("P", Words(p + 3)));
+        }
+        const QString body = Para("P", Words(1)) + Para("P", frames);
+        out.append({"inlineframes", 3, true, Document(body)});
+    }
     return out;
 }
 

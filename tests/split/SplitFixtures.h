@@ -26,7 +26,8 @@ struct Fixture {
 // Chinese text; tablefirst: a table opens the document and runs across pages 1 to 3 (a copy
 // that starts in it once crashed the server at the next part); bullets: a list whose bullet is
 // a Symbol-font character, across pages 1-2; comment: a comment on each of its 2 pages;
-// crossref: page 2 refers to a bookmark on page 1.
+// crossref: page 2 refers to a bookmark on page 1; inlineframes: after a line of text, one
+// paragraph of three frames anchored as characters, a page each.
 QList<Fixture> Fixtures();
 
 // Converts every fixture into folder as NAME.docx and NAME.doc; returns the paths made

@@ -49,6 +49,7 @@ const Positions& OpenDocument::BodyPositions() {
         const int from = std::min(unchanged_, int(before_->Elements().size())) - 1;
         if (from >= 0) {
             if (auto tail = ScanBodyFrom(workspace.script, body, from + leads)) {
+                WithInlineObjects(*tail, from + leads);
                 positions_ = Positions::Continue(*before_, from, std::move(*tail));
             }
         }
@@ -59,11 +60,18 @@ const Positions& OpenDocument::BodyPositions() {
         if (!scanned) {
             scanned = ScanBodyByCalls(body);
         }
+        WithInlineObjects(*scanned, 0);
         scanned->erase(scanned->begin(),
                        scanned->begin() + std::min<size_t>(leads, scanned->size()));
         positions_ = Positions::FromScan(body, std::move(*scanned));
     }
     return *positions_;
+}
+
+void OpenDocument::WithInlineObjects(std::vector<ScannedElement>& scanned, int first) {
+    if (const auto objects = ScanInlineObjects(workspace.script, model)) {
+        PlaceInlineObjects(scanned, first, *objects);
+    }
 }
 
 void OpenDocument::SettleLayout() {

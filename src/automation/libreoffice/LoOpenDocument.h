@@ -119,6 +119,9 @@ struct OpenDocument {
     void SetStyleOrientation(const QString& style, bool landscape);
 
 private:
+    // Scanned elements from body element `first` on get their objects anchored as characters.
+    void WithInlineObjects(std::vector<ScannedElement>& scanned, int first);
+
     std::optional<Positions> positions_;
     std::optional<Positions> before_;  // the positions before an EditedFrom edit
     int unchanged_ = 0;                // how many of their elements still hold

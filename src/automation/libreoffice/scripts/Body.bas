@@ -33,6 +33,14 @@ Const PAGES_CELLS = 3
 Const PAGES_ELEMENT_COUNT = 4
 Const PAGES_FIELDS = 5
 
+REM The fields of InlineObjects' result: for each of INLINE_COUNT objects anchored as
+REM characters in the body's paragraphs, the element holding it and its offset into the
+REM paragraph's text (getString leaves such objects out).
+Const INLINE_COUNT = 0
+Const INLINE_ELEMENTS = 1
+Const INLINE_OFFSETS = 2
+Const INLINE_FIELDS = 3
+
 Function ReadBody(oText As Object) As Variant
     On Error GoTo Failed
     ReadBody = ReadElements(oText.createEnumeration())
@@ -146,6 +154,129 @@ Failed:
     ReadElements = Empty
 End Function
 
+REM Characters in the portions of oRange (a paragraph, or part of one) that its getString
+REM leaves out: every object anchored as a character there.
+Function AsCharObjectsIn(oRange As Object) As Long
+    Dim oParas As Object, oPortions As Object, oPortion As Object, oContents As Object
+    Dim n As Long
+    oParas = oRange.createEnumeration()
+    Do While oParas.hasMoreElements()
+        oPortions = oParas.nextElement().createEnumeration()
+        Do While oPortions.hasMoreElements()
+            oPortion = oPortions.nextElement()
+            If oPortion.TextPortionType = "Frame" Then
+                oContents = oPortion.createContentEnumeration("com.sun.star.text.TextContent")
+                Do While oContents.hasMoreElements()
+                    If oContents.nextElement().AnchorType = _
+                        com.sun.star.text.TextContentAnchorType.AS_CHARACTER Then n = n + 1
+                Loop
+            End If
+        Loop
+    Loop
+    AsCharObjectsIn = n
+End Function
+
+REM Objects anchored as characters in the body's paragraphs (the INLINE_ fields), in the order
+REM of the body. Pages can begin between them where a paragraph holds nothing else.
+Function InlineObjects(oDoc As Object) As Variant
+    On Error GoTo Failed
+    Dim oText As Object, oShapes As Object, oShape As Object, oAnchor As Object
+    Dim oEnum As Object, oItem As Object, oPortions As Object, oPortion As Object
+    Dim oContents As Object
+    Dim paras() As Object, paraElems() As Long, np As Long, n As Long, pcap As Long
+    Dim marks() As Boolean, anyMarked As Boolean, i As Long
+    Dim lo As Long, hi As Long, mid As Long, found As Long
+    Dim elems() As Long, offsets() As Long, count As Long, cap As Long, offset As Long
+    oText = oDoc.getText()
+    oShapes = oDoc.getDrawPage()
+    cap = 16
+    ReDim elems(cap - 1) As Long, offsets(cap - 1) As Long
+    For i = 0 To oShapes.getCount() - 1
+        oShape = oShapes.getByIndex(i)
+        If oShape.AnchorType = com.sun.star.text.TextContentAnchorType.AS_CHARACTER Then
+            oAnchor = oShape.getAnchor()
+            If EqualUnoObjects(oAnchor.getText(), oText) Then
+                REM The body's paragraphs, read once there is something to look for.
+                If pcap = 0 Then
+                    pcap = 256
+                    ReDim paras(pcap - 1) As Object, paraElems(pcap - 1) As Long
+                    oEnum = oText.createEnumeration()
+                    Do While oEnum.hasMoreElements()
+                        oItem = oEnum.nextElement()
+                        If oItem.supportsService("com.sun.star.text.Paragraph") Then
+                            If np >= pcap Then
+                                pcap = pcap * 2
+                                ReDim Preserve paras(pcap - 1) As Object, paraElems(pcap - 1) As Long
+                            End If
+                            paras(np) = oItem
+                            paraElems(np) = n
+                            np = np + 1
+                            n = n + 1
+                        ElseIf oItem.supportsService("com.sun.star.text.TextTable") Then
+                            n = n + 1
+                        End If
+                    Loop
+                    If np = 0 Then Exit For
+                    ReDim marks(np - 1) As Boolean
+                End If
+                lo = 0
+                hi = np - 1
+                found = 0
+                Do While lo <= hi
+                    mid = (lo + hi) \ 2
+                    If oText.compareRegionStarts(paras(mid), oAnchor) >= 0 Then
+                        found = mid
+                        lo = mid + 1
+                    Else
+                        hi = mid - 1
+                    End If
+                Loop
+                marks(found) = True
+                anyMarked = True
+            End If
+        End If
+    Next i
+    If anyMarked Then
+        For i = 0 To np - 1
+            If marks(i) Then
+                offset = 0
+                oPortions = paras(i).createEnumeration()
+                Do While oPortions.hasMoreElements()
+                    oPortion = oPortions.nextElement()
+                    If oPortion.TextPortionType = "Frame" Then
+                        oContents = oPortion.createContentEnumeration("com.sun.star.text.TextContent")
+                        Do While oContents.hasMoreElements()
+                            If oContents.nextElement().AnchorType = _
+                                com.sun.star.text.TextContentAnchorType.AS_CHARACTER Then
+                                If count >= cap Then
+                                    cap = cap * 2
+                                    ReDim Preserve elems(cap - 1) As Long, offsets(cap - 1) As Long
+                                End If
+                                elems(count) = paraElems(i)
+                                offsets(count) = offset
+                                count = count + 1
+                            End If
+                        Loop
+                    Else
+                        offset = offset + Len(oPortion.getString())
+                    End If
+                Loop
+            End If
+        Next i
+    End If
+    If count > 0 Then
+        ReDim Preserve elems(count - 1) As Long, offsets(count - 1) As Long
+    End If
+    Dim result(INLINE_FIELDS - 1) As Variant
+    result(INLINE_COUNT) = count
+    result(INLINE_ELEMENTS) = elems
+    result(INLINE_OFFSETS) = offsets
+    InlineObjects = result
+    Exit Function
+Failed:
+    InlineObjects = Empty
+End Function
+
 REM Walks the pages with the view cursor (the PAGES_ fields): where each page starts, as the
 REM element holding it and, for a paragraph, the offset into its text, for a table the name of
 REM the cell (of the body's own table when tables nest). Element -1: a page that starts outside
@@ -218,7 +349,8 @@ Function PageStarts(oDoc As Object) As Variant
             oCursor = oText.createTextCursorByRange(paras(found).getStart())
             oCursor.gotoRange(oPoint, True)
             elems(count) = paraElems(found)
-            offsets(count) = Len(oCursor.getString())
+            REM Objects anchored as characters count one each, as in the positions.
+            offsets(count) = Len(oCursor.getString()) + AsCharObjectsIn(oCursor)
         Else
             oTable = oView.TextTable
             oCell = oView.Cell
