@@ -40,6 +40,8 @@ const char* kStyles = R"(<office:automatic-styles>
 <style:style style:name="ToPortrait" style:family="paragraph" style:master-page-name="Standard"/>
 <style:style style:name="Row" style:family="table-row"><style:table-row-properties
  fo:keep-together="always"/></style:style>
+<style:style style:name="Tall" style:family="table-row"><style:table-row-properties
+ style:row-height="2.55cm" fo:keep-together="always"/></style:style>
 <style:style style:name="Cell" style:family="table-cell"><style:table-cell-properties
  fo:border="0.5pt solid #000000"/></style:style>
 <text:list-style style:name="Numbers"><text:list-level-style-number text:level="1"
@@ -304,6 +306,25 @@ QList<Fixture> Fixtures() {
         }
         const QString body = Para("P", Words(1)) + Para("P", frames);
         out.append({"inlineframes", 3, true, Document(body)});
+    }
+    {
+        // Page 1 is a table that leaves less room below it than a line; page 2 begins with a
+        // page break. What a part of page 1 keeps of page 2's start, after the table, must not
+        // make a page of its own.
+        QString rows;
+        for (int r = 0; r < 10; ++r) {
+            rows +=
+                QStringLiteral(
+                    "<table:table-row table:style-name=\"Tall\"><table:table-cell "
+                    "office:value-type=\"string\">%1</table:table-cell></table:table-row>")
+                    .arg(Para("P", Words(r % 5) + QStringLiteral(" tall%1").arg(QChar('a' + r))));
+        }
+        QString body = QStringLiteral(
+                           "<table:table table:name=\"Full\"><table:table-column/>%1"
+                           "</table:table>")
+                           .arg(rows);
+        body += Page(2, "B");
+        out.append({"fulltable", 2, true, Document(body)});
     }
     return out;
 }

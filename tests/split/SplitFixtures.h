@@ -27,7 +27,8 @@ struct Fixture {
 // that starts in it once crashed the server at the next part); bullets: a list whose bullet is
 // a Symbol-font character, across pages 1-2; comment: a comment on each of its 2 pages;
 // crossref: page 2 refers to a bookmark on page 1; inlineframes: after a line of text, one
-// paragraph of three frames anchored as characters, a page each.
+// paragraph of three frames anchored as characters, a page each; fulltable: a table that fills
+// page 1 all but a line, then a page break.
 QList<Fixture> Fixtures();
 
 // Converts every fixture into folder as NAME.docx and NAME.doc; returns the paths made

@@ -109,6 +109,7 @@ void FindCopyEnd(OpenDocument& doc, const Positions& p, int end, CopySpan& span,
                                          css::text::ControlCharacter::PARAGRAPH_BREAK, false);
         span.to = doc.body->getEnd();
         span.addedAtEnd = true;
+        clip.endsAtStoryEnd = true;
     } else {
         span.to = p.ParagraphRangeAt(end);
         const BodyElement& next = els[p.ElementAt(end)];
@@ -285,15 +286,18 @@ void EmptyEndLeavesItsList(OpenDocument& doc, int pasteEnd) {
     doc.LeftList(index);
 }
 
-// A paste that ends with a table leaves the document's last paragraph after it, empty (a
-// table cannot end a text). Where the table nearly fills its last page, that paragraph alone
-// would make one page more: it is made as small as a paragraph can be.
-void ShrinkEmptyEndAfterTable(OpenDocument& doc, int pasteEnd) {
+// A paste that ends where the next page begins leaves the document's last paragraph after it,
+// empty: what the paste brought of that page's first paragraph (its style, its page break,
+// which the trailing cleanup takes away), or the paragraph a table cannot end a text without.
+// On a page that the pasted pages fill, it alone would make one page more than the range: it is
+// made as small as a paragraph can be. A paste that ends with its source's own last paragraph
+// keeps it as it was.
+void ShrinkEmptyEnd(OpenDocument& doc, const Clipboard& clip, int pasteEnd) {
     const Positions& p = doc.BodyPositions();
     const auto& els = p.Elements();
     const int index = p.ElementAt(pasteEnd);
-    if (index <= 0 || index != int(els.size()) - 1 || !els[index - 1].isTable ||
-        els[index].isTable || els[index].textLength() != 0 || els[index].breakBefore) {
+    if (clip.endsAtStoryEnd || index <= 0 || index != int(els.size()) - 1 || els[index].isTable ||
+        els[index].textLength() != 0) {
         return;
     }
     Reference<css::beans::XPropertySet> props(els[index].Paragraph(), UNO_QUERY_THROW);
@@ -302,9 +306,11 @@ void ShrinkEmptyEndAfterTable(OpenDocument& doc, int pasteEnd) {
     }
     props->setPropertyValue("ParaTopMargin", Any(sal_Int32(0)));
     props->setPropertyValue("ParaBottomMargin", Any(sal_Int32(0)));
+    // A fixed line height as well: a .docx read back gives an empty paragraph the font size of
+    // its style, whatever its mark had.
     css::style::LineSpacing spacing;
-    spacing.Mode = css::style::LineSpacingMode::PROP;
-    spacing.Height = 100;
+    spacing.Mode = css::style::LineSpacingMode::FIX;
+    spacing.Height = 35;  // 1 pt
     props->setPropertyValue("ParaLineSpacing", Any(spacing));
 }
 
@@ -503,7 +509,7 @@ int PasteInto(OpenDocument& doc, int start, int end) {
         pasteEnd = RestoreEndingBreak(doc, clip, pasteEnd);
     }
     EmptyEndLeavesItsList(doc, pasteEnd);
-    ShrinkEmptyEndAfterTable(doc, pasteEnd);
+    ShrinkEmptyEnd(doc, clip, pasteEnd);
     // Bookmarks and redlines add no character: the positions hold.
     RestoreTrackedChanges(doc.model, clip.changes);
     return pasteEnd;

@@ -41,6 +41,8 @@ struct Clipboard {
     bool endsWithBreak = false;
     int breakType = 0;  // css::style::BreakType
     QString breakPageDesc;
+    // The copy runs to the end of its document: the paragraph it ends with is the source's own.
+    bool endsAtStoryEnd = false;
     // The source's tracked changes, each held by a bookmark that the copy may carry.
     std::vector<TrackedChange> changes;
 };
