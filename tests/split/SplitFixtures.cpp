@@ -326,6 +326,21 @@ QList<Fixture> Fixtures() {
         body += Page(2, "B");
         out.append({"fulltable", 2, true, Document(body)});
     }
+    {
+        // Text boxes in paragraphs of their own (nothing else there) opening pages 1 and 2:
+        // a copy that starts right at an object's anchor leaves the object out.
+        const auto box = [](const QString& name, const QString& words) {
+            return QStringLiteral(
+                       "<draw:frame draw:name=\"%1\" text:anchor-type=\"char\" svg:x=\"9cm\" "
+                       "svg:y=\"0cm\" svg:width=\"6cm\" svg:height=\"2cm\"><draw:text-box>"
+                       "<text:p>%2</text:p></draw:text-box></draw:frame>")
+                .arg(name, words);
+        };
+        const QString body =
+            Para("P", box("First", QStringLiteral("boxed ") + Words(7))) + Page(1, "P") +
+            Para("B", box("Second", QStringLiteral("framed ") + Words(8))) + Page(2, "P");
+        out.append({"textboxes", 2, true, Document(body)});
+    }
     return out;
 }
 

@@ -28,7 +28,8 @@ struct Fixture {
 // a Symbol-font character, across pages 1-2; comment: a comment on each of its 2 pages;
 // crossref: page 2 refers to a bookmark on page 1; inlineframes: after a line of text, one
 // paragraph of three frames anchored as characters, a page each; fulltable: a table that fills
-// page 1 all but a line, then a page break.
+// page 1 all but a line, then a page break; textboxes: pages 1 and 2 open with a text box in
+// a paragraph of its own.
 QList<Fixture> Fixtures();
 
 // Converts every fixture into folder as NAME.docx and NAME.doc; returns the paths made
