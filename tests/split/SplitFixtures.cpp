@@ -341,6 +341,16 @@ QList<Fixture> Fixtures() {
             Para("B", box("Second", QStringLiteral("framed ") + Words(8))) + Page(2, "P");
         out.append({"textboxes", 2, true, Document(body)});
     }
+    {
+        // The text opens with an input field: right after a load the view cursor at the start
+        // of page 1 stands after it.
+        const QString body =
+            Para("P", QStringLiteral("<text:text-input text:description=\"Eingabe\">Eingabefeld"
+                                     "</text:text-input> ") +
+                          Words(1)) +
+            Page(1, "P") + Page(2, "B");
+        out.append({"fieldfirst", 2, true, Document(body)});
+    }
     return out;
 }
 

@@ -29,7 +29,7 @@ struct Fixture {
 // crossref: page 2 refers to a bookmark on page 1; inlineframes: after a line of text, one
 // paragraph of three frames anchored as characters, a page each; fulltable: a table that fills
 // page 1 all but a line, then a page break; textboxes: pages 1 and 2 open with a text box in
-// a paragraph of its own.
+// a paragraph of its own; fieldfirst: the text opens with an input field.
 QList<Fixture> Fixtures();
 
 // Converts every fixture into folder as NAME.docx and NAME.doc; returns the paths made

@@ -138,7 +138,9 @@ void FindCopyStart(OpenDocument& doc, const Positions& p, int start, CopySpan& s
         const BodyElement& el = els[span.firstElement];
         clip.startsInsideListItem = !el.listId.isEmpty() && start > el.textStart();
         const int k = span.firstElement;
-        if (start == el.textStart() && (k == 0 || !els[k - 1].isTable) &&
+        // At the body's start only a paragraph that holds nothing else: a break in front of
+        // text there may land inside what the text starts with (a content control).
+        if (start == el.textStart() && (k == 0 ? el.textLength() == 0 : !els[k - 1].isTable) &&
             !AnchoredAtStart(el).empty()) {
             span.from = k == 0 ? LeadParagraph(doc, p) : p.ParagraphTextEnd(k - 1);
             clip.startsWithSpareParagraph = true;

@@ -114,6 +114,7 @@ const std::vector<int>* OpenDocument::PageStarts() {
     if (!starts) {
         return nullptr;
     }
+
     for (PageStart& start : *starts) {
         if (start.element >= 0 && start.element < leads) {
             start = PageStart{leads, 0, {}};  // the table the paragraph stands in front of
@@ -123,6 +124,11 @@ const std::vector<int>* OpenDocument::PageStarts() {
         }
     }
     pageStarts_ = PagePositions(p, *starts);
+    // The first page begins where the body does, whatever the view cursor says (it can stand
+    // after a field that opens the text): a later start there would be a page of its own.
+    if (!pageStarts_->empty()) {
+        pageStarts_->front() = 0;
+    }
     return &*pageStarts_;
 }
 
