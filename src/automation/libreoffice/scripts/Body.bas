@@ -154,26 +154,49 @@ Failed:
     ReadElements = Empty
 End Function
 
-REM Characters in the portions of oRange (a paragraph, or part of one) that its getString
-REM leaves out: every object anchored as a character there.
+REM The objects anchored as characters in a portion of a paragraph ("Frame" portions hold
+REM them): characters that getString leaves out.
+Function AsCharObjectsOf(oPortion As Object) As Long
+    Dim oContents As Object, n As Long
+    If oPortion.TextPortionType = "Frame" Then
+        oContents = oPortion.createContentEnumeration("com.sun.star.text.TextContent")
+        Do While oContents.hasMoreElements()
+            If oContents.nextElement().AnchorType = _
+                com.sun.star.text.TextContentAnchorType.AS_CHARACTER Then n = n + 1
+        Loop
+    End If
+    AsCharObjectsOf = n
+End Function
+
+REM The same for oRange (a paragraph, or part of one).
 Function AsCharObjectsIn(oRange As Object) As Long
-    Dim oParas As Object, oPortions As Object, oPortion As Object, oContents As Object
-    Dim n As Long
+    Dim oParas As Object, oPortions As Object, n As Long
     oParas = oRange.createEnumeration()
     Do While oParas.hasMoreElements()
         oPortions = oParas.nextElement().createEnumeration()
         Do While oPortions.hasMoreElements()
-            oPortion = oPortions.nextElement()
-            If oPortion.TextPortionType = "Frame" Then
-                oContents = oPortion.createContentEnumeration("com.sun.star.text.TextContent")
-                Do While oContents.hasMoreElements()
-                    If oContents.nextElement().AnchorType = _
-                        com.sun.star.text.TextContentAnchorType.AS_CHARACTER Then n = n + 1
-                Loop
-            End If
+            n = n + AsCharObjectsOf(oPortions.nextElement())
         Loop
     Loop
     AsCharObjectsIn = n
+End Function
+
+REM The index into paras (the first np of them, in the body's order) of the paragraph that
+REM holds oPoint.
+Function ParagraphHolding(oText As Object, paras() As Object, np As Long, oPoint As Object) As Long
+    Dim lo As Long, hi As Long, mid As Long, found As Long
+    lo = 0
+    hi = np - 1
+    Do While lo <= hi
+        mid = (lo + hi) \ 2
+        If oText.compareRegionStarts(paras(mid), oPoint) >= 0 Then
+            found = mid
+            lo = mid + 1
+        Else
+            hi = mid - 1
+        End If
+    Loop
+    ParagraphHolding = found
 End Function
 
 REM Objects anchored as characters in the body's paragraphs (the INLINE_ fields), in the order
@@ -182,10 +205,8 @@ Function InlineObjects(oDoc As Object) As Variant
     On Error GoTo Failed
     Dim oText As Object, oShapes As Object, oShape As Object, oAnchor As Object
     Dim oEnum As Object, oItem As Object, oPortions As Object, oPortion As Object
-    Dim oContents As Object
     Dim paras() As Object, paraElems() As Long, np As Long, n As Long, pcap As Long
-    Dim marks() As Boolean, anyMarked As Boolean, i As Long
-    Dim lo As Long, hi As Long, mid As Long, found As Long
+    Dim marks() As Boolean, anyMarked As Boolean, i As Long, k As Long
     Dim elems() As Long, offsets() As Long, count As Long, cap As Long, offset As Long
     oText = oDoc.getText()
     oShapes = oDoc.getDrawPage()
@@ -219,19 +240,7 @@ Function InlineObjects(oDoc As Object) As Variant
                     If np = 0 Then Exit For
                     ReDim marks(np - 1) As Boolean
                 End If
-                lo = 0
-                hi = np - 1
-                found = 0
-                Do While lo <= hi
-                    mid = (lo + hi) \ 2
-                    If oText.compareRegionStarts(paras(mid), oAnchor) >= 0 Then
-                        found = mid
-                        lo = mid + 1
-                    Else
-                        hi = mid - 1
-                    End If
-                Loop
-                marks(found) = True
+                marks(ParagraphHolding(oText, paras, np, oAnchor)) = True
                 anyMarked = True
             End If
         End If
@@ -243,23 +252,16 @@ Function InlineObjects(oDoc As Object) As Variant
                 oPortions = paras(i).createEnumeration()
                 Do While oPortions.hasMoreElements()
                     oPortion = oPortions.nextElement()
-                    If oPortion.TextPortionType = "Frame" Then
-                        oContents = oPortion.createContentEnumeration("com.sun.star.text.TextContent")
-                        Do While oContents.hasMoreElements()
-                            If oContents.nextElement().AnchorType = _
-                                com.sun.star.text.TextContentAnchorType.AS_CHARACTER Then
-                                If count >= cap Then
-                                    cap = cap * 2
-                                    ReDim Preserve elems(cap - 1) As Long, offsets(cap - 1) As Long
-                                End If
-                                elems(count) = paraElems(i)
-                                offsets(count) = offset
-                                count = count + 1
-                            End If
-                        Loop
-                    Else
-                        offset = offset + Len(oPortion.getString())
-                    End If
+                    For k = 1 To AsCharObjectsOf(oPortion)
+                        If count >= cap Then
+                            cap = cap * 2
+                            ReDim Preserve elems(cap - 1) As Long, offsets(cap - 1) As Long
+                        End If
+                        elems(count) = paraElems(i)
+                        offsets(count) = offset
+                        count = count + 1
+                    Next k
+                    offset = offset + Len(oPortion.getString())
                 Loop
             End If
         Next i
@@ -316,7 +318,7 @@ Function PageStarts(oDoc As Object) As Variant
 
     Dim elems() As Long, offsets() As Long, cells() As String, count As Long, pageCap As Long
     Dim oView As Object, oPoint As Object, oCursor As Object, oTable As Object, oCell As Object
-    Dim oAnchor As Object, lo As Long, hi As Long, mid As Long, found As Long
+    Dim oAnchor As Object, found As Long
     Dim page As Long, depth As Long, k As Long, elem As Long, cellName As String
     pageCap = 64
     ReDim elems(pageCap - 1) As Long, offsets(pageCap - 1) As Long, cells(pageCap - 1) As String
@@ -334,18 +336,7 @@ Function PageStarts(oDoc As Object) As Variant
         cells(count) = ""
         oPoint = oView.getStart()
         If EqualUnoObjects(oView.getText(), oText) And np > 0 Then
-            lo = 0
-            hi = np - 1
-            found = 0
-            Do While lo <= hi
-                mid = (lo + hi) \ 2
-                If oText.compareRegionStarts(paras(mid), oPoint) >= 0 Then
-                    found = mid
-                    lo = mid + 1
-                Else
-                    hi = mid - 1
-                End If
-            Loop
+            found = ParagraphHolding(oText, paras, np, oPoint)
             oCursor = oText.createTextCursorByRange(paras(found).getStart())
             oCursor.gotoRange(oPoint, True)
             elems(count) = paraElems(found)
