@@ -36,7 +36,7 @@ enum : std::size_t {
 
 // The fields of PageStarts' result (the PAGES_ constants).
 namespace page_field {
-enum : std::size_t { kCount, kElements, kOffsets, kCells, kElementCount, kFields };
+enum : std::size_t { kCount, kElements, kOffsets, kCells, kNumbers, kElementCount, kFields };
 }  // namespace page_field
 
 // The fields of InlineObjects' result (the INLINE_ constants).
@@ -69,11 +69,12 @@ void PlaceInlineObjects(std::vector<ScannedElement>& scanned, int first,
                         const std::vector<InlineObject>& objects);
 
 // Where a page starts: the body element holding it (-1: outside the body) and, in a
-// paragraph, the offset into its text, in a table the cell.
+// paragraph, the offset into its text, in a table the cell; and the view's number of the page.
 struct PageStart {
     int element = -1;
     int offset = 0;
     QString cell;
+    int page = 0;
 };
 
 // Every page's start, walked with the view cursor. `elements` is the number of body elements
