@@ -40,6 +40,8 @@ const char* kStyles = R"(<office:automatic-styles>
 <style:style style:name="ToPortrait" style:family="paragraph" style:master-page-name="Standard"/>
 <style:style style:name="Row" style:family="table-row"><style:table-row-properties
  fo:keep-together="always"/></style:style>
+<style:style style:name="Tall" style:family="table-row"><style:table-row-properties
+ style:row-height="2.55cm" fo:keep-together="always"/></style:style>
 <style:style style:name="Breaking" style:family="table-row"><style:table-row-properties
  fo:keep-together="auto"/></style:style>
 <style:style style:name="Cell" style:family="table-cell"><style:table-cell-properties
@@ -330,6 +332,65 @@ QList<Fixture> Fixtures() {
         const QString body =
             ListAcrossBreak("Bullets", {"Quitte", "Mango", "Papaya", "Limette", "Olive"});
         out.append({"bullets", 2, false, Document(body, false, fonts), true});
+    }
+    {
+        // A paragraph of nothing but objects anchored as characters, a page tall each: its
+        // pages begin between them, where the paragraph's own text has no character.
+        QString frames;
+        for (int p = 1; p <= 3; ++p) {
+            frames += QStringLiteral(
+                          "<draw:frame draw:name=\"Box%1\" text:anchor-type=\"as-char\" "
+                          "svg:width=\"12cm\" svg:height=\"21cm\"><draw:text-box>%2"
+                          "</draw:text-box></draw:frame>")
+                          .arg(p)
+                          .arg(Para("P", Words(p + 3)));
+        }
+        const QString body = Para("P", Words(1)) + Para("P", frames);
+        out.append({"inlineframes", 3, true, Document(body)});
+    }
+    {
+        // Page 1 is a table that leaves less room below it than a line; page 2 begins with a
+        // page break. What a part of page 1 keeps of page 2's start, after the table, must not
+        // make a page of its own.
+        QString rows;
+        for (int r = 0; r < 10; ++r) {
+            rows +=
+                QStringLiteral(
+                    "<table:table-row table:style-name=\"Tall\"><table:table-cell "
+                    "office:value-type=\"string\">%1</table:table-cell></table:table-row>")
+                    .arg(Para("P", Words(r % 5) + QStringLiteral(" tall%1").arg(QChar('a' + r))));
+        }
+        QString body = QStringLiteral(
+                           "<table:table table:name=\"Full\"><table:table-column/>%1"
+                           "</table:table>")
+                           .arg(rows);
+        body += Page(2, "B");
+        out.append({"fulltable", 2, true, Document(body)});
+    }
+    {
+        // Text boxes in paragraphs of their own (nothing else there) opening pages 1 and 2:
+        // a copy that starts right at an object's anchor leaves the object out.
+        const auto box = [](const QString& name, const QString& words) {
+            return QStringLiteral(
+                       "<draw:frame draw:name=\"%1\" text:anchor-type=\"char\" svg:x=\"9cm\" "
+                       "svg:y=\"0cm\" svg:width=\"6cm\" svg:height=\"2cm\"><draw:text-box>"
+                       "<text:p>%2</text:p></draw:text-box></draw:frame>")
+                .arg(name, words);
+        };
+        const QString body =
+            Para("P", box("First", QStringLiteral("boxed ") + Words(7))) + Page(1, "P") +
+            Para("B", box("Second", QStringLiteral("framed ") + Words(8))) + Page(2, "P");
+        out.append({"textboxes", 2, true, Document(body)});
+    }
+    {
+        // The text opens with an input field: right after a load the view cursor at the start
+        // of page 1 stands after it.
+        const QString body =
+            Para("P", QStringLiteral("<text:text-input text:description=\"Eingabe\">Eingabefeld"
+                                     "</text:text-input> ") +
+                          Words(1)) +
+            Page(1, "P") + Page(2, "B");
+        out.append({"fieldfirst", 2, true, Document(body)});
     }
     {
         // The middle row may break across pages and runs from page 1 to page 3; its second

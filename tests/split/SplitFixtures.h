@@ -41,7 +41,10 @@ struct Fixture {
 // crossref: page 2 refers to a bookmark on page 1; rowacross: a table row that breaks across
 // pages 1 to 3; heading: a table over 3 pages whose heading row repeats on each; nested: rows
 // whose first cells open with tables of their own, across pages 1-2; nestedacross: such a row
-// breaking across pages 1-2.
+// breaking across pages 1-2; inlineframes: after a line of text, one paragraph of three frames
+// anchored as characters, a page each; fulltable: a table that fills page 1 all but a line,
+// then a page break; textboxes: pages 1 and 2 open with a text box in a paragraph of its own;
+// fieldfirst: the text opens with an input field.
 QList<Fixture> Fixtures();
 
 // Converts every fixture into folder as NAME.docx and NAME.doc; returns the paths made

@@ -197,6 +197,46 @@ std::optional<std::vector<PageStart>> ScanPageStarts(ServerScript& script,
     return starts;
 }
 
+std::optional<std::vector<InlineObject>> ScanInlineObjects(
+    ServerScript& script, const Reference<css::frame::XModel>& model) {
+    const auto result = script.Call("InlineObjects", One(Any(model)));
+    if (!result) {
+        return std::nullopt;
+    }
+    using namespace inline_field;
+    const std::vector<Any> parts = Items(*result);
+    if (parts.size() != kFields) {
+        return std::nullopt;
+    }
+    const int count = Int(parts[kCount]);
+    if (count == 0) {
+        return std::vector<InlineObject>{};
+    }
+    const auto elements = Items(parts[kElements]);
+    const auto offsets = Items(parts[kOffsets]);
+    if (count < 0 || int(elements.size()) < count || int(offsets.size()) < count) {
+        return std::nullopt;
+    }
+    std::vector<InlineObject> objects(count);
+    for (int i = 0; i < count; ++i) {
+        objects[i] = InlineObject{Int(elements[i]), Int(offsets[i])};
+    }
+    return objects;
+}
+
+void PlaceInlineObjects(std::vector<ScannedElement>& scanned, int first,
+                        const std::vector<InlineObject>& objects) {
+    // From the last: an insertion leaves the offsets before it as they were.
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        const int index = it->element - first;
+        if (index < 0 || index >= int(scanned.size()) || scanned[index].isTable) {
+            continue;
+        }
+        QString& text = scanned[index].text;
+        text.insert(std::clamp(it->offset, 0, int(text.size())), kInlineObject);
+    }
+}
+
 std::vector<int> PagePositions(const Positions& positions, const std::vector<PageStart>& starts) {
     std::vector<int> out;
     for (const PageStart& start : starts) {

@@ -39,6 +39,11 @@ namespace page_field {
 enum : std::size_t { kCount, kElements, kOffsets, kCells, kNumbers, kElementCount, kFields };
 }  // namespace page_field
 
+// The fields of InlineObjects' result (the INLINE_ constants).
+namespace inline_field {
+enum : std::size_t { kCount, kElements, kOffsets, kFields };
+}  // namespace inline_field
+
 // The elements a ReadBody result holds; nothing when it is not one.
 std::optional<std::vector<ScannedElement>> BodyFromResult(const css::uno::Any& result);
 
@@ -51,6 +56,21 @@ std::optional<std::vector<ScannedElement>> ScanBodyFrom(
 std::optional<std::vector<ScannedElement>> ScanBodyAfter(
     ServerScript& script, const css::uno::Reference<css::text::XText>& body,
     const css::uno::Reference<css::text::XTextRange>& from);
+
+// An object anchored as a character in a body paragraph: the element holding it and its offset
+// into the text the server gives for the paragraph, which leaves such objects out.
+struct InlineObject {
+    int element = 0;
+    int offset = 0;
+};
+
+// Every such object of the body, in the body's order; empty when the server cannot tell.
+std::optional<std::vector<InlineObject>> ScanInlineObjects(
+    ServerScript& script, const css::uno::Reference<css::frame::XModel>& model);
+// Puts kInlineObject into the paragraphs' texts where the objects stand. `first` is the body
+// element that scanned[0] stands for; objects outside the scanned elements are left out.
+void PlaceInlineObjects(std::vector<ScannedElement>& scanned, int first,
+                        const std::vector<InlineObject>& objects);
 
 // Where a page starts: the body element holding it (-1: outside the body) and, in a
 // paragraph, the offset into its text, in a table the cell; and the view's number of the page.

@@ -2,8 +2,10 @@
 
 #include "LoErrors.h"
 #include "LoOpenDocument.h"
+#include "LoTextEdits.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XContentEnumerationAccess.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
@@ -18,6 +20,7 @@
 #include <com/sun/star/table/XTableRows.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
 #include <com/sun/star/text/ReferenceFieldSource.hpp>
+#include <com/sun/star/text/TextContentAnchorType.hpp>
 #include <com/sun/star/text/XBookmarksSupplier.hpp>
 #include <com/sun/star/text/XReferenceMarksSupplier.hpp>
 #include <com/sun/star/text/XRelativeTextContentInsert.hpp>
@@ -46,8 +49,87 @@ struct CopySpan {
     bool addedAtEnd = false;  // after the last paragraph
 };
 
+// The objects anchored to the first character of a paragraph (text boxes, floating pictures):
+// a selection that starts right there leaves them out of its copy, one that ends there takes
+// them along.
+std::vector<Reference<css::text::XTextContent>> AnchoredAtStart(const BodyElement& el) {
+    std::vector<Reference<css::text::XTextContent>> found;
+    Reference<css::container::XEnumerationAccess> portions(el.Paragraph(), UNO_QUERY);
+    if (!portions.is()) {
+        return found;
+    }
+    auto items = portions->createEnumeration();
+    while (items->hasMoreElements()) {
+        const Any item = items->nextElement();
+        Reference<css::beans::XPropertySet> portion(item, UNO_QUERY);
+        Reference<css::text::XTextRange> range(item, UNO_QUERY);
+        if (!portion.is() || !range.is()) {
+            break;
+        }
+        OUString type;
+        portion->getPropertyValue("TextPortionType") >>= type;
+        if (type != "Frame") {
+            if (range->getString().isEmpty()) {
+                continue;  // bookmarks and the like hold no character
+            }
+            break;
+        }
+        Reference<css::container::XContentEnumerationAccess> access(item, UNO_QUERY);
+        if (!access.is()) {
+            continue;
+        }
+        auto contents = access->createContentEnumeration("com.sun.star.text.TextContent");
+        bool asCharacter = false;
+        while (contents->hasMoreElements()) {
+            Reference<css::text::XTextContent> content(contents->nextElement(), UNO_QUERY);
+            Reference<css::beans::XPropertySet> props(content, UNO_QUERY);
+            css::text::TextContentAnchorType anchor = css::text::TextContentAnchorType_AS_CHARACTER;
+            if (props.is() && (props->getPropertyValue("AnchorType") >>= anchor)) {
+                if (anchor == css::text::TextContentAnchorType_AT_CHARACTER) {
+                    found.push_back(content);
+                } else if (anchor == css::text::TextContentAnchorType_AS_CHARACTER) {
+                    asCharacter = true;
+                }
+            }
+        }
+        if (asCharacter) {
+            break;  // a character: the paragraph's first one
+        }
+    }
+    return found;
+}
+
+// A paragraph in front of the body's first table or paragraph, put there for a copy to start
+// in (the server cannot select from before the body's start).
+Reference<css::text::XTextRange> LeadParagraph(OpenDocument& doc, const Positions& p) {
+    if (doc.leads == 0) {
+        const auto& first = p.Elements()[0];
+        if (first.isTable) {
+            Reference<css::lang::XMultiServiceFactory> factory(doc.model, UNO_QUERY_THROW);
+            Reference<css::text::XTextContent> paragraph(
+                factory->createInstance("com.sun.star.text.Paragraph"), UNO_QUERY_THROW);
+            // Deprecated, yet the only call that puts a paragraph in front of a table that
+            // opens the document.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+            Reference<css::text::XRelativeTextContentInsert>(doc.body, UNO_QUERY_THROW)
+                ->insertTextContentBefore(
+                    paragraph, Reference<css::text::XTextContent>(first.table, UNO_QUERY_THROW));
+#pragma GCC diagnostic pop
+        } else {
+            // In front of a paragraph only a break at its start makes one (its content, and
+            // what is anchored there, stay where they were).
+            doc.body->insertControlCharacter(doc.body->getStart(),
+                                             css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+        }
+        ++doc.leads;
+    }
+    return doc.body->getStart();  // the paragraph an earlier copy put there, or this one
+}
+
 // A range that starts in a table starts at the end of the paragraph before the table(s); the
-// rows before the range are removed from the pasted copy.
+// rows before the range are removed from the pasted copy. One that starts where an object is
+// anchored starts at the end of the paragraph before, whose mark the paste takes away again.
 void FindCopyStart(OpenDocument& doc, const Positions& p, int start, CopySpan& span,
                    Clipboard& clip) {
     const auto& els = p.Elements();
@@ -55,6 +137,15 @@ void FindCopyStart(OpenDocument& doc, const Positions& p, int start, CopySpan& s
     if (!els[span.firstElement].isTable) {
         const BodyElement& el = els[span.firstElement];
         clip.startsInsideListItem = !el.listId.isEmpty() && start > el.textStart();
+        const int k = span.firstElement;
+        // At the body's start only a paragraph that holds nothing else: a break in front of
+        // text there may land inside what the text starts with (a content control).
+        if (start == el.textStart() && (k == 0 ? el.textLength() == 0 : !els[k - 1].isTable) &&
+            !AnchoredAtStart(el).empty()) {
+            span.from = k == 0 ? LeadParagraph(doc, p) : p.ParagraphTextEnd(k - 1);
+            clip.startsWithSpareParagraph = true;
+            return;
+        }
         span.from = p.ParagraphRangeAt(start);
         return;
     }
@@ -65,22 +156,8 @@ void FindCopyStart(OpenDocument& doc, const Positions& p, int start, CopySpan& s
     clip.startsWithTable = true;
     if (k >= 0) {
         span.from = p.ParagraphTextEnd(k);
-    } else if (doc.leads > 0) {
-        span.from = doc.body->getStart();  // the paragraph an earlier copy put there
     } else {
-        Reference<css::lang::XMultiServiceFactory> factory(doc.model, UNO_QUERY_THROW);
-        Reference<css::text::XTextContent> paragraph(
-            factory->createInstance("com.sun.star.text.Paragraph"), UNO_QUERY_THROW);
-        // Deprecated, yet the only call that puts a paragraph in front of a table that opens
-        // the document.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-        Reference<css::text::XRelativeTextContentInsert>(doc.body, UNO_QUERY_THROW)
-            ->insertTextContentBefore(
-                paragraph, Reference<css::text::XTextContent>(els[0].table, UNO_QUERY_THROW));
-#pragma GCC diagnostic pop
-        ++doc.leads;
-        span.from = doc.body->getStart();
+        span.from = LeadParagraph(doc, p);
     }
     span.firstElement = k + 1;
 }
@@ -109,9 +186,11 @@ void FindCopyEnd(OpenDocument& doc, const Positions& p, int end, CopySpan& span,
                                          css::text::ControlCharacter::PARAGRAPH_BREAK, false);
         span.to = doc.body->getEnd();
         span.addedAtEnd = true;
+        clip.endsAtStoryEnd = true;
     } else {
         span.to = p.ParagraphRangeAt(end);
         const BodyElement& next = els[p.ElementAt(end)];
+        clip.endsAtParagraphStart = !next.isTable && end == next.textStart();
         if (!next.isTable && next.breakBefore && end == next.textStart()) {
             css::style::BreakType type = css::style::BreakType_NONE;
             Reference<css::beans::XPropertySet>(next.Paragraph(), UNO_QUERY_THROW)
@@ -317,6 +396,39 @@ void TrimPastedTables(OpenDocument& doc, const Clipboard& clip, const QSet<QStri
     doc.Edited();
 }
 
+// The empty paragraph that a copy starting with a spare paragraph mark pasted at a paragraph's
+// start goes again.
+void DropSpareParagraph(OpenDocument& doc, int start, int holderStart) {
+    const Positions& now = doc.BodyPositions();
+    const auto& els = now.Elements();
+    const int index = now.ElementAt(start);
+    if (start != holderStart || index + 1 >= int(els.size()) || els[index].isTable ||
+        els[index].textLength() != 0 || els[index + 1].isTable) {
+        return;
+    }
+    RemoveEmptyParagraph(doc, index);
+}
+
+// Objects anchored where the copy ended came along with it, yet belong to the page after the
+// range (and to the part that begins there).
+void DropObjectsOfNextPage(OpenDocument& doc, int pasteEnd,
+                           const std::vector<Reference<css::text::XTextContent>>& keep) {
+    const Positions& now = doc.BodyPositions();
+    const BodyElement& next = now.Elements()[now.ElementAt(pasteEnd)];
+    if (next.isTable || pasteEnd != next.textStart()) {
+        return;
+    }
+    for (const auto& content : AnchoredAtStart(next)) {
+        const bool kept = std::any_of(keep.begin(), keep.end(), [&](const auto& k) {
+            return Reference<css::uno::XInterface>(k, UNO_QUERY) ==
+                   Reference<css::uno::XInterface>(content, UNO_QUERY);
+        });
+        if (!kept) {
+            Dispose(content);
+        }
+    }
+}
+
 // A copy that ended with a page break gives it to the paragraph after the pasted text;
 // returns where the paste now ends.
 int RestoreEndingBreak(OpenDocument& doc, const Clipboard& clip, int pasteEnd) {
@@ -351,16 +463,18 @@ void EmptyEndLeavesItsList(OpenDocument& doc, int pasteEnd) {
     doc.LeftList(index);
 }
 
-// A paste that ends with a table leaves the document's last paragraph after it, empty (a
-// table cannot end a text). Where the table nearly fills its last page, that paragraph alone
-// would make one page more: it is made as small as a paragraph can be (a table row cut at a
-// page's end fills its page to the last line).
-void ShrinkEmptyEndAfterTable(OpenDocument& doc, int pasteEnd) {
+// A paste that ends where the next page begins leaves the document's last paragraph after it,
+// empty: what the paste brought of that page's first paragraph (its style, its page break,
+// which the trailing cleanup takes away), or the paragraph a table cannot end a text without.
+// On a page that the pasted pages fill, it alone would make one page more than the range: it is
+// made as small as a paragraph can be (a table row cut at a page's end fills its page to the
+// last line). A paste that ends with its source's own last paragraph keeps it as it was.
+void ShrinkEmptyEnd(OpenDocument& doc, const Clipboard& clip, int pasteEnd) {
     const Positions& p = doc.BodyPositions();
     const auto& els = p.Elements();
     const int index = p.ElementAt(pasteEnd);
-    if (index <= 0 || index != int(els.size()) - 1 || !els[index - 1].isTable ||
-        els[index].isTable || els[index].textLength() != 0 || els[index].breakBefore) {
+    if (clip.endsAtStoryEnd || index <= 0 || index != int(els.size()) - 1 || els[index].isTable ||
+        els[index].textLength() != 0) {
         return;
     }
     Reference<css::beans::XPropertySet> props(els[index].Paragraph(), UNO_QUERY_THROW);
@@ -369,6 +483,8 @@ void ShrinkEmptyEndAfterTable(OpenDocument& doc, int pasteEnd) {
     }
     props->setPropertyValue("ParaTopMargin", Any(sal_Int32(0)));
     props->setPropertyValue("ParaBottomMargin", Any(sal_Int32(0)));
+    // A fixed line height as well: a .docx read back gives an empty paragraph the font size of
+    // its style, whatever its mark had.
     css::style::LineSpacing spacing;
     spacing.Mode = css::style::LineSpacingMode::FIX;
     spacing.Height = 2;  // 1/100 mm
@@ -548,6 +664,14 @@ int PasteInto(OpenDocument& doc, int start, int end) {
             tablesBefore.insert(TableName(el));
         }
     }
+    // What is anchored at the start of the text after the paste point stays.
+    std::vector<Reference<css::text::XTextContent>> anchoredBefore;
+    if (clip.endsAtParagraphStart) {
+        const BodyElement& holder = before.Elements()[before.ElementAt(start)];
+        if (!holder.isTable) {
+            anchoredBefore = AnchoredAtStart(holder);
+        }
+    }
     const Reference<css::text::XTextRange> at = PastePoint(before, start);
     auto controller = doc.Controller();
     Reference<css::view::XSelectionSupplier>(controller, UNO_QUERY_THROW)->select(Any(at));
@@ -556,6 +680,9 @@ int PasteInto(OpenDocument& doc, int start, int end) {
     doc.Edited();
     if (clip.trimsNeeded || clip.startsWithTable) {
         TrimPastedTables(doc, clip, tablesBefore, holderStart);
+    }
+    if (clip.startsWithSpareParagraph) {
+        DropSpareParagraph(doc, start, holderStart);
     }
     if (clip.startsInsideListItem) {
         const Positions& now = doc.BodyPositions();
@@ -569,8 +696,11 @@ int PasteInto(OpenDocument& doc, int start, int end) {
     if (clip.endsWithBreak) {
         pasteEnd = RestoreEndingBreak(doc, clip, pasteEnd);
     }
+    if (clip.endsAtParagraphStart) {
+        DropObjectsOfNextPage(doc, pasteEnd, anchoredBefore);
+    }
     EmptyEndLeavesItsList(doc, pasteEnd);
-    ShrinkEmptyEndAfterTable(doc, pasteEnd);
+    ShrinkEmptyEnd(doc, clip, pasteEnd);
     // Bookmarks and redlines add no character: the positions hold.
     RestoreTrackedChanges(doc.model, clip.changes);
     return pasteEnd;

@@ -42,6 +42,9 @@ struct Clipboard {
     // The copy starts with a table: the paragraph the paste opens in front of it is not
     // part of the range.
     bool startsWithTable = false;
+    // The copy starts with a paragraph mark that is not part of the range (see FindCopyStart):
+    // the empty paragraph it pastes goes again.
+    bool startsWithSpareParagraph = false;
     // The copy starts inside a paragraph of a list: the rest of it, pasted, shows no bullet or
     // number of its own (as on the page where it goes on).
     bool startsInsideListItem = false;
@@ -50,6 +53,11 @@ struct Clipboard {
     bool endsWithBreak = false;
     int breakType = 0;  // css::style::BreakType
     QString breakPageDesc;
+    // The copy ends where a paragraph's text begins: what is anchored right there belongs to
+    // the page after the range, yet the copy takes it along.
+    bool endsAtParagraphStart = false;
+    // The copy runs to the end of its document: the paragraph it ends with is the source's own.
+    bool endsAtStoryEnd = false;
     // The source's tracked changes, each held by a bookmark that the copy may carry.
     std::vector<TrackedChange> changes;
 };

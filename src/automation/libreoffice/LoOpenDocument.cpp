@@ -62,6 +62,7 @@ const Positions& OpenDocument::BodyPositions() {
                 tail = ScanBodyFrom(workspace.script, body, from + leads);
             }
             if (tail) {
+                WithInlineObjects(*tail, from + leads);
                 positions_ = Positions::Continue(*before_, from, std::move(*tail));
             }
         }
@@ -72,11 +73,18 @@ const Positions& OpenDocument::BodyPositions() {
         if (!scanned) {
             scanned = ScanBodyByCalls(body);
         }
+        WithInlineObjects(*scanned, 0);
         scanned->erase(scanned->begin(),
                        scanned->begin() + std::min<size_t>(leads, scanned->size()));
         positions_ = Positions::FromScan(body, std::move(*scanned));
     }
     return *positions_;
+}
+
+void OpenDocument::WithInlineObjects(std::vector<ScannedElement>& scanned, int first) {
+    if (const auto objects = ScanInlineObjects(workspace.script, model)) {
+        PlaceInlineObjects(scanned, first, *objects);
+    }
 }
 
 void OpenDocument::SettleLayout() {
@@ -120,6 +128,7 @@ const std::vector<int>* OpenDocument::PageStarts() {
     if (!starts) {
         return nullptr;
     }
+
     for (PageStart& start : *starts) {
         if (start.element >= 0 && start.element < leads) {
             start =
@@ -131,6 +140,11 @@ const std::vector<int>* OpenDocument::PageStarts() {
     }
     pageStarts_ = PagePositions(p, *starts);
     FindRowCuts(*starts);
+    // The first page begins where the body does, whatever the view cursor says (it can stand
+    // after a field that opens the text): a later start there would be a page of its own.
+    if (!pageStarts_->empty()) {
+        pageStarts_->front() = 0;
+    }
     return &*pageStarts_;
 }
 

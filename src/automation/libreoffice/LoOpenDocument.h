@@ -130,6 +130,8 @@ struct OpenDocument {
     void SetStyleOrientation(const QString& style, bool landscape);
 
 private:
+    // Scanned elements from body element `first` on get their objects anchored as characters.
+    void WithInlineObjects(std::vector<ScannedElement>& scanned, int first);
     void FindRowCuts(const std::vector<PageStart>& starts);
 
     std::optional<Positions> positions_;

@@ -28,6 +28,9 @@ int RowNumberOfCell(const QString& name);
 
 // Stands for the cell-end and row-end characters inside Element::text.
 inline constexpr QChar kCellEnd = QChar(7);
+// An object anchored as a character (a picture, a frame), one position as in Word: the
+// server's text of a paragraph leaves it out, yet pages can begin between such objects.
+inline constexpr QChar kInlineObject = QChar(1);
 
 // One element of the body as read from the server, before positions are counted.
 struct ScannedElement {

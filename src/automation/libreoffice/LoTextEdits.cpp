@@ -7,6 +7,7 @@
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/NoSuchElementException.hpp>
+#include <com/sun/star/container/XContentEnumerationAccess.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/style/BreakType.hpp>
 #include <com/sun/star/table/XTableRows.hpp>
@@ -147,6 +148,41 @@ void DeleteTableRows(const Positions& p, int start, int end, int first, int last
 
 }  // namespace
 
+void RemoveEmptyParagraph(OpenDocument& doc, int index) {
+    const Positions& p = doc.BodyPositions();
+    const auto& els = p.Elements();
+    std::vector<Reference<css::text::XTextContent>> anchored;
+    Reference<css::container::XEnumerationAccess> portions(els[index].Paragraph(), UNO_QUERY);
+    if (portions.is()) {
+        auto items = portions->createEnumeration();
+        while (items->hasMoreElements()) {
+            Reference<css::container::XContentEnumerationAccess> access(items->nextElement(),
+                                                                        UNO_QUERY);
+            if (!access.is()) {
+                continue;
+            }
+            auto contents = access->createContentEnumeration("com.sun.star.text.TextContent");
+            while (contents->hasMoreElements()) {
+                Reference<css::text::XTextContent> content(contents->nextElement(), UNO_QUERY);
+                if (content.is()) {
+                    anchored.push_back(content);
+                }
+            }
+        }
+    }
+    const Reference<css::text::XTextRange> nextStart = els[index + 1].Paragraph()->getStart();
+    for (const auto& content : anchored) {
+        content->attach(nextStart);
+    }
+    // The page style it starts goes on with the paragraph after it.
+    if (!els[index].pageDescName.isEmpty() && els[index + 1].pageDescName.isEmpty()) {
+        Reference<css::beans::XPropertySet>(els[index + 1].Paragraph(), UNO_QUERY_THROW)
+            ->setPropertyValue("PageDescName", Any(ToOUString(els[index].pageDescName)));
+    }
+    Dispose(els[index].Paragraph());
+    doc.Edited();
+}
+
 void OpenDocument::DeleteRange(int start, int end) {
     const Positions& p = BodyPositions();
     start = std::clamp(start, 0, p.End());
@@ -155,13 +191,21 @@ void OpenDocument::DeleteRange(int start, int end) {
         return;
     }
     const auto& els = p.Elements();
+    const int first = p.ElementAt(start);
+    const int last = p.ElementAt(end - 1);
+    const int endElement = p.ElementAt(end);
+    // A whole empty paragraph, as the trailing cleanup deletes it (its mark, in front of the
+    // last paragraph): never the whole story, which takes what is anchored in the rest along.
+    if (first == last && endElement == first + 1 && !els[first].isTable &&
+        !els[endElement].isTable && !els[first].breakBefore && els[first].textLength() == 0 &&
+        start == els[first].start && end == els[first].end()) {
+        RemoveEmptyParagraph(*this, first);
+        return;
+    }
     if (start == 0 && end >= p.End() - 1) {
         DeleteWholeStory();
         return;
     }
-    const int first = p.ElementAt(start);
-    const int last = p.ElementAt(end - 1);
-    const int endElement = p.ElementAt(end);
     const TextPart part = TextPartOf(p, start, end, first, last);
     // A page break whose paragraph stays: the break goes, the paragraph keeps its text.
     Reference<css::uno::XInterface> breakToClear;

@@ -5,16 +5,73 @@
 #include "LoErrors.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XContentEnumerationAccess.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/style/BreakType.hpp>
 #include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/text/TextContentAnchorType.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextRangeCompare.hpp>
 
 #include <algorithm>
 
 namespace tobrane::automation::libreoffice {
+
+namespace {
+
+// Objects anchored as characters in a "Frame" portion: one position each.
+int AsCharObjectsOf(const Reference<css::container::XContentEnumerationAccess>& portion) {
+    int count = 0;
+    if (!portion.is()) {
+        return count;
+    }
+    auto contents = portion->createContentEnumeration("com.sun.star.text.TextContent");
+    while (contents->hasMoreElements()) {
+        Reference<css::beans::XPropertySet> content(contents->nextElement(), UNO_QUERY);
+        css::text::TextContentAnchorType anchor = css::text::TextContentAnchorType_AT_PARAGRAPH;
+        if (content.is() && (content->getPropertyValue("AnchorType") >>= anchor) &&
+            anchor == css::text::TextContentAnchorType_AS_CHARACTER) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+bool PortionIsFrame(const Reference<css::beans::XPropertySet>& props) {
+    OUString type;
+    if (props.is()) {
+        props->getPropertyValue("TextPortionType") >>= type;
+    }
+    return type == "Frame";
+}
+
+// The objects anchored as characters within a range of one paragraph.
+int AsCharObjectsIn(const Reference<css::text::XTextRange>& range) {
+    Reference<css::container::XEnumerationAccess> paragraphs(range, UNO_QUERY);
+    if (!paragraphs.is()) {
+        return 0;
+    }
+    int count = 0;
+    auto items = paragraphs->createEnumeration();
+    while (items->hasMoreElements()) {
+        Reference<css::container::XEnumerationAccess> portions(items->nextElement(), UNO_QUERY);
+        if (!portions.is()) {
+            continue;
+        }
+        auto each = portions->createEnumeration();
+        while (each->hasMoreElements()) {
+            const Any portion = each->nextElement();
+            if (PortionIsFrame(Reference<css::beans::XPropertySet>(portion, UNO_QUERY))) {
+                count += AsCharObjectsOf(
+                    Reference<css::container::XContentEnumerationAccess>(portion, UNO_QUERY));
+            }
+        }
+    }
+    return count;
+}
+
+}  // namespace
 
 Reference<css::text::XTextRange> Positions::ParagraphRangeAt(int pos) const {
     const int index = ElementAt(pos);
@@ -35,6 +92,7 @@ Reference<css::text::XTextRange> Positions::ParagraphRangeAt(int pos) const {
         cursor->goRight(sal_Int16(std::min(offset, 32767)), false);
         return Reference<css::text::XTextRange>(cursor.get());
     }
+    const bool inlineObjects = el.text.contains(kInlineObject);
     auto items = portions->createEnumeration();
     int done = 0;
     while (items->hasMoreElements()) {
@@ -42,7 +100,12 @@ Reference<css::text::XTextRange> Positions::ParagraphRangeAt(int pos) const {
         if (!portion.is()) {
             continue;
         }
-        const int length = portion->getString().getLength();
+        int length = portion->getString().getLength();
+        if (inlineObjects &&
+            PortionIsFrame(Reference<css::beans::XPropertySet>(portion, UNO_QUERY))) {
+            length = AsCharObjectsOf(
+                Reference<css::container::XContentEnumerationAccess>(portion, UNO_QUERY));
+        }
         if (done + length > offset || !items->hasMoreElements()) {
             cursor->gotoRange(portion->getStart(), false);
             Reference<css::beans::XPropertySet> props(portion, UNO_QUERY);
@@ -57,6 +120,9 @@ Reference<css::text::XTextRange> Positions::ParagraphRangeAt(int pos) const {
                     cursor->goRight(sal_Int16(step), false);
                     left -= step;
                 }
+            } else if (length > 0 && offset - done >= length) {
+                // Past the paragraph's last object.
+                cursor->gotoRange(portion->getEnd(), false);
             }
             return Reference<css::text::XTextRange>(cursor.get());
         }
@@ -113,7 +179,10 @@ int Positions::PositionOf(const Reference<css::text::XTextRange>& point) const {
         Reference<css::text::XTextCursor> cursor =
             body_->createTextCursorByRange(el.Paragraph()->getStart());
         cursor->gotoRange(point->getStart(), true);
-        const int offset = cursor->getString().getLength();
+        int offset = cursor->getString().getLength();
+        if (el.text.contains(kInlineObject)) {
+            offset += AsCharObjectsIn(Reference<css::text::XTextRange>(cursor.get()));
+        }
         return el.textStart() + std::clamp(offset, 0, el.textLength());
     }
     Reference<css::beans::XPropertySet> props(point, UNO_QUERY);

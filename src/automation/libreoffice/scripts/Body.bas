@@ -34,6 +34,14 @@ Const PAGES_NUMBERS = 4
 Const PAGES_ELEMENT_COUNT = 5
 Const PAGES_FIELDS = 6
 
+REM The fields of InlineObjects' result: for each of INLINE_COUNT objects anchored as
+REM characters in the body's paragraphs, the element holding it and its offset into the
+REM paragraph's text (getString leaves such objects out).
+Const INLINE_COUNT = 0
+Const INLINE_ELEMENTS = 1
+Const INLINE_OFFSETS = 2
+Const INLINE_FIELDS = 3
+
 Function ReadBody(oText As Object) As Variant
     On Error GoTo Failed
     ReadBody = ReadElements(oText.createEnumeration())
@@ -160,6 +168,131 @@ Failed:
     ReadElements = Empty
 End Function
 
+REM The objects anchored as characters in a portion of a paragraph ("Frame" portions hold
+REM them): characters that getString leaves out.
+Function AsCharObjectsOf(oPortion As Object) As Long
+    Dim oContents As Object, n As Long
+    If oPortion.TextPortionType = "Frame" Then
+        oContents = oPortion.createContentEnumeration("com.sun.star.text.TextContent")
+        Do While oContents.hasMoreElements()
+            If oContents.nextElement().AnchorType = _
+                com.sun.star.text.TextContentAnchorType.AS_CHARACTER Then n = n + 1
+        Loop
+    End If
+    AsCharObjectsOf = n
+End Function
+
+REM The same for oRange (a paragraph, or part of one).
+Function AsCharObjectsIn(oRange As Object) As Long
+    Dim oParas As Object, oPortions As Object, n As Long
+    oParas = oRange.createEnumeration()
+    Do While oParas.hasMoreElements()
+        oPortions = oParas.nextElement().createEnumeration()
+        Do While oPortions.hasMoreElements()
+            n = n + AsCharObjectsOf(oPortions.nextElement())
+        Loop
+    Loop
+    AsCharObjectsIn = n
+End Function
+
+REM The index into paras (the first np of them, in the body's order) of the paragraph that
+REM holds oPoint.
+Function ParagraphHolding(oText As Object, paras() As Object, np As Long, oPoint As Object) As Long
+    Dim lo As Long, hi As Long, mid As Long, found As Long
+    lo = 0
+    hi = np - 1
+    Do While lo <= hi
+        mid = (lo + hi) \ 2
+        If oText.compareRegionStarts(paras(mid), oPoint) >= 0 Then
+            found = mid
+            lo = mid + 1
+        Else
+            hi = mid - 1
+        End If
+    Loop
+    ParagraphHolding = found
+End Function
+
+REM Objects anchored as characters in the body's paragraphs (the INLINE_ fields), in the order
+REM of the body. Pages can begin between them where a paragraph holds nothing else.
+Function InlineObjects(oDoc As Object) As Variant
+    On Error GoTo Failed
+    Dim oText As Object, oShapes As Object, oShape As Object, oAnchor As Object
+    Dim oEnum As Object, oItem As Object, oPortions As Object, oPortion As Object
+    Dim paras() As Object, paraElems() As Long, np As Long, n As Long, pcap As Long
+    Dim marks() As Boolean, anyMarked As Boolean, i As Long, k As Long
+    Dim elems() As Long, offsets() As Long, count As Long, cap As Long, offset As Long
+    oText = oDoc.getText()
+    oShapes = oDoc.getDrawPage()
+    cap = 16
+    ReDim elems(cap - 1) As Long, offsets(cap - 1) As Long
+    For i = 0 To oShapes.getCount() - 1
+        oShape = oShapes.getByIndex(i)
+        If oShape.AnchorType = com.sun.star.text.TextContentAnchorType.AS_CHARACTER Then
+            oAnchor = oShape.getAnchor()
+            If EqualUnoObjects(oAnchor.getText(), oText) Then
+                REM The body's paragraphs, read once there is something to look for.
+                If pcap = 0 Then
+                    pcap = 256
+                    ReDim paras(pcap - 1) As Object, paraElems(pcap - 1) As Long
+                    oEnum = oText.createEnumeration()
+                    Do While oEnum.hasMoreElements()
+                        oItem = oEnum.nextElement()
+                        If oItem.supportsService("com.sun.star.text.Paragraph") Then
+                            If np >= pcap Then
+                                pcap = pcap * 2
+                                ReDim Preserve paras(pcap - 1) As Object, paraElems(pcap - 1) As Long
+                            End If
+                            paras(np) = oItem
+                            paraElems(np) = n
+                            np = np + 1
+                            n = n + 1
+                        ElseIf oItem.supportsService("com.sun.star.text.TextTable") Then
+                            n = n + 1
+                        End If
+                    Loop
+                    If np = 0 Then Exit For
+                    ReDim marks(np - 1) As Boolean
+                End If
+                marks(ParagraphHolding(oText, paras, np, oAnchor)) = True
+                anyMarked = True
+            End If
+        End If
+    Next i
+    If anyMarked Then
+        For i = 0 To np - 1
+            If marks(i) Then
+                offset = 0
+                oPortions = paras(i).createEnumeration()
+                Do While oPortions.hasMoreElements()
+                    oPortion = oPortions.nextElement()
+                    For k = 1 To AsCharObjectsOf(oPortion)
+                        If count >= cap Then
+                            cap = cap * 2
+                            ReDim Preserve elems(cap - 1) As Long, offsets(cap - 1) As Long
+                        End If
+                        elems(count) = paraElems(i)
+                        offsets(count) = offset
+                        count = count + 1
+                    Next k
+                    offset = offset + Len(oPortion.getString())
+                Loop
+            End If
+        Next i
+    End If
+    If count > 0 Then
+        ReDim Preserve elems(count - 1) As Long, offsets(count - 1) As Long
+    End If
+    Dim result(INLINE_FIELDS - 1) As Variant
+    result(INLINE_COUNT) = count
+    result(INLINE_ELEMENTS) = elems
+    result(INLINE_OFFSETS) = offsets
+    InlineObjects = result
+    Exit Function
+Failed:
+    InlineObjects = Empty
+End Function
+
 REM Walks the pages with the view cursor (the PAGES_ fields): where each page starts, as the
 REM element holding it and, for a paragraph, the offset into its text, for a table the name of
 REM the cell (of the body's own table when tables nest). Element -1: a page that starts outside
@@ -200,7 +333,7 @@ Function PageStarts(oDoc As Object) As Variant
     Dim elems() As Long, offsets() As Long, cells() As String, numbers() As Long
     Dim count As Long, pageCap As Long
     Dim oView As Object, oPoint As Object, oCursor As Object, oTable As Object, oCell As Object
-    Dim oAnchor As Object, lo As Long, hi As Long, mid As Long, found As Long
+    Dim oAnchor As Object, found As Long
     Dim page As Long, depth As Long, k As Long, elem As Long, cellName As String
     pageCap = 64
     ReDim elems(pageCap - 1) As Long, offsets(pageCap - 1) As Long, cells(pageCap - 1) As String
@@ -219,22 +352,12 @@ Function PageStarts(oDoc As Object) As Variant
         cells(count) = ""
         oPoint = oView.getStart()
         If EqualUnoObjects(oView.getText(), oText) And np > 0 Then
-            lo = 0
-            hi = np - 1
-            found = 0
-            Do While lo <= hi
-                mid = (lo + hi) \ 2
-                If oText.compareRegionStarts(paras(mid), oPoint) >= 0 Then
-                    found = mid
-                    lo = mid + 1
-                Else
-                    hi = mid - 1
-                End If
-            Loop
+            found = ParagraphHolding(oText, paras, np, oPoint)
             oCursor = oText.createTextCursorByRange(paras(found).getStart())
             oCursor.gotoRange(oPoint, True)
             elems(count) = paraElems(found)
-            offsets(count) = Len(oCursor.getString())
+            REM Objects anchored as characters count one each, as in the positions.
+            offsets(count) = Len(oCursor.getString()) + AsCharObjectsIn(oCursor)
         Else
             oTable = oView.TextTable
             oCell = oView.Cell
