@@ -254,6 +254,24 @@ TEST_F(RunMergeLo, MixedFormatsIntoEitherTargetFormat) {
     }
 }
 
+// The server cannot write some documents in its own format (their drawing shapes fail its
+// writer), and a source goes in through such a copy: it goes in through a Word copy instead.
+TEST_F(RunMergeLo, ASourceTheServerCannotStoreInItsOwnFormatIsMergedAllTheSame) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
+    const QStringList sources = {test::CorpusFile(QStringLiteral("poi__stress014.docx")),
+                                 test::CorpusFile(QStringLiteral("poi__stress015.docx"))};
+    for (const char* name : {"shapes.docx", "shapes.doc"}) {
+        for (const bool newPage : {true, false}) {
+            SCOPED_TRACE(testing::Message() << name << ", new page " << newPage);
+            window_ = MergeWindowDouble();
+            const QString target = out_.file(QString::number(newPage) + QString::fromLatin1(name));
+            const RunResult result = Merge(sources, target, newPage);
+            EXPECT_TRUE(result.complete()) << result.failures.join("\n");
+            ExpectTextOf(target, sources);
+        }
+    }
+}
+
 TEST_F(RunMergeLo, OneEntryGivesACopyInTheTargetFormat) {
     TOBRANE_SKIP_WITHOUT_CORPUS();
     const QString source = test::CorpusFile(QStringLiteral("wordextractor__test15.docx"));
