@@ -272,6 +272,21 @@ TEST_F(RunMergeLo, ASourceTheServerCannotStoreInItsOwnFormatIsMergedAllTheSame) 
     }
 }
 
+// A .doc source into a .docx target goes through its conversion copy; the cells that the
+// server's .docx writer drops from this file's tables stay.
+TEST_F(RunMergeLo, ADocSourceIntoADocxTargetKeepsItsTableCells) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
+    const QStringList sources = {Gen(kPortraitA),
+                                 test::CorpusFile(QStringLiteral("poi__Bug49933.doc"))};
+    for (const bool newPage : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "new page " << newPage);
+        window_ = MergeWindowDouble();
+        const QString target = out_.file(QString::number(newPage) + QStringLiteral("cells.docx"));
+        ASSERT_TRUE(Merge(sources, target, newPage).complete());
+        ExpectTextOf(target, sources);
+    }
+}
+
 TEST_F(RunMergeLo, OneEntryGivesACopyInTheTargetFormat) {
     TOBRANE_SKIP_WITHOUT_CORPUS();
     const QString source = test::CorpusFile(QStringLiteral("wordextractor__test15.docx"));

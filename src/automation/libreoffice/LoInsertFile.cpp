@@ -29,8 +29,19 @@ namespace tobrane::automation::libreoffice {
 
 namespace {
 
-// A file the server could not open goes in through the converter's copy of it.
-QString InsertSource(const OpenDocument& doc, const QString& path) {
+// A file the server could not open goes in through the converter's copy of it; a plain
+// conversion of a file (see Workspace::plainCopies) goes in from that file.
+QString InsertSource(const OpenDocument& doc, const QString& file) {
+    QString path = file;
+    const auto plain = doc.workspace.plainCopies.find(path);
+    if (plain != doc.workspace.plainCopies.end()) {
+        const QFileInfo copy(path);
+        const QFileInfo source(plain->second.source);
+        if (copy.size() == plain->second.size && copy.lastModified() == plain->second.modified &&
+            source.isFile()) {
+            path = source.absoluteFilePath();
+        }
+    }
     const auto rescued = doc.workspace.rescuedCopies.find(path);
     return rescued == doc.workspace.rescuedCopies.end() ? path : rescued->second;
 }

@@ -141,5 +141,48 @@ TEST(LoInsertFile, InsertFileKeepsTheDocumentProperties) {
               QStringLiteral("textoftarget.docxtextofsource.docxtextofsource.doc"));
 }
 
+// A .doc saved as .docx and inserted unchanged goes in from the .doc: the server's .docx writer
+// loses cells of this file's tables (zero-width cells of rows with unlike boundaries).
+TEST(LoInsertFile, AnUnchangedConversionGoesInFromItsSource) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
+    TempTree tmp;
+    const QString source = CorpusFile("poi__Bug49933.doc");
+    const QString copy = tmp.file("converted.docx");
+    auto converted = App().Documents().Open(source, true);
+    converted->SaveAs(copy, wdFormatXMLDocument);
+    converted->Close();
+
+    const QString target = Writer().Para("Target").Save(tmp.file("target.docx"));
+    auto merged = App().Documents().Open(target);
+    App().Selection().EndKey(wdStory);
+    merged->Range(App().Selection().Start(), merged->Content()->End())->InsertFile(copy);
+    merged->Save();
+    merged->Close();
+    ExpectSameText(BodyText(target), QStringLiteral("Target") + BodyText(source));
+}
+
+// A copy changed after its save-as is no plain conversion any more: it goes in as it is now.
+TEST(LoInsertFile, AConversionChangedSinceGoesInAsItIs) {
+    TempTree tmp;
+    const QString source =
+        Writer().Para("Dropped words").Para("Kept words").Save(tmp.file("source.doc"));
+    const QString copy = tmp.file("converted.docx");
+    auto converted = App().Documents().Open(source, true);
+    converted->SaveAs(copy, wdFormatXMLDocument);
+    converted->Close();
+    auto edited = App().Documents().Open(copy);
+    edited->Range(0, int(QStringLiteral("Dropped words").size()) + 1)->Delete();
+    edited->Save();
+    edited->Close();
+
+    const QString target = Writer().Para("Target").Save(tmp.file("target.docx"));
+    auto merged = App().Documents().Open(target);
+    App().Selection().EndKey(wdStory);
+    merged->Range(App().Selection().Start(), merged->Content()->End())->InsertFile(copy);
+    merged->Save();
+    merged->Close();
+    EXPECT_EQ(BodyText(target), QStringLiteral("TargetKeptwords"));
+}
+
 }  // namespace
 }  // namespace tobrane::automation::libreoffice::lotest
