@@ -287,6 +287,31 @@ TEST_F(RunMergeLo, ADocSourceIntoADocxTargetKeepsItsTableCells) {
     }
 }
 
+// Cross-references whose bookmark is gone show what Word last wrote there; the merged
+// document shows the same, whether the source comes first or is inserted, and whatever the
+// form of the field.
+TEST_F(RunMergeLo, CrossReferencesWithoutTargetKeepWhatTheyShow) {
+    const QByteArray shown = "<w:r><w:t>Error! Reference source not found.</w:t></w:r>";
+    const QString refs = out_.write(
+        QStringLiteral("refs.docx"),
+        test::MiniDocx("<w:p><w:r><w:t xml:space=\"preserve\">See </w:t></w:r>"
+                       "<w:fldSimple w:instr=\" REF goneMark \\h \">" +
+                       shown +
+                       "</w:fldSimple><w:r><w:t xml:space=\"preserve\"> and </w:t></w:r>"
+                       "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText "
+                       "xml:space=\"preserve\"> REF otherGone \\r \\h </w:instrText></w:r>"
+                       "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+                       shown + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>"));
+    const QStringList sources = {refs, Gen(kPortraitA), refs};
+    for (const char* name : {"refs.docx", "refs.doc"}) {
+        SCOPED_TRACE(name);
+        window_ = MergeWindowDouble();
+        const QString target = out_.file(QStringLiteral("merged-") + QString::fromLatin1(name));
+        ASSERT_TRUE(Merge(sources, target).complete());
+        ExpectTextOf(target, sources);
+    }
+}
+
 TEST_F(RunMergeLo, OneEntryGivesACopyInTheTargetFormat) {
     TOBRANE_SKIP_WITHOUT_CORPUS();
     const QString source = test::CorpusFile(QStringLiteral("wordextractor__test15.docx"));

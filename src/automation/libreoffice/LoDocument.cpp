@@ -2,6 +2,7 @@
 
 #include "LoCopyPaste.h"
 #include "LoErrors.h"
+#include "LoFileForInsert.h"
 #include "LoInsertFile.h"
 #include "LoLists.h"
 #include "LoPageSetup.h"
@@ -126,6 +127,9 @@ public:
                 QStringLiteral("SaveAs %1: the folder cannot be written").arg(path));
         }
         const QString loadedFrom = Unedited() ? core_->path : QString();
+        // Its texts read as before: positions hold.
+        core_->workspace.link.Guarded(QStringLiteral("SaveAs %1").arg(path),
+                                      [&] { FreezeTargetlessReferences(core_->model); });
         Store(QStringLiteral("SaveAs %1").arg(path), path, filter, true);
         auto& copies = core_->workspace.plainCopies;
         const QFileInfo saved(path);

@@ -24,6 +24,11 @@ void GiveStylesOwnNames(const css::uno::Reference<css::frame::XModel>& document,
 // document's once inserted: they become the text they show in the file.
 void KeepFieldsAsShown(const css::uno::Reference<css::frame::XModel>& file);
 
+// A cross-reference whose bookmark or reference mark is not in the file shows what Word last
+// wrote there ("Error! Reference source not found."); once the saved file is read again the
+// server works it out anew and shows its own text instead. It becomes the text it shows.
+void FreezeTargetlessReferences(const css::uno::Reference<css::frame::XModel>& file);
+
 // The server gives the file's last paragraph the formatting of the paragraph it is inserted
 // into (a list item of the document turns the file's last item into one of its own): an empty
 // paragraph after it takes that instead, and goes once the file is in.
