@@ -127,9 +127,11 @@ public:
                 QStringLiteral("SaveAs %1: the folder cannot be written").arg(path));
         }
         const QString loadedFrom = Unedited() ? core_->path : QString();
-        // Its texts read as before: positions hold.
-        core_->workspace.link.Guarded(QStringLiteral("SaveAs %1").arg(path),
-                                      [&] { FreezeTargetlessReferences(core_->model); });
+        core_->workspace.link.Guarded(QStringLiteral("SaveAs %1").arg(path), [&] {
+            if (FreezeTargetlessReferences(core_->model) > 0) {
+                core_->Edited();
+            }
+        });
         Store(QStringLiteral("SaveAs %1").arg(path), path, filter, true);
         auto& copies = core_->workspace.plainCopies;
         const QFileInfo saved(path);

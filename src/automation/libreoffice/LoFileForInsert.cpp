@@ -72,10 +72,10 @@ void AsShownText(const std::vector<Reference<css::text::XTextField>>& fields) {
 
 }  // namespace
 
-void FreezeTargetlessReferences(const Reference<css::frame::XModel>& file) {
+int FreezeTargetlessReferences(const Reference<css::frame::XModel>& file) {
     Reference<css::text::XTextFieldsSupplier> supplier(file, UNO_QUERY);
     if (!supplier.is()) {
-        return;
+        return 0;
     }
     std::vector<Reference<css::text::XTextField>> targetless;
     auto fields = supplier->getTextFields()->createEnumeration();
@@ -89,6 +89,7 @@ void FreezeTargetlessReferences(const Reference<css::frame::XModel>& file) {
         }
     }
     AsShownText(targetless);
+    return int(targetless.size());
 }
 
 void GiveStylesOwnNames(const Reference<css::frame::XModel>& document,

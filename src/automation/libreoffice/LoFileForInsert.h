@@ -27,7 +27,8 @@ void KeepFieldsAsShown(const css::uno::Reference<css::frame::XModel>& file);
 // A cross-reference whose bookmark or reference mark is not in the file shows what Word last
 // wrote there ("Error! Reference source not found."); once the saved file is read again the
 // server works it out anew and shows its own text instead. It becomes the text it shows.
-void FreezeTargetlessReferences(const css::uno::Reference<css::frame::XModel>& file);
+// How many it turned into text.
+int FreezeTargetlessReferences(const css::uno::Reference<css::frame::XModel>& file);
 
 // The server gives the file's last paragraph the formatting of the paragraph it is inserted
 // into (a list item of the document turns the file's last item into one of its own): an empty
