@@ -34,23 +34,23 @@ Reference<css::container::XNameAccess> Family(const Reference<css::frame::XModel
         UNO_QUERY_THROW);
 }
 
-// Whether a cross-reference names a bookmark or reference mark that the file lacks; one to a
-// caption, a note or the like is taken as found.
-bool TargetMissing(const Reference<css::frame::XModel>& file,
-                   const Reference<css::beans::XPropertySet>& field) {
+// Whether the target a cross-reference names is in the file; one to a caption, a note or the
+// like is taken as found.
+bool TargetHeld(const Reference<css::frame::XModel>& file,
+                const Reference<css::beans::XPropertySet>& field) {
     sal_Int16 source = -1;
     OUString name;
     field->getPropertyValue("ReferenceFieldSource") >>= source;
     field->getPropertyValue("SourceName") >>= name;
     if (source == css::text::ReferenceFieldSource::BOOKMARK) {
         Reference<css::text::XBookmarksSupplier> marks(file, UNO_QUERY);
-        return marks.is() && !marks->getBookmarks()->hasByName(name);
+        return marks.is() && marks->getBookmarks()->hasByName(name);
     }
     if (source == css::text::ReferenceFieldSource::REFERENCE_MARK) {
         Reference<css::text::XReferenceMarksSupplier> marks(file, UNO_QUERY);
-        return marks.is() && !marks->getReferenceMarks()->hasByName(name);
+        return marks.is() && marks->getReferenceMarks()->hasByName(name);
     }
-    return false;
+    return true;
 }
 
 // Each field becomes the text it shows; one the server will not replace stays. All are read
@@ -72,22 +72,29 @@ void AsShownText(const std::vector<Reference<css::text::XTextField>>& fields) {
 
 }  // namespace
 
-int FreezeTargetlessReferences(const Reference<css::frame::XModel>& file) {
+std::vector<Reference<css::text::XTextField>> CrossReferences(
+    const Reference<css::frame::XModel>& file, bool targetHeld) {
+    std::vector<Reference<css::text::XTextField>> found;
     Reference<css::text::XTextFieldsSupplier> supplier(file, UNO_QUERY);
     if (!supplier.is()) {
-        return 0;
+        return found;
     }
-    std::vector<Reference<css::text::XTextField>> targetless;
     auto fields = supplier->getTextFields()->createEnumeration();
     while (fields->hasMoreElements()) {
         Reference<css::text::XTextField> field(fields->nextElement(), UNO_QUERY);
         Reference<css::lang::XServiceInfo> info(field, UNO_QUERY);
         if (field.is() && info.is() &&
             info->supportsService("com.sun.star.text.textfield.GetReference") &&
-            TargetMissing(file, Reference<css::beans::XPropertySet>(field, UNO_QUERY_THROW))) {
-            targetless.push_back(field);
+            TargetHeld(file, Reference<css::beans::XPropertySet>(field, UNO_QUERY_THROW)) ==
+                targetHeld) {
+            found.push_back(field);
         }
     }
+    return found;
+}
+
+int FreezeTargetlessReferences(const Reference<css::frame::XModel>& file) {
+    const auto targetless = CrossReferences(file, false);
     AsShownText(targetless);
     return int(targetless.size());
 }

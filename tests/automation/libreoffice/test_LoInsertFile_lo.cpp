@@ -141,6 +141,15 @@ TEST(LoInsertFile, InsertFileKeepsTheDocumentProperties) {
               QStringLiteral("textoftarget.docxtextofsource.docxtextofsource.doc"));
 }
 
+// The file inserted at the end of the target, which is saved.
+void AppendFile(const QString& target, const QString& file) {
+    auto merged = App().Documents().Open(target);
+    App().Selection().EndKey(wdStory);
+    merged->Range(App().Selection().Start(), merged->Content()->End())->InsertFile(file);
+    merged->Save();
+    merged->Close();
+}
+
 // A .doc saved as .docx and inserted unchanged goes in from the .doc: the server's .docx writer
 // loses cells of this file's tables (zero-width cells of rows with unlike boundaries).
 TEST(LoInsertFile, AnUnchangedConversionGoesInFromItsSource) {
@@ -153,11 +162,7 @@ TEST(LoInsertFile, AnUnchangedConversionGoesInFromItsSource) {
     converted->Close();
 
     const QString target = Writer().Para("Target").Save(tmp.file("target.docx"));
-    auto merged = App().Documents().Open(target);
-    App().Selection().EndKey(wdStory);
-    merged->Range(App().Selection().Start(), merged->Content()->End())->InsertFile(copy);
-    merged->Save();
-    merged->Close();
+    AppendFile(target, copy);
     ExpectSameText(BodyText(target), QStringLiteral("Target") + BodyText(source));
 }
 
@@ -176,11 +181,7 @@ TEST(LoInsertFile, AConversionChangedSinceGoesInAsItIs) {
     edited->Close();
 
     const QString target = Writer().Para("Target").Save(tmp.file("target.docx"));
-    auto merged = App().Documents().Open(target);
-    App().Selection().EndKey(wdStory);
-    merged->Range(App().Selection().Start(), merged->Content()->End())->InsertFile(copy);
-    merged->Save();
-    merged->Close();
+    AppendFile(target, copy);
     EXPECT_EQ(BodyText(target), QStringLiteral("TargetKeptwords"));
 }
 
