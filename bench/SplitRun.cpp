@@ -8,7 +8,7 @@
 namespace tobrane::bench {
 
 RunResult SplitEvery(automation::ApplicationFactory& factory, const QStringList& files,
-                     const QString& out, int every) {
+                     const QString& out, int every, int servers) {
     QDir().mkpath(out);
     split::test::SplitWindowDouble window;
     window.files = files;
@@ -16,7 +16,7 @@ RunResult SplitEvery(automation::ApplicationFactory& factory, const QStringList&
     window.pages = QString::number(every);
     window.outputFolder = split::OutputFolder::Chosen;
     window.outDir = out + QLatin1Char('/');
-    return split::RunSplit(window, factory, automation::ServerKind::Word);
+    return split::RunSplit(window, factory, automation::ServerKind::Word, servers);
 }
 
 }  // namespace tobrane::bench

@@ -9,7 +9,8 @@
 
 namespace tobrane::bench {
 
+// On up to `servers` servers of factory at once.
 RunResult SplitEvery(automation::ApplicationFactory& factory, const QStringList& files,
-                     const QString& out, int every);
+                     const QString& out, int every, int servers = 1);
 
 }  // namespace tobrane::bench

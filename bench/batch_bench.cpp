@@ -64,26 +64,36 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // K = 1 only: the split run drives one server; a row for K = 4 joins once it can use several.
-    const QString out = work.path() + "/parts";
-    RunResult result;
-    bench::Row row;
-    row.run =
-        bench::Measure([&] { result = bench::SplitEvery(server.Factory(), files, out, kEvery); });
-    if (!result.complete()) {
-        std::fprintf(stderr, "the batch did not complete: %s\n",
-                     qPrintable(result.failures.join("; ")));
-    }
-    row.work = QStringLiteral("split every %1 pages: %2 parts")
-                   .arg(kEvery)
-                   .arg(QDir(out).entryList(QDir::Files).size());
-    row.floor = rows.front().floor;
-    rows.push_back(row);
-    server.Report(row.work);
+    // The warm shared server, as before; then K = 1 and K = 4 each with servers of their own,
+    // their start included, as a user's run has them.
+    const auto split = [&](automation::ApplicationFactory& factory, int k, const QString& what) {
+        const QString out = work.path() + QStringLiteral("/parts-%1").arg(rows.size());
+        RunResult result;
+        bench::Row row;
+        row.k = k;
+        row.run =
+            bench::Measure([&] { result = bench::SplitEvery(factory, files, out, kEvery, k); });
+        if (!result.complete()) {
+            std::fprintf(stderr, "the batch did not complete: %s\n",
+                         qPrintable(result.failures.join("; ")));
+        }
+        row.work = QStringLiteral("split every %1 pages: %2 parts%3")
+                       .arg(kEvery)
+                       .arg(QDir(out).entryList(QDir::Files).size())
+                       .arg(what);
+        row.floor = rows.front().floor;
+        rows.push_back(row);
+        return row.run.seconds;
+    };
+    split(server.Factory(), 1, QStringLiteral(", warm"));
+    server.Report(rows.back().work);
     server.End();
+    automation::libreoffice::LibreOfficeFactory fresh;
+    const double one = split(fresh, 1, QStringLiteral(", start incl."));
+    const double four = split(fresh, 4, QStringLiteral(", start incl."));
 
     std::printf("batch: %d documents of %d pages (.docx)\n", kDocuments, kPages);
     bench::PrintTable(rows);
-    std::printf("goal: K = 4 at least 3x faster than K = 1 (K = 4 once the run has a pool)\n");
+    std::printf("K = 4 is %.2fx faster than K = 1 (goal: at least 3x)\n", one / four);
     return 0;
 }

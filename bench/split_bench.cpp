@@ -13,6 +13,8 @@
 #include "OurServer.h"
 #include "PlainOffice.h"
 #include "SplitRun.h"
+#include "automation/ServerPool.h"
+#include "automation/libreoffice/LibreOfficeFactory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -113,24 +115,49 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // K = 1 only: the split run drives one server. Each run becomes one row per K once it can
-    // use several.
+    // K = 1 on the warm server; then K = 1 and the default K with servers of their own (one
+    // at once, the others when the document's parts are shared with them): their start is in
+    // their time, as in a user's run.
+    const int defaultK = automation::DefaultServerCount();
+    automation::libreoffice::LibreOfficeFactory fresh;
+    struct Variant {
+        int k;
+        bool warm;
+    };
+    std::vector<Variant> variants{{1, true}, {1, false}};
+    if (defaultK > 1) {
+        variants.push_back({defaultK, false});
+    }
     for (const Split& s : splits) {
-        const QString out = work.path() + QStringLiteral("/every%1").arg(s.every);
-        RunResult result;
-        bench::Row row;
-        row.run = bench::Measure(
-            [&] { result = bench::SplitEvery(server.Factory(), {source}, out, s.every); });
-        const auto parts = QDir(out).entryList(QDir::Files).size();
-        if (!result.complete()) {
-            std::fprintf(stderr, "split every %d did not complete: %s\n", s.every,
-                         qPrintable(result.failures.join("; ")));
+        for (const Variant& v : variants) {
+            const QString out = work.path() + QStringLiteral("/every%1-k%2-%3")
+                                                  .arg(s.every)
+                                                  .arg(v.k)
+                                                  .arg(v.warm ? "warm" : "cold");
+            RunResult result;
+            bench::Row row;
+            row.k = v.k;
+            row.run = bench::Measure([&] {
+                result = bench::SplitEvery(v.warm ? server.Factory() : fresh, {source}, out,
+                                           s.every, v.k);
+            });
+            const auto parts = QDir(out).entryList(QDir::Files).size();
+            if (!result.complete()) {
+                std::fprintf(stderr, "split every %d did not complete: %s\n", s.every,
+                             qPrintable(result.failures.join("; ")));
+            }
+            row.work =
+                QStringLiteral("every %1 page(s): %2 parts%3")
+                    .arg(s.every)
+                    .arg(parts)
+                    .arg(v.warm ? QStringLiteral(", warm") : QStringLiteral(", start incl."));
+            row.floor = rows.front().floor;
+            row.goal = s.goal;
+            rows.push_back(row);
+            if (v.warm) {
+                server.Report(row.work);
+            }
         }
-        row.work = QStringLiteral("split every %1 page(s): %2 parts").arg(s.every).arg(parts);
-        row.floor = rows.front().floor;
-        row.goal = s.goal;
-        rows.push_back(row);
-        server.Report(row.work);
     }
     server.End();
 

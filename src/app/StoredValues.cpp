@@ -1,5 +1,7 @@
 #include "StoredValues.h"
 
+#include "automation/ServerPool.h"
+
 #include <cmath>
 #include <limits>
 
@@ -49,6 +51,13 @@ int NewDocNameOption(const QString& stored) {
 int MaskLengthIndex(const QString& stored) {
     const auto index = StoredInt16(stored);
     return index && *index >= -1 && *index <= 7 ? *index : 0;
+}
+
+int ServerCount(const QString& stored) {
+    const auto value = StoredInt16(stored);
+    return value && *value >= 1 && *value <= automation::kMaxServers
+               ? *value
+               : automation::DefaultServerCount();
 }
 
 bool PageBreakChecked(const QString& stored) {

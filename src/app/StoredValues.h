@@ -21,6 +21,8 @@ inline const QString txtFirstWords = QStringLiteral("txtFirstWords");
 inline const QString OptNewDocName = QStringLiteral("OptNewDocName");
 inline const QString OptOutDir = QStringLiteral("OptOutDir");
 inline const QString ChkPageBreakNextPage = QStringLiteral("ChkPageBreakNextPage");
+// How many servers a run may start at once; not written by the program, only read.
+inline const QString Servers = QStringLiteral("Servers");
 }  // namespace keys
 
 // A decimal number with optional surrounding spaces ("0", " 2", "0.0", "-1", "1e0");
@@ -43,6 +45,10 @@ int NewDocNameOption(const QString& stored);
 
 // CmbNewNameMaskLength: the list index -1 (no entry) to 7; anything else the default 0.
 int MaskLengthIndex(const QString& stored);
+
+// Servers: a whole number from 1 to the program's largest; anything else (missing too) the
+// default chosen from the cores and the memory.
+int ServerCount(const QString& stored);
 
 // ChkPageBreakNextPage: "0" clears the box; anything else leaves it checked (the default).
 bool PageBreakChecked(const QString& stored);

@@ -250,7 +250,9 @@ void frmSplit::CmdOp_Click() {
     if (windows_.Busy()) {
         return;
     }
-    split::RunSplit(*this, services_.factory, windows_.Server());
+    const int servers =
+        ServerCount(services_.settings.Read(kAppName, kSection, keys::Servers, QString()));
+    split::RunSplit(*this, services_.factory, windows_.Server(), servers);
     CloseIfAsked();
 }
 

@@ -2,6 +2,7 @@
 
 #include "CliSplitWindow.h"
 #include "CliSupport.h"
+#include "automation/ServerPool.h"
 #include "split/PartNaming.h"
 #include "split/RunSplit.h"
 #include "split/SplitPlan.h"
@@ -59,7 +60,7 @@ QString SplitUsage() {
     return QStringLiteral(
         "usage: tobrane-cli split (--every N | --parts N | --ranges RULE)\n"
         "                         [--name range|number|first:N|counter|counter:W]\n"
-        "                         [--out DIR [--create-out]] [--recursive] PATH...");
+        "                         [--out DIR [--create-out]] [--recursive] [--jobs K] PATH...");
 }
 
 int RunSplitCommand(const QStringList& args, automation::ApplicationFactory& factory,
@@ -69,6 +70,7 @@ int RunSplitCommand(const QStringList& args, automation::ApplicationFactory& fac
     bool createOut = false;
     bool recursive = false;
     bool haveOut = false;
+    int servers = automation::DefaultServerCount();
     QStringList paths;
 
     ArgReader reader(args);
@@ -117,6 +119,13 @@ int RunSplitCommand(const QStringList& args, automation::ApplicationFactory& fac
             if (value.endsWith(QLatin1Char('/')) && !c.outDir.endsWith(QLatin1Char('/'))) {
                 c.outDir += QLatin1Char('/');
             }
+        } else if (is("--jobs")) {
+            if (!reader.value(arg, QStringLiteral("--jobs"), value) ||
+                !PositiveWhole(value, automation::kMaxServers)) {
+                return Refuse(
+                    QStringLiteral("--jobs 需要 1 到 %1 之间的整数").arg(automation::kMaxServers));
+            }
+            servers = value.toInt();
         } else if (arg == QStringLiteral("--create-out")) {
             createOut = true;
         } else if (arg == QStringLiteral("--recursive")) {
@@ -140,7 +149,7 @@ int RunSplitCommand(const QStringList& args, automation::ApplicationFactory& fac
     if (createOut) {
         window.messages().AllowYes(kCreateOutQuestion);
     }
-    const RunResult result = split::RunSplit(window, factory, server);
+    const RunResult result = split::RunSplit(window, factory, server, servers);
     return ExitStatus(result);
 }
 

@@ -57,11 +57,10 @@ QString SourceBaseName(const QString& sourcePath) {
     return name.contains(QLatin1Char('.')) ? MdlPublic::GetFileBaseName(sourcePath) : name;
 }
 
-QString FirstCharactersName(automation::Document& part, int count) {
-    QString name;
+QStringList NameCharacters(automation::Document& part, int count) {
+    QStringList taken;
     const auto characters = part.Characters();
-    int taken = 0;
-    for (int j = 1; taken < count && j < characters->Count(); ++j) {
+    for (int j = 1; taken.size() < count && j < characters->Count(); ++j) {
         QString text = characters->Item(j)->Text();
         // A character beyond the first plane is two items; taking one alone would put half a
         // character (bytes that are no UTF-8) into the file name.
@@ -73,13 +72,16 @@ QString FirstCharactersName(automation::Document& part, int count) {
             }
         }
         // No hidden file: leading dots are left out like refused characters.
-        if (!NameCharacter(text) || (name.isEmpty() && text == QStringLiteral("."))) {
+        if (!NameCharacter(text) || (taken.isEmpty() && text == QStringLiteral("."))) {
             continue;
         }
-        name += text;
-        ++taken;
+        taken << text;
     }
-    return name;
+    return taken;
+}
+
+QString FirstCharactersName(automation::Document& part, int count) {
+    return NameCharacters(part, count).join(QString());
 }
 
 bool PartPathTooLong(const QString& path) {
@@ -93,10 +95,13 @@ QString PartName::Path() const {
                      : stem + QLatin1Char('(') + QString::number(copy) + QLatin1Char(')') + ext;
 }
 
-std::optional<PartName> MakePartName(const QString& sourcePath, int partNumber,
-                                     const PageRange& range, int& runningNumber,
-                                     automation::Document& part, const NamingOptions& options,
-                                     platform::MessageBox& messages) {
+namespace {
+
+std::optional<PartName> ComposePartName(const QString& sourcePath, int partNumber,
+                                        const PageRange& range, int& runningNumber,
+                                        const std::function<QString(int)>& firstCharacters,
+                                        const NamingOptions& options,
+                                        platform::MessageBox& messages) {
     QString name;
     switch (options.rule) {
         case NameRule::PageRange:
@@ -104,7 +109,7 @@ std::optional<PartName> MakePartName(const QString& sourcePath, int partNumber,
                    QStringLiteral("页-") + QString::number(range.last) + QStringLiteral("页");
             break;
         case NameRule::FirstWords:
-            name = FirstCharactersName(part, options.firstWords);
+            name = firstCharacters(options.firstWords);
             break;
         case NameRule::RunningNumber:
             name = QString::number(runningNumber++);
@@ -128,6 +133,27 @@ std::optional<PartName> MakePartName(const QString& sourcePath, int partNumber,
         return std::nullopt;
     }
     return partName;
+}
+
+}  // namespace
+
+std::optional<PartName> MakePartName(const QString& sourcePath, int partNumber,
+                                     const PageRange& range, int& runningNumber,
+                                     automation::Document& part, const NamingOptions& options,
+                                     platform::MessageBox& messages) {
+    return ComposePartName(
+        sourcePath, partNumber, range, runningNumber,
+        [&part](int count) { return FirstCharactersName(part, count); }, options, messages);
+}
+
+std::optional<PartName> MakePartName(const QString& sourcePath, int partNumber,
+                                     const PageRange& range, int& runningNumber,
+                                     const QStringList& nameCharacters,
+                                     const NamingOptions& options, platform::MessageBox& messages) {
+    return ComposePartName(
+        sourcePath, partNumber, range, runningNumber,
+        [&nameCharacters](int count) { return nameCharacters.mid(0, count).join(QString()); },
+        options, messages);
 }
 
 }  // namespace tobrane::split

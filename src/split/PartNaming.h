@@ -8,7 +8,9 @@
 #include "common/platform/MessageBox.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace tobrane::split {
@@ -40,6 +42,9 @@ bool NameCharacter(const QString& text);
 // Up to count characters of the part's text that a name may take, the final paragraph mark
 // never looked at; never beginning with ".".
 QString FirstCharactersName(automation::Document& part, int count);
+// The same characters one by one (a character beyond the first plane is one item), for a part
+// that is named after its document was closed: the first N of them are FirstCharactersName.
+QStringList NameCharacters(automation::Document& part, int count);
 
 // True when a path cannot be saved under its name: more than 254 characters, or a file name
 // longer than the file system takes (255 bytes of UTF-8).
@@ -64,5 +69,10 @@ std::optional<PartName> MakePartName(const QString& sourcePath, int partNumber,
                                      const PageRange& range, int& runningNumber,
                                      automation::Document& part, const NamingOptions& options,
                                      platform::MessageBox& messages);
+// The same for a part whose first characters were taken before (NameCharacters).
+std::optional<PartName> MakePartName(const QString& sourcePath, int partNumber,
+                                     const PageRange& range, int& runningNumber,
+                                     const QStringList& nameCharacters,
+                                     const NamingOptions& options, platform::MessageBox& messages);
 
 }  // namespace tobrane::split

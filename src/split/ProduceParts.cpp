@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace tobrane::split {
 
@@ -206,13 +207,46 @@ automation::Application* UsableServer(automation::ServerSession& session) {
     return ServerOrNull(session, [&] { return session.App(); });
 }
 
-bool ProduceParts(automation::ServerSession& session, const QString& entry, const QString& tempPath,
-                  const SplitSettings& settings, const PartNamer& namePart, QStringList& failures,
-                  const StopCheck& stopCheck, const PartProgress& progress) {
+namespace {
+
+// One pasted part on its way to disk, as the finishing step sees it.
+struct PartStep {
+    int partNumber = 0;
+    PageRange range;
+    int orientation = automation::wdOrientPortrait;
+    std::shared_ptr<automation::Document>& part;
+    QString& savingTo;  // set while the part is being saved
+    bool& made;         // the part is on disk where the run will find it
+    QStringList& failures;
+};
+
+// What becomes of a pasted part: named and put in place, or stored for the run to name later.
+// It closes the part document; a part given up adds its failure and the document goes on.
+using FinishPart = std::function<void(PartStep& step)>;
+
+// The trailing break and the orientation, the same for every part.
+void Tidy(automation::Document& part, int orientation) {
+    RemoveTrailingBreak(part);
+    // Setting the orientation the part already has in every section changes nothing.
+    const auto setup = part.PageSetup();
+    if (setup->Orientation() != orientation) {
+        setup->SetOrientation(orientation);
+    }
+}
+
+using DocumentEnd = StoredEnd;
+
+DocumentEnd MakeParts(automation::ServerSession& session, const QString& entry,
+                      const QString& tempPath, const SplitSettings& settings,
+                      const PartScope& scope, QStringList& failures, const StopCheck& stopCheck,
+                      const PartProgress& progress, const FinishPart& finish) {
+    DocumentEnd end;
     automation::Application* app = UsableServer(session);
     if (app == nullptr) {
         failures << DocumentFailure(entry, kNoServerReason);
-        return true;
+        end.failed = true;
+        end.reason = kNoServerReason;
+        return end;
     }
 
     std::shared_ptr<automation::Document> blank;  // the blank copy while it is made
@@ -224,7 +258,16 @@ bool ProduceParts(automation::ServerSession& session, const QString& entry, cons
     bool partMade = false;  // the current part is saved, confirmed and in place
 
     SplitPlan plan;
+    std::size_t last = 0;  // the plan's entries before this one are this call's
+    bool planned = false;  // the plan is known: the pages were walked
     const auto fail = [&](const QString& reason) {
+        end.failed = true;
+        end.reason = reason;
+        end.planned = planned;
+        if (partNumber != 0) {
+            end.failedAt = static_cast<std::size_t>(partNumber - 1);
+            end.partMade = partMade;
+        }
         if (partNumber == 0) {
             failures << DocumentFailure(entry, reason);
             return;
@@ -234,24 +277,26 @@ bool ProduceParts(automation::ServerSession& session, const QString& entry, cons
                               : PartFailure(entry, partNumber, range, reason));
         // The document stops at its failing part: the parts after it are named, not lost
         // without a word.
-        const std::vector<int> rest = PartNumbersFrom(plan, static_cast<std::size_t>(partNumber));
+        std::vector<int> rest = PartNumbersFrom(plan, static_cast<std::size_t>(partNumber));
+        rest.erase(std::remove_if(rest.begin(), rest.end(),
+                                  [&](int n) { return static_cast<std::size_t>(n) > last; }),
+                   rest.end());
         if (!rest.empty()) {
             failures << PartsNotMade(entry, rest);
         }
     };
 
-    std::size_t m = 0;     // the plan's entry being produced
-    bool planned = false;  // the plan is known: the pages were walked
+    std::size_t m = scope.first;  // the plan's entry being produced
     const auto stopHere = [&] {
         if (stopCheck && stopCheck()) {
             throw Stopped{};
         }
     };
 
-    bool lost = false;
-    bool stopped = false;
     try {
-        MakeBlankCopy(*app, entry, tempPath, blank, stopHere);
+        if (!scope.blankMade) {
+            MakeBlankCopy(*app, entry, tempPath, blank, stopHere);
+        }
         stopHere();
         if (session.IsWps()) {
             app = ServerOrNull(session, [&] { return session.Renew(); });
@@ -268,14 +313,31 @@ bool ProduceParts(automation::ServerSession& session, const QString& entry, cons
         const auto pageCount = static_cast<std::int32_t>(pages.size());
         plan = BuildSplitPlan(settings.mode, settings.count, settings.ruleRanges, pageCount);
         planned = true;
+        if (scope.planned) {
+            scope.planned(plan, pages);
+        }
+        last = std::min(scope.last, plan.size());
 
         const auto partCount = static_cast<int>(std::count_if(
             plan.begin(), plan.end(), [](const PageRange& r) { return r.producesPart(); }));
-        int ordinal = 0;
-        for (m = 0; m < plan.size(); ++m) {
-            if (!plan[m].producesPart()) {
-                continue;
+        int ordinal = static_cast<int>(std::count_if(
+            plan.begin(), plan.begin() + static_cast<std::ptrdiff_t>(std::min(scope.first, last)),
+            [](const PageRange& r) { return r.producesPart(); }));
+        std::size_t cursor = scope.first;
+        const auto nextPart = [&]() -> std::optional<std::size_t> {
+            if (scope.claim) {
+                return scope.claim();
             }
+            while (cursor < last && !plan[cursor].producesPart()) {
+                ++cursor;
+            }
+            if (cursor >= last) {
+                return std::nullopt;
+            }
+            return cursor++;
+        };
+        while (const std::optional<std::size_t> claimed = nextPart()) {
+            m = *claimed;
             if (progress) {
                 progress(++ordinal, partCount);
             }
@@ -294,53 +356,30 @@ bool ProduceParts(automation::ServerSession& session, const QString& entry, cons
             part = app->Documents().Open(tempPath);
             app->Selection().Paste();
 
-            const std::optional<PartName> name = namePart(partNumber, range, *part);
-            if (!name) {
-                // Close(false): the blank copy must stay blank for the parts that follow.
-                part->Close(false);
-                part.reset();
-                // Only this part: the run goes on with the next one.
-                failures << PartFailure(entry, partNumber, range, kNameTooLongReason);
-                continue;
-            }
-            RemoveTrailingBreak(*part);
-            // Setting the orientation the part already has in every section changes nothing.
-            const auto setup = part->PageSetup();
-            if (setup->Orientation() != orientation) {
-                setup->SetOrientation(orientation);
-            }
-            // Stored under a name of its own first, then put in place: another run, window or
-            // program may take the part's name meanwhile, and nothing of theirs is replaced.
-            savingTo = ReserveFor(*name);
-            part->SaveAs(savingTo);
-            const bool placed = PlacePart(savingTo, *name);
-            partMade = placed;
-            part->Close();
-            part.reset();
-            if (!placed) {
-                QFile::remove(savingTo);
-                savingTo.clear();
-                failures << PartFailure(entry, partNumber, range, kNameTooLongReason);
-                continue;
-            }
-            savingTo.clear();
+            PartStep step{partNumber, range, orientation, part, savingTo, partMade, failures};
+            finish(step);
         }
+        m = last;
         partNumber = 0;
         source->Close(false);
         source.reset();
     } catch (const Stopped&) {
-        stopped = true;
+        end.stopped = true;
+        std::vector<int> rest = PartNumbersFrom(plan, m);
+        rest.erase(std::remove_if(rest.begin(), rest.end(),
+                                  [&](int n) { return static_cast<std::size_t>(n) > last; }),
+                   rest.end());
         failures << (!planned ? DocumentFailure(entry, kStoppedReason)
-                              : PartsNotMade(entry, PartNumbersFrom(plan, m)) +
-                                    QStringLiteral("（已停止）"));
+                              : PartsNotMade(entry, rest) + QStringLiteral("（已停止）"));
     } catch (const AutomationError& e) {
         fail(automation::Describe(e.kind()));
-        lost = e.serverLost();
+        end.lost = e.serverLost();
+        end.next = partNumber == 0 ? m : (partMade ? m + 1 : m);
     } catch (const std::exception&) {
         fail(automation::Describe(ErrorKind::CallFailed));
     }
 
-    if (lost) {
+    if (end.lost) {
         // The documents went with the server.
         part.reset();
         source.reset();
@@ -355,8 +394,103 @@ bool ProduceParts(automation::ServerSession& session, const QString& entry, cons
     if (!savingTo.isEmpty() && QFileInfo(savingTo).isFile()) {
         QFile::remove(savingTo);
     }
-    QFile::remove(tempPath);
-    return !stopped;
+    if (!scope.keepBlank) {
+        QFile::remove(tempPath);
+    }
+    return end;
+}
+
+}  // namespace
+
+bool ProduceParts(automation::ServerSession& session, const QString& entry, const QString& tempPath,
+                  const SplitSettings& settings, const PartNamer& namePart, QStringList& failures,
+                  const StopCheck& stopCheck, const PartProgress& progress) {
+    const FinishPart finish = [&](PartStep& step) {
+        const std::optional<PartName> name = namePart(step.partNumber, step.range, *step.part);
+        if (!name) {
+            // Close(false): the blank copy must stay blank for the parts that follow.
+            step.part->Close(false);
+            step.part.reset();
+            // Only this part: the run goes on with the next one.
+            step.failures << PartFailure(entry, step.partNumber, step.range, kNameTooLongReason);
+            return;
+        }
+        Tidy(*step.part, step.orientation);
+        // Stored under a name of its own first, then put in place: another run, window or
+        // program may take the part's name meanwhile, and nothing of theirs is replaced.
+        step.savingTo = ReserveFor(*name);
+        step.part->SaveAs(step.savingTo);
+        const bool placed = PlacePart(step.savingTo, *name);
+        step.made = placed;
+        step.part->Close();
+        step.part.reset();
+        if (!placed) {
+            QFile::remove(step.savingTo);
+            step.savingTo.clear();
+            step.failures << PartFailure(entry, step.partNumber, step.range, kNameTooLongReason);
+            return;
+        }
+        step.savingTo.clear();
+    };
+    return !MakeParts(session, entry, tempPath, settings, PartScope{}, failures, stopCheck,
+                      progress, finish)
+                .stopped;
+}
+
+StoredEnd ProduceStoredParts(automation::ServerSession& session, const QString& entry,
+                             const QString& tempPath, const SplitSettings& settings,
+                             const StoreOptions& store, const PartScope& scope,
+                             QStringList& failures, const StopCheck& stopCheck) {
+    const FinishPart finish = [&](PartStep& step) {
+        StoredPart stored{step.partNumber, step.range, {}, {}};
+        if (store.nameCharacters > 0) {
+            stored.nameCharacters = NameCharacters(*step.part, store.nameCharacters);
+        }
+        Tidy(*step.part, step.orientation);
+        QString error;
+        step.savingTo =
+            ReserveBeside(store.folder + QStringLiteral("part") + SourceExtension(entry), &error);
+        if (step.savingTo.isEmpty()) {
+            throw AutomationError(
+                ErrorKind::WriteFailed,
+                QStringLiteral("cannot write in %1: %2").arg(store.folder, error));
+        }
+        step.part->SaveAs(step.savingTo);
+        // Handed over before the close: from here on the file is the run's.
+        stored.path = step.savingTo;
+        step.savingTo.clear();
+        step.made = true;
+        store.stored(std::move(stored));
+        step.part->Close();
+        step.part.reset();
+    };
+    return MakeParts(session, entry, tempPath, settings, scope, failures, stopCheck, {}, finish);
+}
+
+QString PlaceStoredPart(const QString& stored, const PartName& name) {
+    const QString folder = QFileInfo(name.Path()).absolutePath();
+    if (QFileInfo(stored).absolutePath() == folder) {
+        return PlacePart(stored, name) ? QString() : kNameTooLongReason;
+    }
+    // The output folder changed during the run: the part is copied over, then placed.
+    const QString moved = ReserveFor(name);
+    QFile from(stored);
+    QFile to(moved);
+    if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        to.write(from.readAll()) != from.size() || !to.flush()) {
+        to.close();
+        QFile::remove(moved);
+        throw AutomationError(ErrorKind::WriteFailed,
+                              QStringLiteral("cannot copy the part to %1").arg(name.Path()));
+    }
+    to.close();
+    from.close();
+    if (!PlacePart(moved, name)) {
+        QFile::remove(moved);
+        return kNameTooLongReason;
+    }
+    QFile::remove(stored);
+    return QString();
 }
 
 }  // namespace tobrane::split

@@ -4,6 +4,7 @@
 
 #include "PartNaming.h"
 #include "SplitOptions.h"
+#include "SplitPlan.h"
 #include "automation/ServerSession.h"
 #include "automation/Word.h"
 #include "common/PageRange.h"
@@ -33,6 +34,7 @@ using PartNamer = std::function<std::optional<PartName>(int partNumber, const Pa
 struct PageBounds {
     int start = 0;
     int end = 0;
+    bool operator==(const PageBounds&) const = default;
 };
 
 // Walks the pages of the document by browsing page by page (the selection must belong to it).
@@ -60,6 +62,60 @@ using PartProgress = std::function<void(int ordinal, int count)>;
 bool ProduceParts(automation::ServerSession& session, const QString& entry, const QString& tempPath,
                   const SplitSettings& settings, const PartNamer& namePart, QStringList& failures,
                   const StopCheck& stopCheck = {}, const PartProgress& progress = {});
+
+// Which of a document's plan entries one call makes, and who hears of the plan.
+struct PartScope {
+    std::size_t first = 0;                            // the first plan entry made
+    std::size_t last = static_cast<std::size_t>(-1);  // one past the last
+    // Told once the pages are walked, before any part; may throw to give the document up.
+    std::function<void(const SplitPlan& plan, const std::vector<PageBounds>& pages)> planned;
+    // When set, asked for the plan entry to make next (one that makes a part), nothing to
+    // end: first and last are then not used. Several servers share a document this way.
+    std::function<std::optional<std::size_t>()> claim;
+    // The blank copy is there already (another server made it), or is left for others.
+    bool blankMade = false;
+    bool keepBlank = false;
+};
+
+// A part stored under a name of its own in its output folder, to be named by the run.
+struct StoredPart {
+    int partNumber = 0;
+    PageRange range;
+    QString path;                // the stored file
+    QStringList nameCharacters;  // its first characters, when they were asked for
+};
+
+// Where ProduceStoredParts puts its parts and what it hands over with them.
+struct StoreOptions {
+    QString folder;          // the output folder, ending with the separator
+    int nameCharacters = 0;  // how many first characters each part brings along (0: none)
+    std::function<void(StoredPart part)> stored;  // called on the thread that made the part
+};
+
+struct StoredEnd {
+    bool stopped = false;
+    bool lost = false;     // the server died or hung; the rest of the document is not made
+    std::size_t next = 0;  // then the plan entry to go on with
+    bool failed = false;   // a failure ended it (lost or not)
+    QString reason;        // its reason
+    bool planned = false;  // the pages were walked before it
+    // The plan entry being made when it came, if any, and whether that part was handed over.
+    std::optional<std::size_t> failedAt;
+    bool partMade = false;
+};
+
+// ProduceParts for a run with several servers: every part is stored in the output folder under
+// a name of its own and handed to store.stored, in plan order; the run names and places it
+// (PlaceStoredPart). Failures, added to failures, always come after the parts handed over.
+StoredEnd ProduceStoredParts(automation::ServerSession& session, const QString& entry,
+                             const QString& tempPath, const SplitSettings& settings,
+                             const StoreOptions& store, const PartScope& scope,
+                             QStringList& failures, const StopCheck& stopCheck);
+
+// Puts a stored part under its name (or the next free "(k)"): empty when it is in place, the
+// reason when it is not (then the stored file is still there). Throws AutomationError when the
+// file cannot be moved.
+QString PlaceStoredPart(const QString& stored, const PartName& name);
 
 // The lines of failures, as the run reports them.
 QString DocumentFailure(const QString& entry, const QString& reason);

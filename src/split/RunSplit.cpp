@@ -1,6 +1,7 @@
 #include "RunSplit.h"
 
 #include "PartNaming.h"
+#include "PoolSplit.h"
 #include "ProduceParts.h"
 #include "SplitPlan.h"
 #include "common/MdlPublic.h"
@@ -225,16 +226,83 @@ private:
     SplitRunWindow& window_;
 };
 
+// Every entry fails: the run has no folder for its temporary files.
+void NoTempFolder(SplitRunWindow& window, RunResult& result) {
+    const int count = window.FileCount();
+    for (int i = 0; i < count; ++i) {
+        result.failures << DocumentFailure(
+            window.FileAt(i), QStringLiteral("无法创建临时文件夹：") + GetTempFolder());
+    }
+}
+
+void ShowCompletion(SplitRunWindow& window, const RunResult& result) {
+    window.Messages().Show(CompletionText(result),
+                           result.failures.isEmpty() ? MsgIcon::Information : MsgIcon::Exclamation);
+}
+
+// How many servers: one for a batch without a document. A single document may take several:
+// they share its parts.
+int ServersFor(SplitRunWindow& window, int servers) {
+    const int count = window.FileCount();
+    for (int i = 0; i < count; ++i) {
+        if (!window.FileAt(i).isEmpty()) {
+            return std::clamp(servers, 1, automation::kMaxServers);
+        }
+    }
+    return 1;
+}
+
+RunResult RunOnPool(SplitRunWindow& window, automation::ApplicationFactory& factory,
+                    automation::ServerKind server, int servers, const Accepted& accepted,
+                    RunResult result) {
+    const RunTempDir tempDir;
+    {
+        const RunningState running(window);
+        if (!tempDir.isValid()) {
+            NoTempFolder(window, result);
+        } else {
+            PoolBatch batch;
+            const int count = window.FileCount();
+            for (int i = 0; i < count; ++i) {
+                batch.entries << window.FileAt(i);
+            }
+            batch.split = accepted.split;
+            batch.naming = [&window, &accepted](const QString& entry) {
+                return ReadNaming(window, accepted, entry);
+            };
+            int made = 0;
+            batch.tempPath = [&tempDir, &made](const QString& entry) {
+                // A name of its own for every blank copy: the servers work side by side.
+                return tempDir.filePath(
+                    QStringLiteral("~%1-%2").arg(++made).arg(TempFileName(entry).mid(1)));
+            };
+            // A server for every document starts at once, each on its own thread (the window
+            // is kept alive by the run meanwhile, so no start callback is wanted); the others
+            // only when the parts of a document are shared with them.
+            const auto documents = static_cast<int>(
+                std::count_if(batch.entries.cbegin(), batch.entries.cend(),
+                              [](const QString& entry) { return !entry.isEmpty(); }));
+            automation::ServerPool pool(factory, server, servers, documents);
+            SplitOnPool(pool, window, batch, result);
+        }
+    }
+    ShowCompletion(window, result);
+    return result;
+}
+
 }  // namespace
 
 RunResult RunSplit(SplitRunWindow& window, automation::ApplicationFactory& factory,
-                   automation::ServerKind server) {
+                   automation::ServerKind server, int servers) {
     RunResult result;
     const std::optional<Accepted> accepted = RunChecks(window);
     if (!accepted) {
         return result;
     }
     result.started = true;
+    if (const int k = ServersFor(window, servers); k > 1) {
+        return RunOnPool(window, factory, server, k, *accepted, std::move(result));
+    }
 
     const RunTempDir tempDir;
     const automation::ScopedWhileStarting painting(factory, [&window] { window.KeepPainting(); });
@@ -242,11 +310,7 @@ RunResult RunSplit(SplitRunWindow& window, automation::ApplicationFactory& facto
     {
         const RunningState running(window);
         if (!tempDir.isValid()) {
-            const int count = window.FileCount();
-            for (int i = 0; i < count; ++i) {
-                result.failures << DocumentFailure(
-                    window.FileAt(i), QStringLiteral("无法创建临时文件夹：") + GetTempFolder());
-            }
+            NoTempFolder(window, result);
         } else {
             UsableServer(session);
             int runningNumber = 1;
@@ -290,8 +354,7 @@ RunResult RunSplit(SplitRunWindow& window, automation::ApplicationFactory& facto
             }
         }
     }
-    window.Messages().Show(CompletionText(result),
-                           result.failures.isEmpty() ? MsgIcon::Information : MsgIcon::Exclamation);
+    ShowCompletion(window, result);
     session.End();
     return result;
 }

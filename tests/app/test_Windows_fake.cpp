@@ -7,6 +7,7 @@
 #include "app/frmAbout.h"
 #include "app/frmSplit.h"
 #include "app/frmUnite.h"
+#include "automation/ServerPool.h"
 #include "fake/DocLayout.h"
 #include "fake/FakeFactory.h"
 #include "filelist/FrmPath.h"
@@ -122,6 +123,42 @@ TEST_F(ProgramOverFake, SplitFromTheWindow) {
     EXPECT_TRUE(s.CmdOp->isEnabled());
     EXPECT_FALSE(windows.Busy());
     ExpectCleanEnd();
+}
+
+// The stored Servers value says how many servers a split from the window may start: one for
+// each document here (their parts are too few to share); a value that is no count in range
+// gives the default.
+TEST_F(ProgramOverFake, TheServersSettingSetsHowManyServersASplitStarts) {
+    const DocLayout twoPages{.pages = {"Alpha\r\f", "Beta\r"}};
+    const QStringList sources = {Doc("a.docx", twoPages), Doc("b.docx", twoPages),
+                                 Doc("c.docx", twoPages)};
+    const int byDefault = std::min(automation::DefaultServerCount(), 3);
+    const struct {
+        const char* stored;
+        int servers;
+    } cases[] = {{"1", 1},         {"2", 2},          {"16", 3},
+                 {"0", byDefault}, {"17", byDefault}, {"two", byDefault}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        settings.Set("Servers", c.stored);
+        fake::FakeFactory server;
+        AppServices s{messages, dialogs, folders, urls, settings, server};
+        MainWindows w(s, {});
+        w.ShowSplit();
+        frmSplit& split = *w.Split();
+        for (const QString& source : sources) {
+            split.LstFiles->addItem(source);
+        }
+        split.txtPages->setText("1");
+        split.CmdOp->click();
+        EXPECT_EQ(messages.texts().last(), "文档分拆完成！");
+        EXPECT_EQ(server.Created(), c.servers);
+        EXPECT_EQ(server.ServersRunning(), 0);
+        EXPECT_EQ(test::ListTree(tree.path()).size(), 9u);
+        for (const char* part : {"a1", "a2", "b1", "b2", "c1", "c2"}) {
+            EXPECT_TRUE(QFile::remove(tree.file(QString(part) + ".docx"))) << part;
+        }
+    }
 }
 
 TEST_F(ProgramOverFake, MergeFromTheWindow) {

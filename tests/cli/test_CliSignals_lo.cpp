@@ -23,6 +23,11 @@ using tobrane::test::TempTree;
 
 constexpr int kPages = 40;
 
+// Finished parts only: while a part is stored the server may keep files of its own beside it.
+int PartsIn(const QString& folder) {
+    return static_cast<int>(QDir(folder).entryList({QStringLiteral("*.docx")}, QDir::Files).size());
+}
+
 // Processes whose command line names folder (a soffice started with a profile in it).
 QStringList ProcessesUsing(const QString& folder) {
     QStringList found;
@@ -77,12 +82,12 @@ TEST_P(CliSignals, StopAfterTheCallInProgressCleanUpAndExitWith128PlusTheSignal)
     // The signal comes once the first part is there.
     QElapsedTimer waited;
     waited.start();
-    while (QDir(out.path()).isEmpty() && cli.state() == QProcess::Running &&
+    while (PartsIn(out.path()) == 0 && cli.state() == QProcess::Running &&
            waited.elapsed() < 60000) {
         QThread::msleep(10);
     }
     ASSERT_EQ(cli.state(), QProcess::Running) << cli.readAllStandardError().toStdString();
-    ASSERT_FALSE(QDir(out.path()).isEmpty());
+    ASSERT_GT(PartsIn(out.path()), 0);
     kill(static_cast<pid_t>(cli.processId()), signal);
     ASSERT_TRUE(cli.waitForFinished(60000));
 
@@ -91,7 +96,9 @@ TEST_P(CliSignals, StopAfterTheCallInProgressCleanUpAndExitWith128PlusTheSignal)
     EXPECT_EQ(cli.exitCode(), 128 + signal) << err.toStdString();
     EXPECT_TRUE(err.contains("拆分已停止！")) << err.toStdString();
     EXPECT_TRUE(err.contains(QString("份未生成（已停止）"))) << err.toStdString();
-    const int made = static_cast<int>(QDir(out.path()).entryList(QDir::Files).size());
+    const int made = PartsIn(out.path());
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), made)
+        << "something besides the parts was left in the folder";
     EXPECT_GE(made, 1);
     EXPECT_LT(made, kPages);
     EXPECT_EQ(ListTree(tmp.path()), QStringList());

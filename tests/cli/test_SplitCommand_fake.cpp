@@ -44,7 +44,10 @@ TEST(SplitCommandArguments, RefusedBeforeAnyServerStarts) {
         {"--every", "2", "--name", "title", doc},
         {"--every", "2", "--create-out", doc},  // --create-out without --out
         {"--every", "2", "--bogus", doc},
-        {"--ranges", "-5,5-", doc},  // the run's own check refuses the rule
+        {"--every", "2", "--jobs", "0", doc},
+        {"--every", "2", "--jobs", "17", doc},  // more servers than the program starts
+        {"--every", "2", "--jobs", doc},        // value missing
+        {"--ranges", "-5,5-", doc},             // the run's own check refuses the rule
         {"--ranges", "", doc},
         {"--every", "2", "--out", tree.file("missing"), doc},  // no folder made without a flag
         {"--every", "2", "--out", doc, "--create-out", doc},   // a file is no output folder
@@ -114,15 +117,21 @@ TEST(SplitCommandRuns, FolderBatchIntoACreatedFolderWithPaddedNumbers) {
     tree.mkdir("in/sub");
     fake::WriteDocument(tree.file("in/a.docx"), {.pages = {"A\r\f", "B\r"}});
     fake::WriteDocument(tree.file("in/sub/b.doc"), {.pages = {"C\r"}});
-    fake::FakeFactory factory;
-    EXPECT_EQ(RunSplitCommand({"--every", "1", "--name", "counter:3", "--out", tree.file("out"),
-                               "--create-out", "--recursive", tree.file("in")},
-                              factory, automation::ServerKind::Word),
-              kExitDone);
-    EXPECT_EQ(tobrane::test::ListTree(tree.file("out")),
-              (QStringList{"001.docx", "002.docx", "003.doc"}));
-    EXPECT_EQ(fake::ReadDocument(tree.file("out/003.doc")).Text(), "C\r");
-    EXPECT_EQ(factory.ServersRunning(), 0);
+    // The number of servers changes nothing of the result; --jobs 2 starts two.
+    for (const QString jobs : {"1", "2"}) {
+        SCOPED_TRACE(jobs.toStdString());
+        QDir(tree.file("out")).removeRecursively();
+        fake::FakeFactory factory;
+        EXPECT_EQ(RunSplitCommand({"--every", "1", "--name", "counter:3", "--out", tree.file("out"),
+                                   "--create-out", "--recursive", "--jobs", jobs, tree.file("in")},
+                                  factory, automation::ServerKind::Word),
+                  kExitDone);
+        EXPECT_EQ(tobrane::test::ListTree(tree.file("out")),
+                  (QStringList{"001.docx", "002.docx", "003.doc"}));
+        EXPECT_EQ(fake::ReadDocument(tree.file("out/003.doc")).Text(), "C\r");
+        EXPECT_EQ(factory.Created(), jobs.toInt());
+        EXPECT_EQ(factory.ServersRunning(), 0);
+    }
 }
 
 TEST(SplitCommandRuns, FirstCharactersTakeTheWindowsLargestCount) {

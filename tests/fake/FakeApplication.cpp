@@ -337,6 +337,7 @@ public:
         doc->readOnly = readOnly;
         if (doc->content.trackChanges) {
             doc->content.trackChanges = false;
+            const std::lock_guard lock(app_.world->mutex);
             app_.world->trackingSwitchedOff << path;
         }
         app_.docs.push_back(doc);
@@ -513,6 +514,7 @@ public:
         return core_->world->config.startupPath;
     }
     void Quit() override {
+        const std::lock_guard lock(core_->world->mutex);
         core_->world->log.Append(Call{QStringLiteral("Application.Quit"), {}, {}, core_->number});
         if (!core_->quit) {
             core_->quit = true;
@@ -537,9 +539,16 @@ private:
 }  // namespace
 
 void AppCore::Enter(const QString& name, const QString& args, const QString& path) {
+    std::unique_lock lock(world->mutex);
     world->log.Append(Call{name, args, path, number});
     if (world->config.onCall) {
-        world->config.onCall(world->log.Calls().back());
+        // Without the lock: the callback may take its time (a slow disk) while the other
+        // applications go on.
+        const Call call = world->log.Calls().back();
+        const auto onCall = world->config.onCall;
+        lock.unlock();
+        onCall(call);
+        lock.lock();
     }
     if (dead) {
         Throw(ErrorKind::ServerGone, name + QStringLiteral(": the server is gone"));

@@ -7,6 +7,7 @@
 #include "automation/Word.h"
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct DocState {
 struct AppCore;
 
 struct World {
+    // The applications of one factory may run on several threads (a server pool): what they
+    // share is changed under this lock. Each application's own state stays with its thread.
+    std::recursive_mutex mutex;
     FakeConfig config;
     CallLog log;
     struct Rule {

@@ -12,6 +12,7 @@ FakeFactory::~FakeFactory() = default;
 
 std::unique_ptr<automation::Application> FakeFactory::Create() {
     World& world = *world_;
+    const std::lock_guard lock(world.mutex);
     ++world.creations;
     world.log.Append(Call{QStringLiteral("CreateApplication"), {}, {}, world.created + 1});
     if (world.creationFailsAt == 0 || world.creationFailsAt == world.creations) {
@@ -47,6 +48,7 @@ int FakeFactory::Quit() const {
 }
 
 int FakeFactory::OpenDocuments() const {
+    const std::lock_guard lock(world_->mutex);
     int open = 0;
     for (const auto& weak : world_->apps) {
         if (const auto app = weak.lock(); app && !app->quit) {

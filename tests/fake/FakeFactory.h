@@ -36,7 +36,7 @@ struct FakeConfig {
     // Where SaveAs puts a name without a folder; empty: the current folder.
     QString defaultFolder{};
     // Called with every logged call before it runs: what happens outside the server meanwhile
-    // (another program writing a file, a slow disk).
+    // (another program writing a file, a slow disk). On the calling application's thread.
     std::function<void(const Call&)> onCall{};
 };
 

@@ -40,6 +40,8 @@ const char* kStyles = R"(<office:automatic-styles>
 <style:style style:name="ToPortrait" style:family="paragraph" style:master-page-name="Standard"/>
 <style:style style:name="Row" style:family="table-row"><style:table-row-properties
  fo:keep-together="always"/></style:style>
+<style:style style:name="Breaking" style:family="table-row"><style:table-row-properties
+ fo:keep-together="auto"/></style:style>
 <style:style style:name="Cell" style:family="table-cell"><style:table-cell-properties
  fo:border="0.5pt solid #000000"/></style:style>
 <text:list-style style:name="Numbers"><text:list-level-style-number text:level="1"
@@ -119,6 +121,45 @@ QString Table(const QString& name, int rows) {
         out += QStringLiteral("</table:table-row>");
     }
     return out + QStringLiteral("</table:table>");
+}
+
+// Two letters for n, no digits (the oracle ignores digits).
+QString Label(int n) {
+    return QString(QChar('a' + n / 26 % 26)) + QChar('a' + n % 26);
+}
+
+// A table cell of `lines` one-line paragraphs "TAG lineXX word".
+QString LinesCell(const QString& tag, int lines) {
+    QString out =
+        QStringLiteral("<table:table-cell table:style-name=\"Cell\" office:value-type=\"string\">");
+    for (int i = 0; i < lines; ++i) {
+        out += Para("P", tag + QStringLiteral(" line") + Label(i) + QLatin1Char(' ') +
+                             Words(i / 8).section(QLatin1Char(' '), i % 6, i % 6));
+    }
+    return out + QStringLiteral("</table:table-cell>");
+}
+
+QString Row(const char* style, const QString& cells) {
+    return QStringLiteral("<table:table-row table:style-name=\"%1\">%2</table:table-row>")
+        .arg(QString::fromLatin1(style), cells);
+}
+
+QString TwoColumns(const QString& name) {
+    return QStringLiteral(
+               "<table:table table:name=\"%1\"><table:table-column "
+               "table:number-columns-repeated=\"2\"/>")
+        .arg(name);
+}
+
+// A cell that opens with a table of its own (one row, two cells), then a paragraph.
+QString NestingCell(const QString& tag, int lines) {
+    QString inner = TwoColumns(tag + QStringLiteral("Inner")) +
+                    Row("Row", LinesCell(tag + QStringLiteral(" innera"), 1) +
+                                   LinesCell(tag + QStringLiteral(" innerb"), 1)) +
+                    QStringLiteral("</table:table>");
+    QString cell = LinesCell(tag, lines);
+    cell.insert(cell.indexOf(QLatin1Char('>')) + 1, inner);
+    return cell;
 }
 
 const char* kPng =
@@ -289,6 +330,54 @@ QList<Fixture> Fixtures() {
         const QString body =
             ListAcrossBreak("Bullets", {"Quitte", "Mango", "Papaya", "Limette", "Olive"});
         out.append({"bullets", 2, false, Document(body, false, fonts), true});
+    }
+    {
+        // The middle row may break across pages and runs from page 1 to page 3; its second
+        // cell ends on page 2.
+        QString body = Page(1, "P") + TwoColumns(QStringLiteral("Across"));
+        body += Row("Breaking", LinesCell("first cola", 1) + LinesCell("first colb", 1));
+        body += Row("Breaking", LinesCell("long cola", 100) + LinesCell("long colb", 60));
+        body += Row("Breaking", LinesCell("last cola", 1) + LinesCell("last colb", 1));
+        body += QStringLiteral("</table:table>") + Para("P", QStringLiteral("After ") + Words(5));
+        Fixture f{"rowacross", 3, true, Document(body)};
+        f.tiling = Tiling::SameCharacters;
+        out.append(f);
+    }
+    {
+        // A heading row that repeats on each of the table's 3 pages; rows kept whole.
+        QString body = Page(1, "P") + TwoColumns(QStringLiteral("Headed"));
+        body += QStringLiteral("<table:table-header-rows>") +
+                Row("Row", LinesCell("Kopf eins", 1) + LinesCell("Kopf zwei", 1)) +
+                QStringLiteral("</table:table-header-rows>");
+        for (int r = 0; r < 120; ++r) {
+            body += Row("Row", LinesCell("row" + Label(r) + " cola", 1) +
+                                   LinesCell("row" + Label(r) + " colb", 1));
+        }
+        body += QStringLiteral("</table:table>") + Para("P", QStringLiteral("After ") + Words(6));
+        Fixture f{"heading", 3, true, Document(body)};
+        f.tiling = Tiling::HeadingRepeated;
+        f.heading = QStringLiteral("Kopfeinslineaaalphaa") + QStringLiteral("Kopfzweilineaaalphaa");
+        out.append(f);
+    }
+    {
+        // Rows kept whole whose first cells open with tables of their own, over 2 pages.
+        QString body = Page(1, "P") + TwoColumns(QStringLiteral("Outer"));
+        for (int r = 0; r < 30; ++r) {
+            const QString tag = QStringLiteral("row") + Label(r);
+            body += Row("Row", NestingCell(tag + QStringLiteral("a"), 1) +
+                                   LinesCell(tag + QStringLiteral(" colb"), 2));
+        }
+        body += QStringLiteral("</table:table>") + Para("P", QStringLiteral("After ") + Words(7));
+        out.append({"nested", 2, true, Document(body)});
+    }
+    {
+        // A row that breaks across pages 1-2, its first cell opening with a table of its own:
+        // the page begins at the row's start (the row goes whole into the part of page 2).
+        QString body = Page(1, "P") + TwoColumns(QStringLiteral("Outer"));
+        body += Row("Breaking", NestingCell(QStringLiteral("big"), 70) +
+                                    LinesCell(QStringLiteral("big colb"), 10));
+        body += QStringLiteral("</table:table>") + Para("P", QStringLiteral("After ") + Words(8));
+        out.append({"nestedacross", 2, false, Document(body), true});
     }
     return out;
 }

@@ -8,6 +8,16 @@
 
 namespace tobrane::split::test {
 
+// How the parts' body texts, joined, give the source's.
+enum class Tiling {
+    Exact,
+    // A table row cut across parts: its cells' texts come in another order.
+    SameCharacters,
+    // Every part after the first begins inside a table and holds its repeated heading row
+    // once more, as its first page shows it.
+    HeadingRepeated,
+};
+
 struct Fixture {
     QString name;  // file name without extension
     int pages;     // as LibreOffice lays it out
@@ -16,6 +26,8 @@ struct Fixture {
     // Only the parts' body texts together are compared with the source's: its PDF gives
     // other characters for what the parts hold (symbol-font bullets).
     bool tilesOnly = false;
+    Tiling tiling = Tiling::Exact;
+    QString heading = {};  // HeadingRepeated: the heading row's body text, normalised
 };
 
 // landscape: pages 3-4 landscape; list: items 1.-5. across pages 1-2; onlylist: a list and
@@ -26,7 +38,10 @@ struct Fixture {
 // Chinese text; tablefirst: a table opens the document and runs across pages 1 to 3 (a copy
 // that starts in it once crashed the server at the next part); bullets: a list whose bullet is
 // a Symbol-font character, across pages 1-2; comment: a comment on each of its 2 pages;
-// crossref: page 2 refers to a bookmark on page 1.
+// crossref: page 2 refers to a bookmark on page 1; rowacross: a table row that breaks across
+// pages 1 to 3; heading: a table over 3 pages whose heading row repeats on each; nested: rows
+// whose first cells open with tables of their own, across pages 1-2; nestedacross: such a row
+// breaking across pages 1-2.
 QList<Fixture> Fixtures();
 
 // Converts every fixture into folder as NAME.docx and NAME.doc; returns the paths made

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -142,9 +143,32 @@ QString NotFrom(const QString& part, const QString& pages) {
 // and it has as many pages. Otherwise (real documents: first, odd and even headers change with
 // a page's place, heading rows repeat on every page of a table, reading order of table cells
 // follows the layout) every character of a part's body text must come from its own pages.
-// Either way the parts' body texts in order must give the source's.
+// Either way the parts' body texts in order must give the source's (in real documents once
+// the repeated heading rows at a part's beginning are left out).
+// Sorted, for texts that must hold the same characters in any order.
+QString Sorted(QString text) {
+    std::sort(text.begin(), text.end());
+    return text;
+}
+
+// A part of a real document that begins inside a table with repeated heading rows holds them
+// once more: the length of its text's beginning that the source holds before `at` (where the
+// part's own text must go on), so short that the rest goes on there; 0 when it just goes on.
+int RepeatedHeadingLength(const QString& part, const QString& source, int at) {
+    const QStringView rest = QStringView(source).mid(at);
+    for (int k = 0; k < std::min<int>(part.size(), 400); ++k) {
+        const QStringView tail = QStringView(part).mid(k);
+        if (rest.startsWith(tail.left(std::min<int>(tail.size(), 40))) &&
+            (k == 0 || QStringView(source).left(at).contains(QStringView(part).left(k)))) {
+            return k;
+        }
+    }
+    return 0;
+}
+
 void ExpectPartsMatchPages(const QString& source, const QList<PageRange>& ranges,
-                           const QStringList& parts, bool strict) {
+                           const QStringList& parts, bool strict,
+                           test::Tiling tiling = test::Tiling::Exact, const QString& heading = {}) {
     ASSERT_EQ(parts.size(), ranges.size());
     const auto rendered = tobrane::test::Render(QStringList{source} + parts);
     const Rendering& src = rendered[source];
@@ -173,14 +197,24 @@ void ExpectPartsMatchPages(const QString& source, const QList<PageRange>& ranges
                     << parts[i].toStdString() << " page " << p;
             }
         }
-        tiled += part.body;
+        QString body = part.body;
+        if (tiling == test::Tiling::HeadingRepeated && i > 0) {
+            EXPECT_TRUE(body.startsWith(heading)) << parts[i].toStdString();
+            body.remove(0, heading.size());
+        } else if (!strict && i > 0) {
+            body.remove(0, RepeatedHeadingLength(body, src.body, tiled.size()));
+        }
+        tiled += body;
     }
     bool inOrder =
         !ranges.isEmpty() && ranges.first().first == 1 && ranges.last().last == src.pages.size();
     for (int i = 1; i < ranges.size(); ++i) {
         inOrder = inOrder && ranges[i].first == ranges[i - 1].last + 1;
     }
-    if (inOrder) {
+    if (inOrder && tiling == test::Tiling::SameCharacters) {
+        EXPECT_EQ(Sorted(tiled), Sorted(src.body))
+            << "the parts do not add up to " << source.toStdString();
+    } else if (inOrder) {
         EXPECT_EQ(tiled, src.body) << "the parts do not add up to " << source.toStdString();
     }
 }
@@ -228,12 +262,17 @@ TEST(SplitLibreOffice, FixturesSplitIntoTheirPages) {
         QList<PageRange> ranges;
         bool strict;
         bool tilesOnly;
+        test::Tiling tiling;
+        QString heading;
     };
     std::vector<Done> done;
     QStringList everything;
     for (const test::Fixture& f : test::Fixtures()) {
         for (const QString& ext : {QStringLiteral(".docx"), QStringLiteral(".doc")}) {
-            Done d{f.name + ext, std::make_unique<SplitCase>(), {}, {}, f.strict, f.tilesOnly};
+            Done d{f.name + ext, std::make_unique<SplitCase>(),
+                   {},           {},
+                   f.strict,     f.tilesOnly,
+                   f.tiling,     f.heading};
             SplitCase& c = *d.c;
             c.add(Fixture(f.name + ext));
             c.window.pages = "1";
@@ -258,7 +297,8 @@ TEST(SplitLibreOffice, FixturesSplitIntoTheirPages) {
         if (d.tilesOnly) {
             ExpectPartsTile(d.c->sources[0], d.parts);
         } else {
-            ExpectPartsMatchPages(d.c->sources[0], d.ranges, d.parts, d.strict);
+            ExpectPartsMatchPages(d.c->sources[0], d.ranges, d.parts, d.strict, d.tiling,
+                                  d.heading);
         }
         ExpectNothingElseTouched(*d.c);
     }

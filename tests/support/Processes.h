@@ -10,8 +10,8 @@
 
 namespace tobrane::test {
 
-// Each as its command name.
-inline QStringList OurDescendants() {
+// Each by its pid, with its command name.
+inline QMap<qint64, QString> OurDescendantProcesses() {
     QMap<qint64, qint64> parentOf;
     QMap<qint64, QString> nameOf;
     for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
@@ -33,16 +33,33 @@ inline QStringList OurDescendants() {
         parentOf[pid] = rest[1].toLongLong();
         nameOf[pid] = line.mid(line.indexOf('(') + 1, close - line.indexOf('(') - 1);
     }
-    QStringList found;
+    QMap<qint64, QString> found;
     for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
         for (qint64 p = it.value(); p > 1; p = parentOf.value(p, 0)) {
             if (p == getpid()) {
-                found << nameOf[it.key()];
+                found[it.key()] = nameOf[it.key()];
                 break;
             }
         }
     }
     return found;
+}
+
+// Each as its command name.
+inline QStringList OurDescendants() {
+    return OurDescendantProcesses().values();
+}
+
+// The pids of those with this command name.
+inline QList<qint64> OurDescendantPids(const QString& name) {
+    QList<qint64> pids;
+    const QMap<qint64, QString> all = OurDescendantProcesses();
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+        if (it.value() == name) {
+            pids << it.key();
+        }
+    }
+    return pids;
 }
 
 }  // namespace tobrane::test

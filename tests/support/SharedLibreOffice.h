@@ -55,10 +55,7 @@ public:
         }
     }
     // Why the last start failed (only when this owns the factory).
-    const QString& LastError() const {
-        static const QString none;
-        return own_ ? own_->LastError() : none;
-    }
+    QString LastError() const { return own_ ? own_->LastError() : QString(); }
 
     int created = 0;
     int quits = 0;

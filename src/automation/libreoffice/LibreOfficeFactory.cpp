@@ -11,23 +11,31 @@ LibreOfficeFactory::LibreOfficeFactory()
 LibreOfficeFactory::LibreOfficeFactory(LibreOfficeOptions options) : options_(std::move(options)) {}
 
 std::unique_ptr<Application> LibreOfficeFactory::Create() {
-    lastError_.clear();
+    // Servers of a pool are created side by side: each start keeps its reason to itself.
+    QString error;
+    std::unique_ptr<Application> app;
     try {
         auto server = std::make_unique<LoServer>(options_);
         server->SetWhileStarting(WhileStarting());
-        if (!server->Start(&lastError_)) {
-            return nullptr;
+        if (server->Start(&error)) {
+            app = std::make_unique<LoApplication>(std::move(server));
         }
-        return std::make_unique<LoApplication>(std::move(server));
     } catch (const css::uno::Exception& e) {
-        lastError_ = ToQString(e.Message);
+        error = ToQString(e.Message);
     } catch (const std::exception& e) {
-        lastError_ = QString::fromLocal8Bit(e.what());
+        error = QString::fromLocal8Bit(e.what());
     } catch (...) {
         // cppu's bootstrap failure is no std::exception
-        lastError_ = QStringLiteral("the LibreOffice installation cannot be used");
+        error = QStringLiteral("the LibreOffice installation cannot be used");
     }
-    return nullptr;
+    const std::lock_guard lock(mutex_);
+    lastError_ = error;
+    return app;
+}
+
+QString LibreOfficeFactory::LastError() const {
+    const std::lock_guard lock(mutex_);
+    return lastError_;
 }
 
 }  // namespace tobrane::automation::libreoffice

@@ -3,6 +3,8 @@
 #include "LibreOfficeOptions.h"
 #include "automation/ApplicationFactory.h"
 
+#include <mutex>
+
 namespace tobrane::automation::libreoffice {
 
 // Creates an Application backed by a private headless soffice: each Create() starts a new one
@@ -15,10 +17,11 @@ public:
 
     // nullptr when soffice cannot be started; LastError() says why.
     std::unique_ptr<Application> Create() override;
-    const QString& LastError() const { return lastError_; }
+    QString LastError() const;
 
 private:
     LibreOfficeOptions options_;
+    mutable std::mutex mutex_;
     QString lastError_;
 };
 

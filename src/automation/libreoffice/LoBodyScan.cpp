@@ -170,8 +170,9 @@ std::optional<std::vector<PageStart>> ScanPageStarts(ServerScript& script,
     const auto where = Items(parts[kElements]);
     const auto offsets = Items(parts[kOffsets]);
     const auto cells = Items(parts[kCells]);
+    const auto numbers = Items(parts[kNumbers]);
     if (count < 1 || int(where.size()) < count || int(offsets.size()) < count ||
-        int(cells.size()) < count) {
+        int(cells.size()) < count || int(numbers.size()) < count) {
         return std::nullopt;
     }
     std::vector<PageStart> starts(count);
@@ -179,6 +180,7 @@ std::optional<std::vector<PageStart>> ScanPageStarts(ServerScript& script,
         starts[i].element = Int(where[i]);
         starts[i].offset = Int(offsets[i]);
         starts[i].cell = String(cells[i]);
+        starts[i].page = Int(numbers[i]);
         if (starts[i].element >= elements) {
             return std::nullopt;
         }

@@ -36,7 +36,7 @@ enum : std::size_t {
 
 // The fields of PageStarts' result (the PAGES_ constants).
 namespace page_field {
-enum : std::size_t { kCount, kElements, kOffsets, kCells, kElementCount, kFields };
+enum : std::size_t { kCount, kElements, kOffsets, kCells, kNumbers, kElementCount, kFields };
 }  // namespace page_field
 
 // The elements a ReadBody result holds; nothing when it is not one.
@@ -49,11 +49,12 @@ std::optional<std::vector<ScannedElement>> ScanBodyFrom(
     ServerScript& script, const css::uno::Reference<css::text::XText>& body, int skip);
 
 // Where a page starts: the body element holding it (-1: outside the body) and, in a
-// paragraph, the offset into its text, in a table the cell.
+// paragraph, the offset into its text, in a table the cell; and the view's number of the page.
 struct PageStart {
     int element = -1;
     int offset = 0;
     QString cell;
+    int page = 0;
 };
 
 // Every page's start, walked with the view cursor. `elements` is the number of body elements

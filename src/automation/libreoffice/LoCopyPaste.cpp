@@ -125,9 +125,23 @@ void FindCopyEnd(OpenDocument& doc, const Positions& p, int end, CopySpan& span,
     }
 }
 
-// What each table of the copy keeps of its rows: those starting in [start, end).
-void AddTableTrims(const Positions& p, const CopySpan& span, int start, int end, Clipboard& clip) {
+// How many rows at the top of the table repeat on every page it runs over.
+int RepeatedHeadingRows(const BodyElement& table) {
+    Reference<css::beans::XPropertySet> props(table.table, UNO_QUERY_THROW);
+    bool repeat = false;
+    sal_Int32 rows = 0;
+    props->getPropertyValue("RepeatHeadline") >>= repeat;
+    props->getPropertyValue("HeaderRowCount") >>= rows;
+    return repeat ? std::max(0, int(rows)) : 0;
+}
+
+// What each table of the copy keeps of its rows: those starting in [start, end), and a row
+// that a page boundary at start or end crosses, cut there.
+void AddTableTrims(OpenDocument& doc, const Positions& p, const CopySpan& span, int start, int end,
+                   Clipboard& clip) {
     const auto& els = p.Elements();
+    const RowCut* head = doc.RowCutAt(start);
+    const RowCut* tail = end > start ? doc.RowCutAt(end) : nullptr;
     for (int i = span.firstElement; i <= span.lastElement && i < int(els.size()); ++i) {
         const BodyElement& el = els[i];
         if (!el.isTable) {
@@ -135,14 +149,30 @@ void AddTableTrims(const Positions& p, const CopySpan& span, int start, int end,
         }
         TableTrim trim;
         const int rows = int(el.rowStarts.size());
-        const auto [row, count] = el.RowsStartingIn(start, end);
+        auto [row, count] = el.RowsStartingIn(start, end);
+        if (head != nullptr && start > el.start && start < el.end()) {
+            trim.headCut = *head;
+            if (count == 0) {
+                count = 1;
+            } else {
+                ++count;
+            }
+            row = head->row;
+        }
+        if (tail != nullptr && end > el.start && end < el.end()) {
+            trim.tailCut = *tail;
+        }
         if (count == 0) {
             trim.dropAll = true;
         } else {
             trim.dropHead = row;
             trim.dropTail = rows - row - count;
+            if (row > 0) {
+                trim.keepHeading = std::min(RepeatedHeadingRows(el), row);
+            }
         }
-        clip.trimsNeeded = clip.trimsNeeded || trim.dropAll || trim.dropHead || trim.dropTail;
+        clip.trimsNeeded = clip.trimsNeeded || trim.dropAll || trim.dropHead || trim.dropTail ||
+                           trim.headCut || trim.tailCut;
         clip.tables.push_back(trim);
     }
 }
@@ -197,6 +227,35 @@ Reference<css::text::XTextRange> PastePoint(const Positions& p, int pos) {
     return cell->getStart();
 }
 
+// Removes count rows from index on. The table's own call finds the rows from the text of their
+// first cells, and where such a cell opens with a table of its own it lands in that one and
+// removes nothing: those cells get an empty paragraph in front first (they go anyway).
+void RemoveRows(OpenDocument& doc, const Reference<css::text::XTextTable>& table, int index,
+                int count) {
+    Reference<css::lang::XMultiServiceFactory> factory(doc.model, UNO_QUERY_THROW);
+    for (const int row : {index, index + count - 1}) {
+        const OUString name = ToOUString(QStringLiteral("A%1").arg(row + 1));
+        Reference<css::container::XEnumerationAccess> cell(table->getCellByName(name), UNO_QUERY);
+        if (!cell.is()) {
+            continue;
+        }
+        auto items = cell->createEnumeration();
+        Reference<css::text::XTextContent> opening(
+            items->hasMoreElements() ? items->nextElement() : Any(), UNO_QUERY);
+        Reference<css::lang::XServiceInfo> info(opening, UNO_QUERY);
+        if (info.is() && info->supportsService("com.sun.star.text.TextTable")) {
+            Reference<css::text::XTextContent> paragraph(
+                factory->createInstance("com.sun.star.text.Paragraph"), UNO_QUERY_THROW);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+            Reference<css::text::XRelativeTextContentInsert>(cell, UNO_QUERY_THROW)
+                ->insertTextContentBefore(paragraph, opening);
+#pragma GCC diagnostic pop
+        }
+    }
+    table->getRows()->removeByIndex(index, count);
+}
+
 // The pasted tables lose the rows outside the copied range. The paragraph the paste opened in
 // front of a leading table (empty, and where the paste began) goes, its page style to the
 // table.
@@ -225,12 +284,19 @@ void TrimPastedTables(OpenDocument& doc, const Clipboard& clip, const QSet<QStri
         if (firstKept < 0) {
             firstKept = pasted[t];
         }
-        auto rows = el.table->getRows();
-        if (trim.dropTail > 0) {
-            rows->removeByIndex(rows->getCount() - trim.dropTail, trim.dropTail);
+        // The cells are cut while the rows are still those of the source (the cut names them).
+        if (trim.tailCut) {
+            CutRowCells(el.table, *trim.tailCut, true);
         }
-        if (trim.dropHead > 0) {
-            rows->removeByIndex(0, trim.dropHead);
+        if (trim.headCut) {
+            CutRowCells(el.table, *trim.headCut, false);
+        }
+        const int rows = el.table->getRows()->getCount();
+        if (trim.dropTail > 0) {
+            RemoveRows(doc, el.table, rows - trim.dropTail, trim.dropTail);
+        }
+        if (trim.dropHead > trim.keepHeading) {
+            RemoveRows(doc, el.table, trim.keepHeading, trim.dropHead - trim.keepHeading);
         }
     }
     if (clip.startsWithTable && !pasted.empty()) {
@@ -288,7 +354,8 @@ void EmptyEndLeavesItsList(OpenDocument& doc, int pasteEnd) {
 
 // A paste that ends with a table leaves the document's last paragraph after it, empty (a
 // table cannot end a text). Where the table nearly fills its last page, that paragraph alone
-// would make one page more: it is made as small as a paragraph can be.
+// would make one page more: it is made as small as a paragraph can be (a table row cut at a
+// page's end fills its page to the last line).
 void ShrinkEmptyEndAfterTable(OpenDocument& doc, int pasteEnd) {
     const Positions& p = doc.BodyPositions();
     const auto& els = p.Elements();
@@ -304,8 +371,8 @@ void ShrinkEmptyEndAfterTable(OpenDocument& doc, int pasteEnd) {
     props->setPropertyValue("ParaTopMargin", Any(sal_Int32(0)));
     props->setPropertyValue("ParaBottomMargin", Any(sal_Int32(0)));
     css::style::LineSpacing spacing;
-    spacing.Mode = css::style::LineSpacingMode::PROP;
-    spacing.Height = 100;
+    spacing.Mode = css::style::LineSpacingMode::FIX;
+    spacing.Height = 2;  // 1/100 mm
     props->setPropertyValue("ParaLineSpacing", Any(spacing));
 }
 
@@ -410,7 +477,7 @@ void CopyRange(OpenDocument& doc, int start, int end) {
     CopySpan span;
     FindCopyStart(doc, p, start, span, clip);
     FindCopyEnd(doc, p, end, span, clip);
-    AddTableTrims(p, span, start, end, clip);
+    AddTableTrims(doc, p, span, start, end, clip);
     Reference<css::text::XTextCursor> cursor = doc.body->createTextCursorByRange(span.from);
     cursor->gotoRange(span.to, true);
     const auto cuts = MarkChangesCut(doc, span.from, span.to, clip);

@@ -2,6 +2,7 @@
 // Copy and paste of a range through the view's transferable, the way Word does it: a range
 // that begins or ends inside a table is copied with the whole table and trimmed once pasted.
 
+#include "LoRowCuts.h"
 #include "LoTrackedChanges.h"
 
 #include <com/sun/star/datatransfer/XTransferable.hpp>
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tobrane::automation::libreoffice {
@@ -22,6 +24,13 @@ struct TableTrim {
     int dropHead = 0;  // rows removed from the top
     int dropTail = 0;  // rows removed from the bottom
     bool dropAll = false;
+    // Heading rows that the table repeats on every page stay in front of the rows kept: the
+    // range's first page shows them too.
+    int keepHeading = 0;
+    // The range begins or ends inside a row that a page boundary crosses: the row stays, with
+    // each cell's share after (head) or before (tail) the boundary.
+    std::optional<RowCut> headCut;
+    std::optional<RowCut> tailCut;
 };
 
 struct Clipboard {

@@ -6,9 +6,12 @@
 #include "UnoHelpers.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/io/IOException.hpp>
+#include <com/sun/star/text/XPageCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -101,6 +104,7 @@ const std::vector<int>* OpenDocument::PageStarts() {
     SettleLayout();
     const Positions& p = BodyPositions();
     pageStarts_.reset();
+    rowCuts_.clear();
     pageStartsVersion_ = version;
     auto starts = ScanPageStarts(workspace.script, model, int(p.Elements().size()) + leads);
     if (!starts) {
@@ -108,14 +112,94 @@ const std::vector<int>* OpenDocument::PageStarts() {
     }
     for (PageStart& start : *starts) {
         if (start.element >= 0 && start.element < leads) {
-            start = PageStart{leads, 0, {}};  // the table the paragraph stands in front of
+            start =
+                PageStart{leads, 0, {}, start.page};  // the table the paragraph stands in front of
         }
         if (start.element >= 0) {
             start.element -= leads;
         }
     }
     pageStarts_ = PagePositions(p, *starts);
+    FindRowCuts(*starts);
     return &*pageStarts_;
+}
+
+// Pages that begin inside a row that began on an earlier page begin at a position of their
+// own inside that row; the row's cells are cut there when a copy begins or ends at it.
+void OpenDocument::FindRowCuts(const std::vector<PageStart>& starts) {
+    const Positions& p = BodyPositions();
+    Reference<css::text::XTextViewCursor> view;
+    int previous = -1;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const PageStart& start = starts[i];
+        int& at = (*pageStarts_)[i];
+        if (start.element < 0 || at < 0 || !p.Elements()[start.element].isTable ||
+            start.cell.isEmpty()) {
+            previous = std::max(previous, at);
+            continue;
+        }
+        const BodyElement& el = p.Elements()[start.element];
+        const int row = el.RowAt(at);
+        try {
+            if (!view.is()) {
+                view = Reference<css::text::XTextViewCursorSupplier>(Controller(), UNO_QUERY_THROW)
+                           ->getViewCursor();
+            }
+            if (auto cut = FindRowCut(view, el, row, start.page)) {
+                const int position = CutPosition(el, *cut, std::max(previous, at));
+                if (position >= 0) {
+                    at = position;
+                    rowCuts_[position] = std::move(*cut);
+                }
+            }
+        } catch (const css::uno::RuntimeException&) {
+            // The page begins at the row's start, as the row is copied whole.
+        }
+        previous = std::max(previous, at);
+    }
+}
+
+int OpenDocument::CutRowAt(int pos, int previous,
+                           const Reference<css::text::XTextViewCursor>& view) {
+    const Positions& p = BodyPositions();
+    const int index = p.ElementAt(pos);
+    if (index < 0 || !p.Elements()[index].isTable) {
+        return pos;
+    }
+    const BodyElement& el = p.Elements()[index];
+    Reference<css::text::XPageCursor> pages(view, UNO_QUERY_THROW);
+    const sal_Int16 page = pages->getPage();
+    int at = pos;
+    try {
+        if (auto cut = FindRowCut(view, el, el.RowAt(pos), page)) {
+            const int position = CutPosition(el, *cut, std::max(previous, pos));
+            if (position >= 0) {
+                at = position;
+                rowCuts_[position] = std::move(*cut);
+            }
+        }
+    } catch (const css::uno::RuntimeException&) {
+        // The page begins at the row's start, as the row is copied whole.
+    }
+    pages->jumpToPage(page);
+    pages->jumpToStartOfPage();
+    return at;
+}
+
+const RowCut* OpenDocument::RowCutAt(int pos) {
+    const auto it = rowCuts_.find(pos);
+    if (it == rowCuts_.end()) {
+        return nullptr;
+    }
+    const Positions& p = BodyPositions();
+    const int index = p.ElementAt(pos);
+    if (index < 0 || !p.Elements()[index].isTable) {
+        return nullptr;
+    }
+    const BodyElement& el = p.Elements()[index];
+    const QString name =
+        ToQString(Reference<css::container::XNamed>(el.table, UNO_QUERY_THROW)->getName());
+    return name == it->second.table && el.RowAt(pos) == it->second.row ? &it->second : nullptr;
 }
 
 void OpenDocument::EditedFrom(int element) {

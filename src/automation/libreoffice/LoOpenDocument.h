@@ -2,14 +2,17 @@
 // One open Writer document as the backend holds it: its UNO objects, what it stands for on
 // disk, and the body's positions, kept until an edit changes them.
 
+#include "LoBodyScan.h"
 #include "LoCopyPaste.h"
 #include "LoPositions.h"
+#include "LoRowCuts.h"
 #include "LoServerScript.h"
 #include "UnoLink.h"
 
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/text/XTextViewCursor.hpp>
 
 #include <QDateTime>
 #include <QString>
@@ -93,6 +96,14 @@ struct OpenDocument {
     // Where every page starts, as positions (-1: outside the body), from one walk inside the
     // server; null when the server cannot walk that way. Inside a guarded call.
     const std::vector<int>* PageStarts();
+    // The table row that the page boundary at pos (one of PageStarts) crosses, with each cell's
+    // share before it; null where the boundary lies between rows or outside tables.
+    const RowCut* RowCutAt(int pos);
+    // The page walk that goes call by call: the view shows the start of a page at pos, the
+    // start of a table row; where the row began on an earlier page, the position of the cut
+    // after `previous` (kept for RowCutAt), else pos. Leaves the view where the page starts.
+    int CutRowAt(int pos, int previous,
+                 const css::uno::Reference<css::text::XTextViewCursor>& view);
     // Right after a hidden load the layout is not always the one the server prints (a real
     // document had 39 pages in the view, 37 in its PDF); exporting one page to PDF settles it.
     // Once per document, before its pages are first walked. Inside a guarded call.
@@ -130,11 +141,14 @@ struct OpenDocument {
     void SetStyleOrientation(const QString& style, bool landscape);
 
 private:
+    void FindRowCuts(const std::vector<PageStart>& starts);
+
     std::optional<Positions> positions_;
     std::optional<Positions> before_;  // the positions before an EditedFrom edit
     int unchanged_ = 0;                // how many of their elements still hold
     std::map<QString, bool> landscape_;
     std::optional<std::vector<int>> pageStarts_;
+    std::map<int, RowCut> rowCuts_;  // by position, from the last page walk
     bool settled_ = false;
     int pageStartsVersion_ = -1;  // the version they were walked at
 };

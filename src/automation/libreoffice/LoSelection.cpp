@@ -193,7 +193,10 @@ void LoBrowser::Next() {
                 return;  // the last page: the selection stays
             }
             pages->jumpToStartOfPage();
-            const int position = p.PositionOf(Reference<css::text::XTextRange>(view.get()));
+            int position = p.PositionOf(Reference<css::text::XTextRange>(view.get()));
+            if (position >= 0) {
+                position = doc.CutRowAt(position, from, view);
+            }
             // A page that begins inside a table row that began on an earlier page: the row
             // belongs to that page; the next page start comes later.
             if (position > from) {

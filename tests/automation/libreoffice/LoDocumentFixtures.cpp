@@ -1,5 +1,7 @@
 #include "LoDocumentFixtures.h"
 
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+
 #include "support/SharedLibreOffice.h"
 
 namespace tobrane::automation::libreoffice::lotest {
@@ -161,6 +163,62 @@ QString Concat(const QStringList& files) {
     return all;
 }
 
+namespace {
+
+QString Normalised(QString text) {
+    text.remove(QRegularExpression(QStringLiteral("[\\s\\d]+"),
+                                   QRegularExpression::UseUnicodePropertiesOption));
+    return text;
+}
+
+// The text of the repeated heading rows of the table that opens the file's body, read through
+// the server's own API; empty when the body opens otherwise.
+QString OpeningHeadingText(const QString& path) {
+    Reference<css::lang::XComponent> doc = App().Server().Desktop()->loadComponentFromURL(
+        FileUrl(path), "_blank", 0,
+        Props({Prop("Hidden", Any(true)), Prop("ReadOnly", Any(true))}));
+    QString text;
+    Reference<css::container::XEnumerationAccess> body(
+        Reference<css::text::XTextDocument>(doc, UNO_QUERY_THROW)->getText(), UNO_QUERY_THROW);
+    auto items = body->createEnumeration();
+    Reference<css::text::XTextTable> table(items->hasMoreElements() ? items->nextElement() : Any(),
+                                           UNO_QUERY);
+    if (table.is()) {
+        Reference<css::beans::XPropertySet> props(table, UNO_QUERY_THROW);
+        bool repeat = false;
+        sal_Int32 rows = 0;
+        props->getPropertyValue("RepeatHeadline") >>= repeat;
+        props->getPropertyValue("HeaderRowCount") >>= rows;
+        for (const OUString& name : table->getCellNames()) {
+            const QString cell = ToQString(name);
+            const int row = QStringView(cell).mid(cell.indexOf(QRegularExpression("\\d"))).toInt();
+            if (repeat && row >= 1 && row <= rows) {
+                text += ToQString(
+                    Reference<css::text::XText>(table->getCellByName(name), UNO_QUERY_THROW)
+                        ->getString());
+            }
+        }
+    }
+    CloseOrDispose(doc);
+    return Normalised(text);
+}
+
+}  // namespace
+
+QString ConcatWithoutRepeatedHeadings(const QStringList& files, const QString& source) {
+    QString all;
+    for (int i = 0; i < files.size(); ++i) {
+        QString text = BodyText(files[i]);
+        const QString heading = i > 0 ? OpeningHeadingText(files[i]) : QString();
+        if (!heading.isEmpty() && text.startsWith(heading) &&
+            source.mid(all.size(), heading.size()) != heading) {
+            text.remove(0, heading.size());
+        }
+        all += text;
+    }
+    return all;
+}
+
 // The source's text once its list numbers are text, as the split run sees it before cutting.
 QString ConvertedText(const QString& source, const QString& dir) {
     auto doc = App().Documents().Open(source, true);
@@ -204,6 +262,23 @@ QString TableAcrossPages(const TempTree& tmp) {
     w.Table(90, [](int r, int c) { return QStringLiteral("row %1 col %2").arg(Word(r), Word(c)); });
     w.Para(QStringLiteral("After the table"));
     return w.Save(tmp.file("table.docx"));
+}
+
+QString RowAcrossPages(const TempTree& tmp) {
+    Writer w;
+    w.Para(QStringLiteral("Before the table"));
+    w.Table(3, [](int r, int c) {
+        if (r != 1) {
+            return QStringLiteral("short %1 %2").arg(Word(r), Word(c));
+        }
+        QStringList lines;
+        for (int i = 0; i < (c == 0 ? 100 : 60); ++i) {
+            lines << QStringLiteral("long %1 line %2").arg(Word(c), Word(i));
+        }
+        return lines.join(QLatin1Char('\n'));
+    });
+    w.Para(QStringLiteral("After the table"));
+    return w.Save(tmp.file("rowacross.docx"));
 }
 
 QString LandscapeSecond(const TempTree& tmp, const QString& name) {

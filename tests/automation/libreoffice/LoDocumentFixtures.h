@@ -138,12 +138,18 @@ std::vector<std::pair<int, int>> WalkPages(Document& doc);
 // The split steps on a real document: every `every` pages a part in outDir.
 QStringList Split(const QString& source, const QString& outDir, int every);
 QString Concat(const QStringList& files);
+// The same, without the heading rows that a part beginning inside a table with repeated headings
+// holds once more (its first page shows them), where `source`, the text the parts must give,
+// does not go on with them there.
+QString ConcatWithoutRepeatedHeadings(const QStringList& files, const QString& source);
 QString ConvertedText(const QString& source, const QString& dir);
 QString SaveCopy(Document& doc, const QString& path);
 void ExpectSameText(const QString& got, const QString& want);
 
 // Fixtures.
 QString TableAcrossPages(const TempTree& tmp);
+// A row of two cells (100 and 60 lines) that breaks across pages 1 to 3.
+QString RowAcrossPages(const TempTree& tmp);
 QString LandscapeSecond(const TempTree& tmp, const QString& name);
 QString ListAcrossPages(const TempTree& tmp);
 QString TwoPagesWithBreak(const TempTree& tmp, const QString& name);

@@ -52,11 +52,9 @@ TEST(BodyResultLayout, TheModuleNumbersTheFieldsAsTheReaderDoes) {
     };
     EXPECT_EQ(Constants(QStringLiteral("BODY_")), body);
     const std::map<QString, int> pages = {
-        {"COUNT", page_field::kCount},
-        {"ELEMENTS", page_field::kElements},
-        {"OFFSETS", page_field::kOffsets},
-        {"CELLS", page_field::kCells},
-        {"ELEMENT_COUNT", page_field::kElementCount},
+        {"COUNT", page_field::kCount},     {"ELEMENTS", page_field::kElements},
+        {"OFFSETS", page_field::kOffsets}, {"CELLS", page_field::kCells},
+        {"NUMBERS", page_field::kNumbers}, {"ELEMENT_COUNT", page_field::kElementCount},
         {"FIELDS", page_field::kFields},
     };
     EXPECT_EQ(Constants(QStringLiteral("PAGES_")), pages);

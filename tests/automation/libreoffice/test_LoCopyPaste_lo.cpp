@@ -1,5 +1,6 @@
 // Copy and paste of page ranges on a real LibreOffice: the parts of a split give the source
-// again, tables across pages, the paragraph marks at a part's end.
+// again (a part that begins inside a table with repeated heading rows holds them once more, as
+// its first page shows them), tables across pages, the paragraph marks at a part's end.
 
 #include "LoDocumentFixtures.h"
 
@@ -71,7 +72,8 @@ TEST(LoCopyPaste, SplitPartsTogetherGiveTheSourceText) {
         for (const QString& part : parts) {
             EXPECT_FALSE(BodyText(part, true).trimmed().isEmpty()) << part.toStdString();
         }
-        ExpectSameText(Concat(parts), ConvertedText(c.file, out));
+        const QString source = ConvertedText(c.file, out);
+        ExpectSameText(ConcatWithoutRepeatedHeadings(parts, source), source);
     }
 }
 

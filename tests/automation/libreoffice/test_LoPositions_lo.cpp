@@ -8,6 +8,7 @@
 #include "automation/libreoffice/LoApplication.h"
 #include "automation/libreoffice/LoBodyScan.h"
 #include "automation/libreoffice/LoBodyScanByCalls.h"
+#include "automation/libreoffice/LoDocuments.h"
 #include "automation/libreoffice/LoErrors.h"
 #include "automation/libreoffice/UnoHelpers.h"
 #include "support/TempTree.h"
@@ -96,6 +97,45 @@ TEST(LoPositions, PageWalkCountsThePdfPages) {
         }
         doc->Close(false);
     }
+}
+
+// A table row that breaks across pages: every page that begins inside it begins at a position
+// of its own inside the row, and the walk inside the server and the one that goes call by call
+// find the same ones.
+TEST(LoPositions, PagesBeginInsideARowThatBreaksAcrossThem) {
+    TempTree tmp;
+    const QString file = RowAcrossPages(tmp);
+    const int printed = Pdf(file).pages;
+    ASSERT_EQ(printed, 3);
+    const auto walk = [&](Selection& sel, Browser& browser, Document& doc) {
+        doc.Select();
+        std::vector<int> starts{sel.Start()};
+        sel.Collapse(wdCollapseStart);
+        browser.SetTarget(wdBrowsePage);
+        for (;;) {
+            browser.Next();
+            if (sel.Start() <= starts.back()) {
+                return starts;
+            }
+            starts.push_back(sel.Start());
+        }
+    };
+    auto inServer = App().Documents().Open(file, true);
+    const auto starts = walk(App().Selection(), App().Browser(), *inServer);
+    EXPECT_EQ(int(starts.size()), printed);
+    // Pages 2 and 3 begin inside the table's second row, not at its start.
+    const QString secondPage = inServer->Range(starts[1], starts[2])->Text();
+    EXPECT_FALSE(secondPage.contains(QStringLiteral("short"))) << secondPage.toStdString();
+    inServer->Close(false);
+
+    LoDocuments byCalls(App().Server(), false);
+    Reference<css::lang::XComponent> component = App().Server().Desktop()->loadComponentFromURL(
+        FileUrl(file), "_blank", 0,
+        Props({Prop("Hidden", Any(true)), Prop("ReadOnly", Any(true))}));
+    ASSERT_TRUE(component.is());
+    auto doc = byCalls.Adopt(component, file, QString::fromLatin1(kWord2007Filter), true);
+    EXPECT_EQ(walk(byCalls.Selection(), byCalls.Browser(), *doc), starts);
+    doc->Close(false);
 }
 
 // The readers that run inside the server must see the body exactly as the call-by-call read

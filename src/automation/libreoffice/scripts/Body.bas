@@ -24,14 +24,15 @@ Const BODY_CELL_TEXTS = 12
 Const BODY_FIELDS = 13
 
 REM The fields of PageStarts' result, by index: for each of PAGES_COUNT pages the element
-REM holding its start, the offset into a paragraph's text, the cell of a table; then the
-REM number of body elements the walk counted.
+REM holding its start, the offset into a paragraph's text, the cell of a table, the view's
+REM number of the page; then the number of body elements the walk counted.
 Const PAGES_COUNT = 0
 Const PAGES_ELEMENTS = 1
 Const PAGES_OFFSETS = 2
 Const PAGES_CELLS = 3
-Const PAGES_ELEMENT_COUNT = 4
-Const PAGES_FIELDS = 5
+Const PAGES_NUMBERS = 4
+Const PAGES_ELEMENT_COUNT = 5
+Const PAGES_FIELDS = 6
 
 Function ReadBody(oText As Object) As Variant
     On Error GoTo Failed
@@ -183,12 +184,14 @@ Function PageStarts(oDoc As Object) As Variant
         End If
     Loop
 
-    Dim elems() As Long, offsets() As Long, cells() As String, count As Long, pageCap As Long
+    Dim elems() As Long, offsets() As Long, cells() As String, numbers() As Long
+    Dim count As Long, pageCap As Long
     Dim oView As Object, oPoint As Object, oCursor As Object, oTable As Object, oCell As Object
     Dim oAnchor As Object, lo As Long, hi As Long, mid As Long, found As Long
     Dim page As Long, depth As Long, k As Long, elem As Long, cellName As String
     pageCap = 64
     ReDim elems(pageCap - 1) As Long, offsets(pageCap - 1) As Long, cells(pageCap - 1) As String
+    ReDim numbers(pageCap - 1) As Long
     oView = oDoc.getCurrentController().getViewCursor()
     oView.jumpToFirstPage()
     oView.jumpToStartOfPage()
@@ -196,7 +199,7 @@ Function PageStarts(oDoc As Object) As Variant
         If count >= pageCap Then
             pageCap = pageCap * 2
             ReDim Preserve elems(pageCap - 1) As Long, offsets(pageCap - 1) As Long
-            ReDim Preserve cells(pageCap - 1) As String
+            ReDim Preserve cells(pageCap - 1) As String, numbers(pageCap - 1) As Long
         End If
         elems(count) = -1
         offsets(count) = 0
@@ -240,8 +243,9 @@ Function PageStarts(oDoc As Object) As Variant
                 oCell = oAnchor.Cell
             Next depth
         End If
-        count = count + 1
         page = oView.getPage()
+        numbers(count) = page
+        count = count + 1
         If Not oView.jumpToNextPage() Then Exit Do
         If oView.getPage() <= page Then Exit Do
         oView.jumpToStartOfPage()
@@ -251,6 +255,7 @@ Function PageStarts(oDoc As Object) As Variant
     result(PAGES_ELEMENTS) = elems
     result(PAGES_OFFSETS) = offsets
     result(PAGES_CELLS) = cells
+    result(PAGES_NUMBERS) = numbers
     result(PAGES_ELEMENT_COUNT) = n
     PageStarts = result
     Exit Function
