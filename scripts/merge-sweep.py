@@ -80,7 +80,10 @@ def merge(group, ext, new_page, sources, root, keep):
         if run.returncode == 0:
             status += ", no target written"
         output = (run.stdout + run.stderr).strip().splitlines()
-        result["why"] = "merge failed (%s)%s" % (status, ": " + output[-1] if output else ", no message")
+        # The run's failure message has several lines: its file, its reason, what was kept.
+        failed = [i for i, line in enumerate(output) if line.startswith("合并失败")]
+        message = " / ".join(output[failed[-1]:] if failed else output[-1:])
+        result["why"] = "merge failed (%s)%s" % (status, ": " + message if message else ", no message")
         return result
     got = rendering(target, root)
     if got is None:
