@@ -9,7 +9,7 @@ of every page in the PDF of the result against the pages it came from.
 Finds tobrane-cli through TOBRANE_CLI or the project's build/ folder, and the oracle through
 TOBRANE_ORACLE or ../shared/tools/oracle.py beside the project.
 """
-import argparse, importlib.util, os, random, re, shutil, subprocess, sys, tempfile, threading
+import argparse, importlib.util, os, random, re, shutil, signal, subprocess, sys, tempfile, threading
 from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -72,7 +72,18 @@ def merge(group, ext, new_page, sources, root, keep):
     run = subprocess.run(args, capture_output=True, text=True, timeout=1800)
     result = {"label": label, "new_page": new_page, "ran": run.returncode == 0 and os.path.isfile(target)}
     if not result["ran"]:
-        result["why"] = "merge failed: " + (run.stdout + run.stderr).strip().splitlines()[-1:][0] if (run.stdout + run.stderr).strip() else "merge failed"
+        # Named however it ended: a crash or a kill leaves no message of the run's own.
+        if run.returncode < 0:
+            status = "killed by signal %s" % signal.Signals(-run.returncode).name
+        else:
+            status = "exit status %d" % run.returncode
+        if run.returncode == 0:
+            status += ", no target written"
+        output = (run.stdout + run.stderr).strip().splitlines()
+        # The run's failure message has several lines: its file, its reason, what was kept.
+        failed = [i for i, line in enumerate(output) if line.startswith("合并失败")]
+        message = " / ".join(output[failed[-1]:] if failed else output[-1:])
+        result["why"] = "merge failed (%s)%s" % (status, ": " + message if message else ", no message")
         return result
     got = rendering(target, root)
     if got is None:

@@ -256,6 +256,64 @@ TEST_F(RunMergeLo, MixedFormatsIntoEitherTargetFormat) {
     }
 }
 
+// The server cannot write some documents in its own format (their drawing shapes fail its
+// writer), and a source goes in through such a copy: it goes in through a Word copy instead.
+TEST_F(RunMergeLo, ASourceTheServerCannotStoreInItsOwnFormatIsMergedAllTheSame) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
+    const QStringList sources = {test::CorpusFile(QStringLiteral("poi__stress014.docx")),
+                                 test::CorpusFile(QStringLiteral("poi__stress015.docx"))};
+    for (const char* name : {"shapes.docx", "shapes.doc"}) {
+        for (const bool newPage : {true, false}) {
+            SCOPED_TRACE(testing::Message() << name << ", new page " << newPage);
+            window_ = MergeWindowDouble();
+            const QString target = out_.file(QString::number(newPage) + QString::fromLatin1(name));
+            const RunResult result = Merge(sources, target, newPage);
+            EXPECT_TRUE(result.complete()) << result.failures.join("\n");
+            ExpectTextOf(target, sources);
+        }
+    }
+}
+
+// A .doc source into a .docx target goes through its conversion copy; the cells that the
+// server's .docx writer drops from this file's tables stay.
+TEST_F(RunMergeLo, ADocSourceIntoADocxTargetKeepsItsTableCells) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
+    const QStringList sources = {Gen(kPortraitA),
+                                 test::CorpusFile(QStringLiteral("poi__Bug49933.doc"))};
+    for (const bool newPage : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "new page " << newPage);
+        window_ = MergeWindowDouble();
+        const QString target = out_.file(QString::number(newPage) + QStringLiteral("cells.docx"));
+        ASSERT_TRUE(Merge(sources, target, newPage).complete());
+        ExpectTextOf(target, sources);
+    }
+}
+
+// Cross-references whose bookmark is gone show what Word last wrote there; the merged
+// document shows the same, whether the source comes first or is inserted, and whatever the
+// form of the field.
+TEST_F(RunMergeLo, CrossReferencesWithoutTargetKeepWhatTheyShow) {
+    const QByteArray shown = "<w:r><w:t>Error! Reference source not found.</w:t></w:r>";
+    const QString refs = out_.write(
+        QStringLiteral("refs.docx"),
+        test::MiniDocx("<w:p><w:r><w:t xml:space=\"preserve\">See </w:t></w:r>"
+                       "<w:fldSimple w:instr=\" REF goneMark \\h \">" +
+                       shown +
+                       "</w:fldSimple><w:r><w:t xml:space=\"preserve\"> and </w:t></w:r>"
+                       "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText "
+                       "xml:space=\"preserve\"> REF otherGone \\r \\h </w:instrText></w:r>"
+                       "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+                       shown + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>"));
+    const QStringList sources = {refs, Gen(kPortraitA), refs};
+    for (const char* name : {"refs.docx", "refs.doc"}) {
+        SCOPED_TRACE(name);
+        window_ = MergeWindowDouble();
+        const QString target = out_.file(QStringLiteral("merged-") + QString::fromLatin1(name));
+        ASSERT_TRUE(Merge(sources, target).complete());
+        ExpectTextOf(target, sources);
+    }
+}
+
 TEST_F(RunMergeLo, OneEntryGivesACopyInTheTargetFormat) {
     TOBRANE_SKIP_WITHOUT_CORPUS();
     const QString source = test::CorpusFile(QStringLiteral("wordextractor__test15.docx"));

@@ -1,6 +1,7 @@
 #include "LoCopyPaste.h"
 
 #include "LoErrors.h"
+#include "LoFileForInsert.h"
 #include "LoOpenDocument.h"
 #include "LoTextEdits.h"
 
@@ -544,28 +545,6 @@ std::vector<Reference<css::text::XTextContent>> MarkChangesCut(
 
 }  // namespace
 
-namespace {
-
-// Whether the target a cross-reference names is in the document; one to a caption, a note or
-// the like is taken as found.
-bool TargetFound(OpenDocument& doc, const Reference<css::beans::XPropertySet>& field) {
-    sal_Int16 source = -1;
-    OUString name;
-    field->getPropertyValue("ReferenceFieldSource") >>= source;
-    field->getPropertyValue("SourceName") >>= name;
-    if (source == css::text::ReferenceFieldSource::BOOKMARK) {
-        Reference<css::text::XBookmarksSupplier> marks(doc.model, UNO_QUERY);
-        return marks.is() && marks->getBookmarks()->hasByName(name);
-    }
-    if (source == css::text::ReferenceFieldSource::REFERENCE_MARK) {
-        Reference<css::text::XReferenceMarksSupplier> marks(doc.model, UNO_QUERY);
-        return marks.is() && marks->getReferenceMarks()->hasByName(name);
-    }
-    return true;
-}
-
-}  // namespace
-
 // A cross-reference is worked out again where it is pasted, and one whose target lies in
 // another part becomes "Error: Reference source not found". Before a document is first copied
 // from, the cross-references whose targets it holds become the text they show (its texts read
@@ -576,22 +555,7 @@ void FreezeReferences(OpenDocument& doc) {
         return;
     }
     doc.referencesFrozen = true;
-    Reference<css::text::XTextFieldsSupplier> supplier(doc.model, UNO_QUERY);
-    if (!supplier.is()) {
-        return;
-    }
-    std::vector<Reference<css::text::XTextField>> references;
-    auto fields = supplier->getTextFields()->createEnumeration();
-    while (fields->hasMoreElements()) {
-        Reference<css::text::XTextField> field(fields->nextElement(), UNO_QUERY);
-        Reference<css::lang::XServiceInfo> info(field, UNO_QUERY);
-        if (field.is() && info.is() &&
-            info->supportsService("com.sun.star.text.textfield.GetReference") &&
-            TargetFound(doc, Reference<css::beans::XPropertySet>(field, UNO_QUERY_THROW))) {
-            references.push_back(field);
-        }
-    }
-    for (const auto& field : references) {
+    for (const auto& field : CrossReferences(doc.model, true)) {
         const Reference<css::text::XTextRange> anchor = field->getAnchor();
         anchor->getText()->insertString(anchor, anchor->getString(), true);
     }

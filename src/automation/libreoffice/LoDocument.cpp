@@ -2,6 +2,7 @@
 
 #include "LoCopyPaste.h"
 #include "LoErrors.h"
+#include "LoFileForInsert.h"
 #include "LoInsertFile.h"
 #include "LoLists.h"
 #include "LoPageSetup.h"
@@ -10,6 +11,7 @@
 #include "UnoHelpers.h"
 
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/util/XModifiable.hpp>
 
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -124,7 +126,20 @@ public:
                 ErrorKind::WriteFailed,
                 QStringLiteral("SaveAs %1: the folder cannot be written").arg(path));
         }
+        const QString loadedFrom = Unedited() ? core_->path : QString();
+        core_->workspace.link.Guarded(QStringLiteral("SaveAs %1").arg(path), [&] {
+            if (FreezeTargetlessReferences(core_->model) > 0) {
+                core_->Edited();
+            }
+        });
         Store(QStringLiteral("SaveAs %1").arg(path), path, filter, true);
+        auto& copies = core_->workspace.plainCopies;
+        const QFileInfo saved(path);
+        if (!loadedFrom.isEmpty() && loadedFrom != path && QFileInfo(loadedFrom).isFile()) {
+            copies[path] = {loadedFrom, saved.size(), saved.lastModified()};
+        } else {
+            copies.erase(path);
+        }
         core_->path = path;
         core_->filter = filter;
         core_->readOnly = false;
@@ -228,6 +243,16 @@ public:
     }
 
 private:
+    // Nothing changed since the document was loaded (or last saved).
+    bool Unedited() {
+        bool modified = true;
+        core_->workspace.link.Guarded(QStringLiteral("IsModified"), [&] {
+            Reference<css::util::XModifiable> modifiable(core_->component, UNO_QUERY);
+            modified = !modifiable.is() || modifiable->isModified();
+        });
+        return !modified;
+    }
+
     void Store(const QString& what, const QString& path, const QString& filter, bool saveAs) {
         auto& link = core_->workspace.link;
         const StoreLeftovers leftovers(path, link.ServerPid());

@@ -11,6 +11,9 @@
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/style/XStyle.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/text/ReferenceFieldSource.hpp>
+#include <com/sun/star/text/XBookmarksSupplier.hpp>
+#include <com/sun/star/text/XReferenceMarksSupplier.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
@@ -51,7 +54,70 @@ bool InList(const Reference<css::text::XTextCursor>& at) {
     return false;
 }
 
+// Whether the target a cross-reference names is in the file; one to a caption, a note or the
+// like is taken as found.
+bool TargetHeld(const Reference<css::frame::XModel>& file,
+                const Reference<css::beans::XPropertySet>& field) {
+    sal_Int16 source = -1;
+    OUString name;
+    field->getPropertyValue("ReferenceFieldSource") >>= source;
+    field->getPropertyValue("SourceName") >>= name;
+    if (source == css::text::ReferenceFieldSource::BOOKMARK) {
+        Reference<css::text::XBookmarksSupplier> marks(file, UNO_QUERY);
+        return marks.is() && marks->getBookmarks()->hasByName(name);
+    }
+    if (source == css::text::ReferenceFieldSource::REFERENCE_MARK) {
+        Reference<css::text::XReferenceMarksSupplier> marks(file, UNO_QUERY);
+        return marks.is() && marks->getReferenceMarks()->hasByName(name);
+    }
+    return true;
+}
+
+// Each field becomes the text it shows; one the server will not replace stays. All are read
+// first: an edit makes the server work out the other fields again.
+void AsShownText(const std::vector<Reference<css::text::XTextField>>& fields) {
+    std::vector<OUString> shown;
+    for (const auto& field : fields) {
+        shown.push_back(field->getPresentation(false));
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        try {
+            const auto anchor = fields[i]->getAnchor();
+            anchor->getText()->insertString(anchor, shown[i], true);
+        } catch (const css::uno::RuntimeException&) {
+            // Left as a field.
+        }
+    }
+}
+
 }  // namespace
+
+std::vector<Reference<css::text::XTextField>> CrossReferences(
+    const Reference<css::frame::XModel>& file, bool targetHeld) {
+    std::vector<Reference<css::text::XTextField>> found;
+    Reference<css::text::XTextFieldsSupplier> supplier(file, UNO_QUERY);
+    if (!supplier.is()) {
+        return found;
+    }
+    auto fields = supplier->getTextFields()->createEnumeration();
+    while (fields->hasMoreElements()) {
+        Reference<css::text::XTextField> field(fields->nextElement(), UNO_QUERY);
+        Reference<css::lang::XServiceInfo> info(field, UNO_QUERY);
+        if (field.is() && info.is() &&
+            info->supportsService("com.sun.star.text.textfield.GetReference") &&
+            TargetHeld(file, Reference<css::beans::XPropertySet>(field, UNO_QUERY_THROW)) ==
+                targetHeld) {
+            found.push_back(field);
+        }
+    }
+    return found;
+}
+
+int FreezeTargetlessReferences(const Reference<css::frame::XModel>& file) {
+    const auto targetless = CrossReferences(file, false);
+    AsShownText(targetless);
+    return int(targetless.size());
+}
 
 void GiveStylesOwnNames(const Reference<css::frame::XModel>& document,
                         const Reference<css::frame::XModel>& file) {
@@ -115,15 +181,8 @@ void KeepFieldsAsShown(const Reference<css::frame::XModel>& file) {
     }
     // Written as text: a field, even a fixed one, is worked out again from the document's
     // properties when the saved file is read.
-    for (const auto& field : own) {
-        try {
-            const OUString shown = field->getPresentation(false);
-            const auto anchor = field->getAnchor();
-            anchor->getText()->insertString(anchor, shown, true);
-        } catch (const css::uno::RuntimeException&) {
-            // Left as a field: it shows the document's value.
-        }
-    }
+    AsShownText(own);
+    FreezeTargetlessReferences(file);
 }
 
 void EndWithSpareParagraph(const Reference<css::frame::XModel>& file) {

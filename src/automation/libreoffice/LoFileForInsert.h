@@ -5,6 +5,7 @@
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/text/XTextField.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 
 #include "LoTrackedChanges.h"
@@ -23,6 +24,17 @@ void GiveStylesOwnNames(const css::uno::Reference<css::frame::XModel>& document,
 // Fields that show the file's own properties (author, title, dates, its name) would show the
 // document's once inserted: they become the text they show in the file.
 void KeepFieldsAsShown(const css::uno::Reference<css::frame::XModel>& file);
+
+// The cross-references of `file` whose bookmark or reference mark it holds (one to a caption,
+// a note or the like counts as held), or those whose target it lacks.
+std::vector<css::uno::Reference<css::text::XTextField>> CrossReferences(
+    const css::uno::Reference<css::frame::XModel>& file, bool targetHeld);
+
+// A cross-reference whose bookmark or reference mark is not in the file shows what Word last
+// wrote there ("Error! Reference source not found."); once the saved file is read again the
+// server works it out anew and shows its own text instead. It becomes the text it shows.
+// How many it turned into text.
+int FreezeTargetlessReferences(const css::uno::Reference<css::frame::XModel>& file);
 
 // The server gives the file's last paragraph the formatting of the paragraph it is inserted
 // into (a list item of the document turns the file's last item into one of its own): an empty

@@ -37,8 +37,19 @@ namespace tobrane::automation::libreoffice {
 
 namespace {
 
-// A file the server could not open goes in through the converter's copy of it.
-QString InsertSource(const OpenDocument& doc, const QString& path) {
+// A file the server could not open goes in through the converter's copy of it; a plain
+// conversion of a file (see Workspace::plainCopies) goes in from that file.
+QString InsertSource(const OpenDocument& doc, const QString& file) {
+    QString path = file;
+    const auto plain = doc.workspace.plainCopies.find(path);
+    if (plain != doc.workspace.plainCopies.end()) {
+        const QFileInfo copy(path);
+        const QFileInfo source(plain->second.source);
+        if (copy.size() == plain->second.size && copy.lastModified() == plain->second.modified &&
+            source.isFile()) {
+            path = source.absoluteFilePath();
+        }
+    }
     const auto rescued = doc.workspace.rescuedCopies.find(path);
     return rescued == doc.workspace.rescuedCopies.end() ? path : rescued->second;
 }
@@ -145,22 +156,35 @@ Reference<css::lang::XComponent> LoadWithoutView(OpenDocument& doc, const QStrin
     }
 }
 
-bool StoreCopy(const Reference<css::lang::XComponent>& loaded, const QString& copy) {
+bool StoreCopy(const Reference<css::lang::XComponent>& loaded, const QString& copy,
+               const char* filter) {
     try {
         Reference<css::frame::XStorable>(loaded, UNO_QUERY_THROW)
-            ->storeToURL(FileUrl(copy), Props({Prop("FilterName", Any(OUString(kWriterFilter))),
-                                               Prop("Overwrite", Any(true))}));
+            ->storeToURL(FileUrl(copy),
+                         Props({Prop("FilterName", Any(OUString::createFromAscii(filter))),
+                                Prop("Overwrite", Any(true))}));
     } catch (const css::io::IOException&) {
         return false;
     }
-    return true;
+    return QFileInfo(copy).isFile();
 }
 
-// Loads the file on its own (every question it raises refused) and stores it in the
-// server's own format at `copy`, ready to be inserted; false when it cannot. `changes` gets
-// the file's tracked changes, marked in the copy.
-bool ConvertForInsert(OpenDocument& doc, const QString& file, const QString& copy,
-                      bool& passwordAsked, std::vector<TrackedChange>& changes) {
+// The formats a copy to insert is stored in, best first. The server's own keeps the file's
+// sections; some documents it cannot write in it (some drawing shapes fail its writer): they
+// go in as Word 97, which keeps their text but not their sections. (Its Word 2007 XML copy of
+// such a document crashed the server as it went in.)
+struct CopyFormat {
+    const char* filter;
+    const char* file;
+};
+constexpr CopyFormat kCopyFormats[] = {{kWriterFilter, "insert.odt"},
+                                       {kWord97Filter, "insert.doc"}};
+
+// Loads the file on its own (every question it raises refused) and stores it in `dir`, ready
+// to be inserted: the copy's path, or nothing when it cannot. `changes` gets the file's
+// tracked changes, marked in the copy.
+QString ConvertForInsert(OpenDocument& doc, const QString& file, const QTemporaryDir& dir,
+                         bool& passwordAsked, std::vector<TrackedChange>& changes) {
     rtl::Reference<InteractionHandler> handler(new InteractionHandler);
     Reference<css::lang::XComponent> loaded = LoadHidden(doc, file, true, handler.get());
     passwordAsked = handler->PasswordAsked();
@@ -172,7 +196,7 @@ bool ConvertForInsert(OpenDocument& doc, const QString& file, const QString& cop
         }
     }
     if (!loaded.is()) {
-        return false;
+        return {};
     }
     changes.clear();
     bool tracked = false;
@@ -189,9 +213,17 @@ bool ConvertForInsert(OpenDocument& doc, const QString& file, const QString& cop
     } catch (const css::uno::Exception&) {
         // Not a text document, or no styles to speak of: inserted as it is.
     }
-    bool stored = StoreCopy(loaded, copy);
+    QString copy;
+    const char* filter = nullptr;
+    for (const CopyFormat& format : kCopyFormats) {
+        if (StoreCopy(loaded, dir.filePath(QString::fromLatin1(format.file)), format.filter)) {
+            copy = dir.filePath(QString::fromLatin1(format.file));
+            filter = format.filter;
+            break;
+        }
+    }
     CloseOrDispose(loaded);
-    if (stored && tracked) {
+    if (!copy.isEmpty() && tracked) {
         // A source is read read-only, and its view then rejects no change: the copy is ours.
         rtl::Reference<InteractionHandler> again(new InteractionHandler);
         Reference<css::lang::XComponent> editable = LoadHidden(doc, copy, false, again.get());
@@ -200,7 +232,9 @@ bool ConvertForInsert(OpenDocument& doc, const QString& file, const QString& cop
                 const Reference<css::frame::XModel> model(editable, UNO_QUERY_THROW);
                 changes = MarkTrackedChanges(model);
                 RejectDeletions(model, changes, doc.workspace.link.Context());
-                stored = StoreCopy(editable, copy);
+                if (!StoreCopy(editable, copy, filter)) {
+                    copy.clear();
+                }
             } catch (const css::lang::DisposedException&) {
                 throw;
             } catch (const css::uno::Exception&) {
@@ -210,7 +244,7 @@ bool ConvertForInsert(OpenDocument& doc, const QString& file, const QString& cop
             CloseOrDispose(editable);
         }
     }
-    return stored && QFileInfo(copy).isFile();
+    return copy;
 }
 
 // The spare paragraph that ends the inserted file (EndWithSpareParagraph) took the rest of
@@ -329,10 +363,12 @@ void InsertFile(OpenDocument& doc, int start, int end, const QString& fileName) 
         // styles, breaks and headers), and the strict OOXML one inserts nothing at all.
         // The server's own format keeps all of it: the file goes in through such a copy.
         QTemporaryDir dir;
-        const QString copy = dir.filePath(QStringLiteral("insert.odt"));
         std::vector<TrackedChange> changes;
-        if (!dir.isValid() || !ConvertForInsert(doc, InsertSource(doc, info.absoluteFilePath()),
-                                                copy, passwordAsked, changes)) {
+        const QString copy = dir.isValid()
+                                 ? ConvertForInsert(doc, InsertSource(doc, info.absoluteFilePath()),
+                                                    dir, passwordAsked, changes)
+                                 : QString();
+        if (copy.isEmpty()) {
             failure = QStringLiteral("the file could not be read");
             return;
         }

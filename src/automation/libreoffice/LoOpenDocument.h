@@ -14,6 +14,7 @@
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/text/XTextViewCursor.hpp>
 
+#include <QDateTime>
 #include <QString>
 
 #include <map>
@@ -38,6 +39,16 @@ struct Workspace {
     Clipboard clipboard;
     // Files the server could not load -> the converter's copies that stand in for them.
     std::map<QString, QString> rescuedCopies;
+    // Files saved as they were loaded, nothing edited (a format conversion) -> what they were
+    // loaded from, while they stay as saved. Inserting goes back to that file: the server's
+    // Word 2007 writer loses some of what its readers took in (cells of tables whose rows
+    // have unlike cell boundaries), and the copy would pass that loss on.
+    struct PlainCopy {
+        QString source;
+        qint64 size = 0;
+        QDateTime modified;
+    };
+    std::map<QString, PlainCopy> plainCopies;
     // Where the view cursor of the current document stands, as a position, while nothing
     // has moved it or edited the document since.
     int viewPos = -1;

@@ -141,6 +141,50 @@ TEST(LoInsertFile, InsertFileKeepsTheDocumentProperties) {
               QStringLiteral("textoftarget.docxtextofsource.docxtextofsource.doc"));
 }
 
+// The file inserted at the end of the target, which is saved.
+void AppendFile(const QString& target, const QString& file) {
+    auto merged = App().Documents().Open(target);
+    App().Selection().EndKey(wdStory);
+    merged->Range(App().Selection().Start(), merged->Content()->End())->InsertFile(file);
+    merged->Save();
+    merged->Close();
+}
+
+// A .doc saved as .docx and inserted unchanged goes in from the .doc: the server's .docx writer
+// loses cells of this file's tables (zero-width cells of rows with unlike boundaries).
+TEST(LoInsertFile, AnUnchangedConversionGoesInFromItsSource) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
+    TempTree tmp;
+    const QString source = CorpusFile("poi__Bug49933.doc");
+    const QString copy = tmp.file("converted.docx");
+    auto converted = App().Documents().Open(source, true);
+    converted->SaveAs(copy, wdFormatXMLDocument);
+    converted->Close();
+
+    const QString target = Writer().Para("Target").Save(tmp.file("target.docx"));
+    AppendFile(target, copy);
+    ExpectSameText(BodyText(target), QStringLiteral("Target") + BodyText(source));
+}
+
+// A copy changed after its save-as is no plain conversion any more: it goes in as it is now.
+TEST(LoInsertFile, AConversionChangedSinceGoesInAsItIs) {
+    TempTree tmp;
+    const QString source =
+        Writer().Para("Dropped words").Para("Kept words").Save(tmp.file("source.doc"));
+    const QString copy = tmp.file("converted.docx");
+    auto converted = App().Documents().Open(source, true);
+    converted->SaveAs(copy, wdFormatXMLDocument);
+    converted->Close();
+    auto edited = App().Documents().Open(copy);
+    edited->Range(0, int(QStringLiteral("Dropped words").size()) + 1)->Delete();
+    edited->Save();
+    edited->Close();
+
+    const QString target = Writer().Para("Target").Save(tmp.file("target.docx"));
+    AppendFile(target, copy);
+    EXPECT_EQ(BodyText(target), QStringLiteral("TargetKeptwords"));
+}
+
 // Files of the kinds a merge list takes besides .doc and .docx, each read by the filter of its
 // own kind (a web page by the web filter, which another kind of document reads).
 
@@ -166,11 +210,7 @@ TEST(LoInsertFile, InsertFileReadsPlainTextRtfAndWebPages) {
         file.write(c.content);
         file.close();
 
-        auto doc = App().Documents().Open(target);
-        App().Selection().EndKey(wdStory);
-        doc->Range(App().Selection().Start(), doc->Content()->End())->InsertFile(source);
-        doc->Save();
-        doc->Close();
+        AppendFile(target, source);
         EXPECT_EQ(BodyText(target), QStringLiteral("targettextplainwordssecondline"));
     }
 }
