@@ -103,7 +103,9 @@ LoApplication::LoApplication(std::unique_ptr<LoServer> server)
       rescue_(std::make_unique<RescueConverter>(
           server_->Options().sofficeBinary.isEmpty()
               ? QDir(server_->Options().programDir).filePath(QStringLiteral("soffice.bin"))
-              : server_->Options().sofficeBinary)) {}
+              : server_->Options().sofficeBinary,
+          RescueConverter::Limits{server_->Options().isolateNetwork,
+                                  server_->Options().confineReads, server_->Options().readable})) {}
 
 LoApplication::~LoApplication() {
     Quit();

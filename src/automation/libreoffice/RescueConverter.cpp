@@ -1,12 +1,19 @@
 #include "RescueConverter.h"
 
+#include "ChildIsolation.h"
+#include "ReadConfinement.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <algorithm>
+
+#include <signal.h>
+#include <sys/prctl.h>
 
 namespace tobrane::automation::libreoffice {
 
@@ -19,9 +26,32 @@ QString TargetOf(const QString& source) {
                : QStringLiteral("docx:MS Word 2007 XML");
 }
 
+// A linked picture of a named document is neither read nor fetched when the converter loads
+// or stores it (the server's profile says the same).
+bool WriteProfileSettings(const QString& profile) {
+    if (!QDir().mkpath(profile + QStringLiteral("/user"))) {
+        return false;
+    }
+    QFile file(profile + QStringLiteral("/user/registrymodifications.xcu"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
+    const QByteArray xcu =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+        "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+        "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
+        "<prop oor:name=\"BlockUntrustedRefererLinks\" oor:op=\"fuse\"><value>true</value>"
+        "</prop></item>\n"
+        "</oor:items>\n";
+    return file.write(xcu) == xcu.size();
+}
+
 }  // namespace
 
-RescueConverter::RescueConverter(QString soffice) : soffice_(std::move(soffice)) {}
+RescueConverter::RescueConverter(QString soffice, Limits limits)
+    : soffice_(std::move(soffice)), limits_(std::move(limits)) {}
 
 RescueConverter::~RescueConverter() = default;
 
@@ -38,8 +68,22 @@ std::optional<QString> RescueConverter::Convert(const QString& source,
     // One folder per copy: the converter names its output after the source.
     const QString out = folder_->filePath(QString::number(++count_));
     QDir().mkpath(out);
-    const QString profile =
-        QUrl::fromLocalFile(folder_->filePath(QStringLiteral("profile"))).toString();
+    const QString profileDir = folder_->filePath(QStringLiteral("profile"));
+    if (!QFileInfo::exists(profileDir + QStringLiteral("/user/registrymodifications.xcu")) &&
+        !WriteProfileSettings(profileDir)) {
+        *why = QStringLiteral("no profile for the converter in %1").arg(profileDir);
+        return std::nullopt;
+    }
+    const QString profile = QUrl::fromLocalFile(profileDir).toString();
+    const bool isolateNetwork = limits_.isolateNetwork && NetworkIsolationWorks();
+    const IdMaps maps;
+    std::unique_ptr<ReadConfinement> confinement;
+    if (limits_.confineReads) {
+        QStringList readable = ReadConfinement::SystemPaths(QFileInfo(soffice_).absolutePath());
+        readable << folder_->path() << QDir::tempPath() << QFileInfo(source).absoluteFilePath()
+                 << limits_.readable;
+        confinement = std::make_unique<ReadConfinement>(readable);
+    }
     const QStringList args{
         QStringLiteral("--headless"),        QStringLiteral("--norestore"),
         QStringLiteral("--nolockcheck"),     QStringLiteral("-env:UserInstallation=") + profile,
@@ -56,6 +100,15 @@ std::optional<QString> RescueConverter::Convert(const QString& source,
         p.setArguments(args);
         p.setStandardOutputFile(QProcess::nullDevice());
         p.setStandardErrorFile(QProcess::nullDevice());
+        p.setChildProcessModifier([&] {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (isolateNetwork) {
+                IsolateNetwork(maps);
+            }
+            if (confinement) {
+                confinement->ApplyInChild();
+            }
+        });
         p.start();
         if (left.count() <= 0 || !p.waitForStarted(int(left.count()))) {
             *why = QStringLiteral("the converter did not start: %1").arg(p.errorString());

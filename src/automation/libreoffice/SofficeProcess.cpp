@@ -1,5 +1,6 @@
 #include "SofficeProcess.h"
 
+#include "ChildIsolation.h"
 #include "ReadConfinement.h"
 
 #include <QDir>
@@ -94,64 +95,6 @@ void SweepStaleProfiles() {
             QDir(dir.filePath()).removeRecursively();
         }
     }
-}
-
-bool WriteAll(const char* path, const QByteArray& text) {
-    const int fd = open(path, O_WRONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    const bool written = write(fd, text.constData(), static_cast<size_t>(text.size())) ==
-                         static_cast<ssize_t>(text.size());
-    close(fd);
-    return written;
-}
-
-// The maps that keep a process's own ids inside a user namespace of its own.
-struct IdMaps {
-    uid_t uid = getuid();
-    gid_t gid = getgid();
-    QByteArray uidMap = QByteArray::number(uid) + ' ' + QByteArray::number(uid) + " 1\n";
-    QByteArray gidMap = QByteArray::number(gid) + ' ' + QByteArray::number(gid) + " 1\n";
-};
-
-// In a child, between fork and exec (system calls only). A network namespace of its own,
-// with no interface up, so that nothing a document links to (pictures, objects, fonts on a
-// URL) can be fetched: a connection fails at once instead of waiting on a host. Without the
-// privilege for a network namespace, one inside a user namespace of its own that keeps its
-// ids. True when the process has it with its ids unchanged.
-bool IsolateNetwork(const IdMaps& maps) {
-    if (unshare(CLONE_NEWNET) == 0) {
-        return true;
-    }
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) {
-        return false;
-    }
-    WriteAll("/proc/self/setgroups", "deny");
-    return WriteAll("/proc/self/uid_map", maps.uidMap) &&
-           WriteAll("/proc/self/gid_map", maps.gidMap) && getuid() == maps.uid &&
-           getgid() == maps.gid;
-}
-
-// Whether a child can have a network of its own here, tried once in a child that does nothing
-// else: where a user namespace is allowed but its ids cannot be kept (the server's pipe is
-// named after its uid), soffice must run without one.
-bool NetworkIsolationWorks() {
-    static const bool works = [] {
-        const IdMaps maps;
-        const pid_t pid = fork();
-        if (pid < 0) {
-            return false;
-        }
-        if (pid == 0) {
-            _exit(IsolateNetwork(maps) ? 0 : 1);
-        }
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }();
-    return works;
 }
 
 int DecodeStatus(int status) {

@@ -590,6 +590,27 @@ TEST(LoServerLost, DocumentThatCrashesTheServerOpensThroughAConvertedCopy) {
     EXPECT_EQ(ListTree(tree.path()), QStringList{"crashes.docx"});
 }
 
+// The converter is held as the server is: a document that crashes the server and links a
+// picture to a file still never has that file read.
+TEST(LoServerLost, ConvertedCopyReadsNoLinkedFile) {
+    TempTree elsewhere;
+    const QString picture = elsewhere.write("picture.png", test::TinyPng());
+    TempTree tree;
+    const QString linked = tree.write(
+        "crashes.docx", test::LinkedPicturesDocx({QUrl::fromLocalFile(picture).toString()}));
+    auto options = TestOptions();
+    options.crashOnLoad = QStringLiteral("crashes");
+    OwnServer server(options);
+    ASSERT_NE(server.app, nullptr);
+    test::FileOpenWatch watch(picture);
+    ASSERT_TRUE(watch.watching());
+    auto doc = server.app->Documents().Open(linked, true);
+    doc->Close(false);
+    EXPECT_TRUE(Reaped(server.pid)) << "the copy was not the converter's";
+    EXPECT_EQ(watch.opens(), 0);
+    server.owned->Quit();
+}
+
 TEST(LoServerLost, HungServerTimesOutAndIsKilled) {
     TOBRANE_SKIP_WITHOUT_CORPUS();
     auto options = TestOptions();
