@@ -155,15 +155,16 @@ def merge_group(group, target_ext, new_page, root, keep):
         rc, err = run_cli(args + [g["src"] for g in group], SPLIT_DEADLINE)
         label = "%s%s <- %s" % (target_ext, "" if new_page else " --no-new-page",
                                  " + ".join(g["name"] for g in group))
+        if rc:
+            # A failed merge keeps what it merged so far: its reason, not the shorter text.
+            return {"label": label, "ok": False, "why": "exit %d: %s" % (rc, reason_of(err))}
         if not os.path.isfile(target):
-            return {"label": label, "ok": False, "why": reason_of(err) if rc else "no target written"}
+            return {"label": label, "ok": False, "why": "no target written"}
         got = texts_of([target], os.path.join(work, "conv"), root)[target]["body"]
         exp = "".join(g["body"] for g in group)
         ok = got == exp
         why = "" if ok else ("target unreadable" if got is None else
                              "text differs: %d vs %d chars" % (len(got), len(exp)))
-        if rc and ok:
-            ok, why = False, reason_of(err)
         return {"label": label, "ok": ok, "why": why}
     finally:
         if keep:
