@@ -452,7 +452,7 @@ private:
         }
         QString reason;
         try {
-            reason = PlaceStoredPart(part.path, *name);
+            reason = PlaceStoredPart(part.path, *name, batch_.runFolder);
         } catch (const automation::AutomationError& e) {
             QFile::remove(part.path);
             result_.failures << PartFailure(entry, part.partNumber, part.range,

@@ -23,6 +23,8 @@ struct PoolBatch {
     std::function<NamingOptions(const QString& entry)> naming;
     // A blank copy's path for an entry, different for every call.
     std::function<QString(const QString& entry)> tempPath;
+    // The run's locked folder, where names reserved beside the user's documents are noted.
+    QString runFolder;
 };
 
 // Splits the batch on the pool; failures and a stop go into result as the single-server run

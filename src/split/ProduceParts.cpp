@@ -474,13 +474,13 @@ StoredEnd ProduceStoredParts(automation::ServerSession& session, const QString& 
     return MakeParts(session, entry, tempPath, settings, scope, failures, stopCheck, {}, finish);
 }
 
-QString PlaceStoredPart(const QString& stored, const PartName& name) {
+QString PlaceStoredPart(const QString& stored, const PartName& name, const QString& runFolder) {
     const QString folder = QFileInfo(name.Path()).absolutePath();
     if (QFileInfo(stored).absolutePath() == folder) {
         return PlacePart(stored, name) ? QString() : kNameTooLongReason;
     }
     // The output folder changed during the run: the part is copied over, then placed.
-    const QString moved = ReserveFor(name, {});
+    const QString moved = ReserveFor(name, runFolder);
     QFile from(stored);
     QFile to(moved);
     if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::WriteOnly | QIODevice::Truncate) ||

@@ -113,9 +113,10 @@ StoredEnd ProduceStoredParts(automation::ServerSession& session, const QString& 
                              QStringList& failures, const StopCheck& stopCheck);
 
 // Puts a stored part under its name (or the next free "(k)"): empty when it is in place, the
-// reason when it is not (then the stored file is still there). Throws AutomationError when the
+// reason when it is not (then the stored file is still there). A part stored in another folder
+// is copied over under a name reserved and noted in runFolder. Throws AutomationError when the
 // file cannot be moved.
-QString PlaceStoredPart(const QString& stored, const PartName& name);
+QString PlaceStoredPart(const QString& stored, const PartName& name, const QString& runFolder);
 
 // The lines of failures, as the run reports them.
 QString DocumentFailure(const QString& entry, const QString& reason);

@@ -284,6 +284,7 @@ RunResult RunOnPool(SplitRunWindow& window, automation::ApplicationFactory& fact
                 batch.entries << window.FileAt(i);
             }
             batch.split = accepted.split;
+            batch.runFolder = tempDir.path();
             batch.naming = [&window, &accepted](const QString& entry) {
                 return ReadNaming(window, accepted, entry);
             };
