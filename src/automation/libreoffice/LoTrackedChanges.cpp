@@ -115,6 +115,23 @@ void RejectDeletions(const Reference<css::frame::XModel>& file,
     }
 }
 
+namespace {
+
+// A tracked change of the given type over the range; false where the server refuses it.
+bool MakeRedlineAt(const Reference<css::text::XTextRange>& range, const OUString& type,
+                   const css::uno::Sequence<css::beans::PropertyValue>& info) {
+    try {
+        Reference<css::text::XRedline>(range->getText()->createTextCursorByRange(range),
+                                       UNO_QUERY_THROW)
+            ->makeRedline(type, info);
+        return true;
+    } catch (const css::uno::Exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
 void RestoreTrackedChanges(const Reference<css::frame::XModel>& document,
                            const std::vector<TrackedChange>& changes) {
     if (changes.empty()) {
@@ -127,15 +144,9 @@ void RestoreTrackedChanges(const Reference<css::frame::XModel>& document,
             continue;
         }
         Reference<css::text::XTextContent> mark(bookmarks->getByName(change.mark), UNO_QUERY_THROW);
-        const auto anchor = mark->getAnchor();
-        try {
-            Reference<css::text::XRedline>(anchor->getText()->createTextCursorByRange(anchor),
-                                           UNO_QUERY_THROW)
-                ->makeRedline(change.type, change.info);
-        } catch (const css::uno::Exception&) {
-            // The text stays, as plain text.
-        }
-        anchor->getText()->removeTextContent(mark);
+        // Where it cannot be made, the text stays, as plain text.
+        MakeRedlineAt(mark->getAnchor(), change.type, change.info);
+        mark->getAnchor()->getText()->removeTextContent(mark);
     }
 }
 
@@ -148,14 +159,8 @@ void DeletionsAsInsertions(const Reference<css::frame::XModel>& file,
             continue;
         }
         Reference<css::text::XTextContent> mark(bookmarks->getByName(change.mark), UNO_QUERY_THROW);
-        const auto anchor = mark->getAnchor();
-        try {
-            Reference<css::text::XRedline>(anchor->getText()->createTextCursorByRange(anchor),
-                                           UNO_QUERY_THROW)
-                ->makeRedline("Insert", change.info);
-        } catch (const css::uno::Exception&) {
-            // The deleted text stays deleted, and out of the copy.
-        }
+        // Where it cannot be made, the deleted text stays deleted, and out of the copy.
+        MakeRedlineAt(mark->getAnchor(), "Insert", change.info);
     }
 }
 
