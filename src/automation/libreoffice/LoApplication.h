@@ -29,6 +29,7 @@ public:
     void SetAutomationSecurity(int level) override;
     QString Path() override;
     QString StartupPath() override;
+    QString PrepareInsert(const QString& fileName, const InsertTarget& target, int order) override;
     void Quit() override;
 
     // Documents::Open

@@ -10,6 +10,8 @@
 
 #include "LoTrackedChanges.h"
 
+#include <map>
+#include <set>
 #include <vector>
 
 namespace tobrane::automation::libreoffice {
@@ -19,6 +21,15 @@ namespace tobrane::automation::libreoffice {
 // alike: "Converted1", "WWNum1"). They get names of their own; built-in ones cannot be
 // renamed and stay.
 void GiveStylesOwnNames(const css::uno::Reference<css::frame::XModel>& document,
+                        const css::uno::Reference<css::frame::XModel>& file);
+
+// The names of a document's page styles and list styles, by family ("PageStyles",
+// "NumberingStyles"); with userDefined, only those that are not built in.
+using StyleNames = std::map<rtl::OUString, std::set<rtl::OUString>>;
+StyleNames PageAndListStyleNames(const css::uno::Reference<css::frame::XModel>& model,
+                                 bool userDefined = false);
+// GiveStylesOwnNames against a document's names taken earlier.
+void GiveStylesOwnNames(const StyleNames& document,
                         const css::uno::Reference<css::frame::XModel>& file);
 
 // Fields that show the file's own properties (author, title, dates, its name) would show the

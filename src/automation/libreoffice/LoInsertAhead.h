@@ -1,0 +1,50 @@
+#pragma once
+// Files made ready on one server to be inserted by another server of this process: the copy
+// that InsertFile would make of the file (LoInsertFile.h), made ahead, held here under its
+// path until the other server inserts it or the server that made it ends.
+
+#include "LoFileForInsert.h"
+#include "automation/Word.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tobrane::automation::libreoffice {
+
+struct Workspace;
+
+// The page and list style names of a document when it was taken.
+struct LoInsertTarget : InsertTarget {
+    StyleNames names;
+};
+
+struct PreparedInsert {
+    QString source;  // absolute
+    QString copy;
+    std::vector<TrackedChange> changes;
+    bool passwordAsked = false;
+    StyleNames own;  // the copy's page and list style names that are not built in
+    std::shared_ptr<QTemporaryDir> dir;
+    const void* maker = nullptr;
+
+    // Whether the copy goes into a document with these names as the one InsertFile makes
+    // there would: none of its own names is one of the document's, so InsertFile would rename
+    // nothing of it.
+    bool FitsInto(const StyleNames& document) const;
+};
+
+// The copy of `file` for the document `target` was taken from, as the file at `order` in the
+// run's list, held for TakePrepared under the path returned; empty when the file could not be
+// made ready (InsertFile then does it all). Inside a guarded call of the workspace's server.
+QString PrepareInsert(Workspace& workspace, const void* maker, const QString& file,
+                      const LoInsertTarget& target, int order);
+// The copy held under `copy`, taken out of the store; nothing when none is.
+std::optional<PreparedInsert> TakePrepared(const QString& copy);
+// Removes every copy `maker` made that is still held.
+void DropPrepared(const void* maker);
+
+}  // namespace tobrane::automation::libreoffice
