@@ -32,6 +32,12 @@ bool AheadWork::ClaimForRun(int step) {
     return true;
 }
 
+bool AheadWork::LeftToRun(int step) {
+    const std::lock_guard lock(mutex_);
+    const Step& s = steps_.at(static_cast<std::size_t>(step));
+    return s.state == State::Open && (cancelled_ || s.handedBack > kHandBacks);
+}
+
 std::optional<int> AheadWork::ClaimNextForRun() {
     const std::lock_guard lock(mutex_);
     for (std::size_t i = 0; i < steps_.size(); ++i) {

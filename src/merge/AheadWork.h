@@ -21,6 +21,9 @@ public:
     bool ClaimForHelper(int step);
     // The run's claim: false when the step is claimed or done already.
     bool ClaimForRun(int step);
+    // Whether no helper may claim the step any more: it was handed back too often, or the
+    // helpers were told to stop.
+    bool LeftToRun(int step);
     // The lowest step nobody claimed, claimed for the run.
     std::optional<int> ClaimNextForRun();
     // The claimer's results are written before this.

@@ -10,6 +10,7 @@
 #include "common/PathEncoding.h"
 #include "common/TempFolder.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -46,6 +47,9 @@ const QString kTargetTaken = QStringLiteral("目标文档已存在（合并开�
 const QString kConversionName = QStringLiteral("~quirel_tmp.docx");
 // How often the run looks at the window while it waits for a helper.
 constexpr std::chrono::milliseconds kWindowTick{15};
+// How long the target's server waits for a helper to take a source's copy before it does
+// the source itself.
+constexpr qint64 kHelperGraceMs = 1000;
 
 // What the checks accepted: the target as it was checked, and whether the user agreed to
 // replace the file that stood there.
@@ -642,13 +646,18 @@ void MergeRun::PrepareOnHelper(int index, automation::ServerSession& session) {
 }
 
 QString MergeRun::PreparedFor(int index, const QString& sourcePath) {
-    if (copies_->ClaimForRun(index)) {
-        copies_->Finish(index);  // no helper got to it: done here, by InsertFile
-    } else {
-        while (!copies_->WaitDone(index, kWindowTick)) {
-            window_.ProcessEvents();
-            StopIfAsked(index);
+    // The copies are queued in list order, so a helper that is free takes this one next; one
+    // that no helper took in time (none started, say) is done here, by InsertFile.
+    QElapsedTimer waiting;
+    waiting.start();
+    while (!copies_->WaitDone(index, kWindowTick)) {
+        if ((copies_->LeftToRun(index) || waiting.elapsed() > kHelperGraceMs) &&
+            copies_->ClaimForRun(index)) {
+            copies_->Finish(index);
+            break;
         }
+        window_.ProcessEvents();
+        StopIfAsked(index);
     }
     const QString& copy = prepared_[static_cast<std::size_t>(index)];
     if (!copy.isEmpty()) {
