@@ -202,9 +202,10 @@ public:
     // Not Word's: does here, ahead, the work that Range::InsertFile of another server of the
     // same process would do on `fileName` before it goes into the document `target` was taken
     // from, as the file at `order` in the run's list. Returns the file to hand to that
-    // InsertFile instead (held until it is inserted or this application ends), or an empty
-    // string when there is nothing to do ahead; that InsertFile then does it all itself, as if
-    // nothing had been made ready.
+    // InsertFile instead, held until it is inserted or the last reference to `target` goes
+    // (whatever becomes of this application meanwhile), or an empty string when there is
+    // nothing to do ahead; that InsertFile then does it all itself, as if nothing had been
+    // made ready.
     virtual QString PrepareInsert(const QString& fileName, const automation::InsertTarget& target,
                                   int order) {
         (void)fileName;

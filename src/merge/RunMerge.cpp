@@ -659,11 +659,14 @@ QString MergeRun::PreparedFor(int index, const QString& sourcePath) {
         window_.ProcessEvents();
         StopIfAsked(index);
     }
-    const QString& copy = prepared_[static_cast<std::size_t>(index)];
-    if (!copy.isEmpty()) {
-        return copy;
+    const auto at = static_cast<std::size_t>(index);
+    if (SourcePath(entries_[at]) != sourcePath) {
+        return sourcePath;  // the list changed since: the copy is of another file
     }
-    if (!scannedHere_[static_cast<std::size_t>(index)]) {
+    if (!prepared_[at].isEmpty()) {
+        return prepared_[at];
+    }
+    if (!scannedHere_[at]) {
         // What reading it left on the server that did (a rescued copy) is wanted here.
         source_ = Open(sourcePath, true);
         CloseSource();
@@ -682,6 +685,7 @@ void MergeRun::EndHelpers() {
     }
     helpers_->Close();
     helpers_.reset();
+    insertTarget_.reset();  // and the copies that were made for it and not inserted
 }
 
 QString MergeRun::ConvertToDocx(const QString& sourcePath) {

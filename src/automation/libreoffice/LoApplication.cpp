@@ -321,7 +321,6 @@ void LoApplication::Quit() {
         return;
     }
     quit_ = true;
-    documents_->DropPrepared();
     try {
         if (server_->Usable()) {
             documents_->CloseAll();

@@ -85,12 +85,8 @@ QString LoDocuments::PrepareInsert(const QString& path, const InsertTarget& targ
     QString copy;
     d->workspace.link.Guarded(
         QStringLiteral("PrepareInsert %1").arg(path), d->workspace.link.LoadDeadline(),
-        [&] { copy = libreoffice::PrepareInsert(d->workspace, this, path, *names, order); });
+        [&] { copy = libreoffice::PrepareInsert(d->workspace, path, *names, order); });
     return copy;
-}
-
-void LoDocuments::DropPrepared() {
-    libreoffice::DropPrepared(this);
 }
 
 QString LoDocuments::RescuedCopy(const QString& path) const {

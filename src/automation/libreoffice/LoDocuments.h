@@ -41,10 +41,8 @@ public:
     void AddRescuedCopy(const QString& path, const QString& copy);
     QString RescuedCopy(const QString& path) const;  // empty when there is none
 
-    // Application::PrepareInsert on this server (path: absolute). The copies it holds go in
-    // DropPrepared.
+    // Application::PrepareInsert on this server (path: absolute).
     QString PrepareInsert(const QString& path, const InsertTarget& target, int order);
-    void DropPrepared();
 
 private:
     struct Impl;

@@ -54,11 +54,11 @@ bool PreparedInsert::FitsInto(const StyleNames& document) const {
     return QFileInfo(copy).isFile();
 }
 
-QString PrepareInsert(Workspace& workspace, const void* maker, const QString& file,
-                      const LoInsertTarget& target, int order) {
+QString PrepareInsert(Workspace& workspace, const QString& file, const LoInsertTarget& target,
+                      int order) {
     PreparedInsert prepared;
     prepared.source = QFileInfo(file).absoluteFilePath();
-    prepared.maker = maker;
+    prepared.target = &target;
     prepared.dir = std::make_shared<QTemporaryDir>();
     if (!prepared.dir->isValid()) {
         return {};
@@ -87,12 +87,12 @@ std::optional<PreparedInsert> TakePrepared(const QString& copy) {
     return prepared;
 }
 
-void DropPrepared(const void* maker) {
+LoInsertTarget::~LoInsertTarget() {
     std::vector<PreparedInsert> dropped;  // their folders go outside the lock
     const std::lock_guard lock(StoreMutex());
     auto& store = Store();
     for (auto it = store.begin(); it != store.end();) {
-        if (it->second.maker == maker) {
+        if (it->second.target == this) {
             dropped.push_back(std::move(it->second));
             it = store.erase(it);
         } else {

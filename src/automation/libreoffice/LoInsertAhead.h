@@ -1,7 +1,8 @@
 #pragma once
 // Files made ready on one server to be inserted by another server of this process: the copy
 // that InsertFile would make of the file (LoInsertFile.h), made ahead, held here under its
-// path until the other server inserts it or the server that made it ends.
+// path until the other server inserts it or the run lets go of the target it was made for.
+// A copy outlives the server that made it: a helper lost later takes none of them along.
 
 #include "LoFileForInsert.h"
 #include "automation/Word.h"
@@ -17,8 +18,10 @@ namespace tobrane::automation::libreoffice {
 
 struct Workspace;
 
-// The page and list style names of a document when it was taken.
+// The page and list style names of a document when it was taken. The copies made for it go
+// with it.
 struct LoInsertTarget : InsertTarget {
+    ~LoInsertTarget() override;
     StyleNames names;
 };
 
@@ -29,7 +32,7 @@ struct PreparedInsert {
     bool passwordAsked = false;
     StyleNames own;  // the copy's page and list style names that are not built in
     std::shared_ptr<QTemporaryDir> dir;
-    const void* maker = nullptr;
+    const LoInsertTarget* target = nullptr;  // made for
 
     // Whether the copy goes into a document with these names as the one InsertFile makes
     // there would: none of its own names is one of the document's, so InsertFile would rename
@@ -40,11 +43,9 @@ struct PreparedInsert {
 // The copy of `file` for the document `target` was taken from, as the file at `order` in the
 // run's list, held for TakePrepared under the path returned; empty when the file could not be
 // made ready (InsertFile then does it all). Inside a guarded call of the workspace's server.
-QString PrepareInsert(Workspace& workspace, const void* maker, const QString& file,
-                      const LoInsertTarget& target, int order);
+QString PrepareInsert(Workspace& workspace, const QString& file, const LoInsertTarget& target,
+                      int order);
 // The copy held under `copy`, taken out of the store; nothing when none is.
 std::optional<PreparedInsert> TakePrepared(const QString& copy);
-// Removes every copy `maker` made that is still held.
-void DropPrepared(const void* maker);
 
 }  // namespace tobrane::automation::libreoffice
