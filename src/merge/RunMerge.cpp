@@ -204,6 +204,8 @@ private:
     void PrepareOnPool(int count);
     void PrepareOnHelper(int index, automation::ServerSession& session);
     void SubmitCopy(int index, bool first);
+    // To the helpers; first: ahead of what is queued (a step handed back).
+    void Queue(automation::ServerPool::Job job, bool first);
     // The file to insert for source `index`: the helper's copy, or the source itself when
     // there is none, which this server then reads as it would have without helpers.
     QString PreparedFor(int index, const QString& sourcePath);
@@ -541,11 +543,16 @@ void MergeRun::ScanHere(int index) {
 }
 
 void MergeRun::SubmitScan(int index, bool first) {
-    auto job = [this, index](automation::ServerSession& session) {
-        if (scans_->ClaimForHelper(index)) {
-            ScanOnHelper(index, session);
-        }
-    };
+    Queue(
+        [this, index](automation::ServerSession& session) {
+            if (scans_->ClaimForHelper(index)) {
+                ScanOnHelper(index, session);
+            }
+        },
+        first);
+}
+
+void MergeRun::Queue(automation::ServerPool::Job job, bool first) {
     if (first) {
         helpers_->SubmitFirst(std::move(job));
     } else {
@@ -607,16 +614,13 @@ void MergeRun::PrepareOnPool(int count) {
 }
 
 void MergeRun::SubmitCopy(int index, bool first) {
-    auto job = [this, index](automation::ServerSession& session) {
-        if (copies_->ClaimForHelper(index)) {
-            PrepareOnHelper(index, session);
-        }
-    };
-    if (first) {
-        helpers_->SubmitFirst(std::move(job));
-    } else {
-        helpers_->Submit(std::move(job));
-    }
+    Queue(
+        [this, index](automation::ServerSession& session) {
+            if (copies_->ClaimForHelper(index)) {
+                PrepareOnHelper(index, session);
+            }
+        },
+        first);
 }
 
 // On a helper's thread. Whatever goes wrong here leaves the source to the run's own server,

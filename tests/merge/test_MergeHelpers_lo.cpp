@@ -2,6 +2,7 @@
 // servers give the target exactly what one server gives, list labels and tracked changes
 // included. The program's three servers start once and are lent to every run.
 
+#include "MergeFixtures.h"
 #include "MergeWindowDouble.h"
 #include "automation/libreoffice/LibreOfficeFactory.h"
 #include "merge/RunMerge.h"
@@ -122,36 +123,6 @@ private:
 };
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ServersEnvironment);
-
-// The merge fixtures of tests/data/merge as .docx and .doc, written by the oracle's soffice.
-QString Fixture(const QString& name, const QString& ext) {
-    static const test::TempTree folder;
-    static QHash<QString, QString> made;
-    const QString key = name + ext;
-    if (!made.contains(key)) {
-        const QString source = test::TestDataFile(QStringLiteral("merge/") + name + ".fodt");
-        const QString format = ext == QLatin1String(".doc")
-                                   ? QStringLiteral("doc:MS Word 97")
-                                   : QStringLiteral("docx:MS Word 2007 XML");
-        const QString converted = Oracle().Convert({source}, format, ext).value(source);
-        const QString path = folder.file(key);
-        QFile::copy(converted, path);
-        made.insert(key, QFileInfo(path).isFile() ? path : QString());
-    }
-    return made.value(key);
-}
-
-// The text as rendered, list labels included, a line per paragraph.
-QStringList TextLines(const QString& file) {
-    QStringList lines;
-    for (const QString& line : Render({file}).value(file).rawBody.split(QLatin1Char('\n'))) {
-        const QString trimmed = line.trimmed().remove(QChar(0xfeff));
-        if (!trimmed.isEmpty()) {
-            lines << trimmed;
-        }
-    }
-    return lines;
-}
 
 // Tracked deletions and insertions in the file.
 std::pair<qsizetype, qsizetype> TrackedChanges(const QString& file) {
