@@ -36,6 +36,10 @@ const char* kStyles = R"(<office:automatic-styles>
 <style:style style:name="P" style:family="paragraph"/>
 <style:style style:name="B" style:family="paragraph"><style:paragraph-properties
  fo:break-before="page"/></style:style>
+<style:style style:name="Indented" style:family="paragraph"><style:paragraph-properties
+ fo:margin-top="1cm" fo:margin-bottom="2cm" fo:text-indent="3cm"/></style:style>
+<style:style style:name="Spaced" style:family="paragraph"><style:paragraph-properties
+ fo:margin-top="3cm" fo:margin-bottom="0cm"/></style:style>
 <style:style style:name="ToLandscape" style:family="paragraph" style:master-page-name="Wide"/>
 <style:style style:name="ToPortrait" style:family="paragraph" style:master-page-name="Standard"/>
 <style:style style:name="Row" style:family="table-row"><style:table-row-properties
@@ -383,6 +387,20 @@ QList<Fixture> Fixtures() {
         out.append({"textboxes", 2, true, Document(body)});
     }
     {
+        // The same with drawing shapes that hold text, each alone in an empty paragraph.
+        const auto shape = [](const QString& name, const QString& words) {
+            return QStringLiteral(
+                       "<draw:rect draw:name=\"%1\" text:anchor-type=\"char\" svg:x=\"9cm\" "
+                       "svg:y=\"0.5cm\" svg:width=\"6cm\" svg:height=\"2cm\"><text:p>%2</text:p>"
+                       "</draw:rect>")
+                .arg(name, words);
+        };
+        const QString body =
+            Para("P", shape("First", QStringLiteral("shaped ") + Words(9))) + Page(1, "P") +
+            Para("B", shape("Second", QStringLiteral("drawn ") + Words(10))) + Page(2, "P");
+        out.append({"shapes", 2, true, Document(body)});
+    }
+    {
         // The text opens with an input field: right after a load the view cursor at the start
         // of page 1 stands after it.
         const QString body =
@@ -439,6 +457,28 @@ QList<Fixture> Fixtures() {
                                     LinesCell(QStringLiteral("big colb"), 10));
         body += QStringLiteral("</table:table>") + Para("P", QStringLiteral("After ") + Words(8));
         out.append({"nestedacross", 2, false, Document(body), true});
+    }
+    {
+        // One-line paragraphs with a large spacing above, pages beginning in the flow of the
+        // text: a page that begins with one shows no spacing above it (except page 1), so
+        // page 2 holds one paragraph more than page 1.
+        QString body;
+        for (int i = 0; i < 20; ++i) {
+            body += Para("Spaced",
+                         QStringLiteral("spaced") + Label(i) + QLatin1Char(' ') + Words(i / 7 + 1));
+        }
+        out.append({"spacedtops", 3, true, Document(body)});
+    }
+    {
+        // A paragraph with spacing above and below and a first-line indent runs from page 1
+        // onto page 2: on page 1 it has no room for its spacing below, on page 2 no indent.
+        QString words;
+        for (int i = 0; i < 600; ++i) {
+            words += QStringLiteral("lorem") + Label(i) + QLatin1Char(' ');
+        }
+        const QString body = Page(1, "P") + Para("Indented", words.trimmed()) +
+                             Para("P", QStringLiteral("After ") + Words(2));
+        out.append({"paraacross", 2, true, Document(body)});
     }
     return out;
 }
