@@ -470,13 +470,15 @@ QList<Fixture> Fixtures() {
         out.append({"spacedtops", 3, true, Document(body)});
     }
     {
-        // A paragraph with spacing above and below and a first-line indent runs from page 1
-        // onto page 2: on page 1 it has no room for its spacing below, on page 2 no indent.
-        QString words;
-        for (int i = 0; i < 600; ++i) {
-            words += QStringLiteral("lorem") + Label(i) + QLatin1Char(' ');
+        // A paragraph of lines ended by line breaks, with spacing above and below and a
+        // first-line indent, runs from page 1 onto page 2: page 1 ends with a line break and
+        // has no room for the spacing below, page 2 shows no indent.
+        QStringList lines;
+        for (int i = 0; i < 80; ++i) {
+            lines << QStringLiteral("lorem") + Label(i) + QLatin1Char(' ') + Words(i / 40 + 1);
         }
-        const QString body = Page(1, "P") + Para("Indented", words.trimmed()) +
+        const QString body = Page(1, "P") +
+                             Para("Indented", lines.join(QStringLiteral("<text:line-break/>"))) +
                              Para("P", QStringLiteral("After ") + Words(2));
         out.append({"paraacross", 2, true, Document(body)});
     }

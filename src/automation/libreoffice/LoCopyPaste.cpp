@@ -481,16 +481,32 @@ void FirstParagraphAsOnItsPage(OpenDocument& doc, const Clipboard& clip) {
 }
 
 // A paste that ends inside a paragraph and ends its document: the source's page showed no
-// spacing below that paragraph (it went on), and the server would need room for it.
-void EndAsOnItsPage(OpenDocument& doc, int pasteEnd) {
+// spacing below that paragraph (it went on), and the server would need room for it; a line
+// break the page's last line ended with would add an empty line. Returns where the paste ends.
+int EndAsOnItsPage(OpenDocument& doc, int pasteEnd) {
     const Positions& p = doc.BodyPositions();
     const int index = p.ElementAt(pasteEnd);
     const BodyElement& el = p.Elements()[index];
     if (index != int(p.Elements().size()) - 1 || el.isTable || pasteEnd != el.end() - 1) {
-        return;
+        return pasteEnd;
     }
-    Reference<css::beans::XPropertySet>(el.Paragraph(), UNO_QUERY_THROW)
+    const Reference<css::text::XTextRange> paragraph = el.Paragraph();
+    Reference<css::beans::XPropertySet>(paragraph, UNO_QUERY_THROW)
         ->setPropertyValue("ParaBottomMargin", Any(sal_Int32(0)));
+    QString text = el.ParagraphText();
+    if (!text.endsWith(QChar(11))) {
+        return pasteEnd;
+    }
+    Reference<css::text::XTextCursor> tail =
+        paragraph->getText()->createTextCursorByRange(paragraph->getEnd());
+    tail->goLeft(1, true);
+    if (tail->getString() != "\n") {
+        return pasteEnd;
+    }
+    tail->setString(OUString());
+    text.chop(1);
+    doc.Patched(index, index, text);
+    return pasteEnd - 1;
 }
 
 // A copy that ends where a paragraph begins brings that paragraph's start along, empty, and
@@ -712,7 +728,7 @@ int PasteInto(OpenDocument& doc, int start, int end) {
         DropObjectsOfNextPage(doc, pasteEnd, anchoredBefore);
     }
     if (clip.endsInsideParagraph) {
-        EndAsOnItsPage(doc, pasteEnd);
+        pasteEnd = EndAsOnItsPage(doc, pasteEnd);
     }
     EmptyEndLeavesItsList(doc, pasteEnd);
     ShrinkEmptyEnd(doc, clip, pasteEnd);
