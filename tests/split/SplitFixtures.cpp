@@ -423,6 +423,25 @@ QList<Fixture> Fixtures() {
         out.append(f);
     }
     {
+        // A row that breaks across pages 1 to 4 in the middle of its first cell's one paragraph,
+        // which has spacing above and below and a first-line indent.
+        QString words;
+        for (int i = 0; i < 340; ++i) {
+            words += QStringLiteral("lorem") + Label(i) + QLatin1Char(' ') +
+                     Words(i / 100 + 1).section(QLatin1Char(' '), 0, 1) + QLatin1Char(' ');
+        }
+        const QString cell =
+            QStringLiteral(
+                "<table:table-cell table:style-name=\"Cell\" office:value-type=\"string\">") +
+            Para("Indented", words.trimmed()) + QStringLiteral("</table:table-cell>");
+        QString body = Page(1, "P") + TwoColumns(QStringLiteral("Paragraph"));
+        body += Row("Breaking", cell + LinesCell("short colb", 1));
+        body += QStringLiteral("</table:table>") + Para("P", QStringLiteral("After ") + Words(4));
+        Fixture f{"rowparaacross", 4, true, Document(body)};
+        f.tiling = Tiling::SameCharacters;
+        out.append(f);
+    }
+    {
         // A heading row that repeats on each of the table's 3 pages; rows kept whole.
         QString body = Page(1, "P") + TwoColumns(QStringLiteral("Headed"));
         body += QStringLiteral("<table:table-header-rows>") +
