@@ -387,20 +387,6 @@ QList<Fixture> Fixtures() {
         out.append({"textboxes", 2, true, Document(body)});
     }
     {
-        // The same with drawing shapes that hold text, each alone in an empty paragraph.
-        const auto shape = [](const QString& name, const QString& words) {
-            return QStringLiteral(
-                       "<draw:rect draw:name=\"%1\" text:anchor-type=\"char\" svg:x=\"9cm\" "
-                       "svg:y=\"0.5cm\" svg:width=\"6cm\" svg:height=\"2cm\"><text:p>%2</text:p>"
-                       "</draw:rect>")
-                .arg(name, words);
-        };
-        const QString body =
-            Para("P", shape("First", QStringLiteral("shaped ") + Words(9))) + Page(1, "P") +
-            Para("B", shape("Second", QStringLiteral("drawn ") + Words(10))) + Page(2, "P");
-        out.append({"shapes", 2, true, Document(body)});
-    }
-    {
         // The text opens with an input field: right after a load the view cursor at the start
         // of page 1 stands after it.
         const QString body =

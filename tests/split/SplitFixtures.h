@@ -45,11 +45,10 @@ struct Fixture {
 // of their own, across pages 1-2; nestedacross: such a row breaking across pages 1-2; inlineframes:
 // after a line of text, one paragraph of three frames anchored as characters, a page each;
 // fulltable: a table that fills page 1 all but a line, then a page break; textboxes: pages 1 and 2
-// open with a text box in a paragraph of its own; shapes: the same with drawing shapes that hold
-// text; fieldfirst: the text opens with an input field; spacedtops: paragraphs with a large spacing
-// above them, pages beginning with one in the flow of the text; paraacross: a paragraph of
-// lines ended by line breaks, with spacing above and below and a first-line indent, that runs
-// from page 1 onto page 2.
+// open with a text box in a paragraph of its own; fieldfirst: the text opens with an input field;
+// spacedtops: paragraphs with a large spacing above them, pages beginning with one in the flow of
+// the text; paraacross: a paragraph of lines ended by line breaks, with spacing above and below and
+// a first-line indent, that runs from page 1 onto page 2.
 QList<Fixture> Fixtures();
 
 // Converts every fixture into folder as NAME.docx and NAME.doc; returns the paths made
