@@ -5,7 +5,9 @@ test oracle (LibreOffice's own text and PDF renderings, independent of Tobrane's
   scripts/corpus-sweep.py [-j N] [--group 3] [--groups N] [--keep DIR] FOLDER
 
 Every document is split every 3 pages and every page. Groups of documents that split are merged
-into .docx and .doc, with and without --no-new-page. One line per document, then the totals.
+into .docx and .doc, with and without --no-new-page. One line per document, then the totals; a
+document's line names the parts that differ from their pages ("differ 4-6t(+1)": pages 4-6, its
+text differs, one page more).
 
 Finds tobrane-cli through TOBRANE_CLI or the project's build/ folder, and the oracle through
 TOBRANE_ORACLE or ../shared/tools/oracle.py beside the project.
