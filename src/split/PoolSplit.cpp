@@ -33,6 +33,11 @@ constexpr double kPartSeconds = 0.075;
 constexpr double kPartSecondsPerPage = 0.017;
 // A server that joins gets at least this many parts.
 constexpr int kPartsPerHelper = 3;
+// A document whose blank copy took this long is long enough for idle servers to join it at
+// once, before its pages are walked: loading and walking it takes each of them as long as it
+// takes the first, so waiting for the first walk only delays them. (A 200-page .docx takes
+// about 0.7 s here, a ten-page one 0.05 s.)
+constexpr std::chrono::milliseconds kEarlyJoinAfter{300};
 // How often the parts of a document are handed to another server after every server working
 // on it was lost.
 constexpr int kRetries = 1;
@@ -56,8 +61,9 @@ struct Document {
     std::size_t nextClaim = 0;                // the plan entries before it were claimed
     std::set<std::size_t> returned;           // claimed by a server that was lost
     QString lostReason;
-    QString blank;   // the blank copy of the walk that gave the plan, for the others to open
+    QString blank;   // the blank copy its first server made, for the others to open
     int active = 0;  // servers working on it or queued for it
+    int owners = 0;  // of them, those that make the plan
     int retries = 0;
 
     // The plan entry a server makes next, or nothing: no part left before the failure.
@@ -186,6 +192,9 @@ private:
     void Join(std::size_t index, bool owner, bool first) {
         Document& doc = docs_[index];
         ++doc.active;
+        if (owner) {
+            ++doc.owners;
+        }
         const QString tempPath = batch_.tempPath(doc.entry);
         auto job = [this, index, owner, tempPath](automation::ServerSession& session) {
             Work(index, owner, tempPath, session);
@@ -214,19 +223,39 @@ private:
             changed_.notify_all();
         };
         PartScope scope;
-        // A server that joins a document with a plan opens the blank copy already made.
+        // A server that joins a document opens the blank copy already made.
         QString blank = tempPath;
         {
             const std::lock_guard lock(mutex_);
-            if (doc.plan && QFileInfo::exists(doc.blank)) {
+            if (!doc.blank.isEmpty() && QFileInfo::exists(doc.blank)) {
                 blank = doc.blank;
                 scope.blankMade = true;
             }
         }
         scope.keepBlank = true;
-        scope.planned = [this, index, &doc, tempPath](const SplitPlan& plan,
-                                                      const std::vector<PageBounds>& pages) {
+        const auto began = std::chrono::steady_clock::now();
+        scope.blankReady = [this, index, &doc, tempPath, began] {
             const std::lock_guard lock(mutex_);
+            doc.blank = tempPath;
+            if (!doc.plan && std::chrono::steady_clock::now() - began >= kEarlyJoinAfter) {
+                for (int h = pool_.Spare(); h > 0; --h) {
+                    Join(index, false, true);
+                }
+            }
+        };
+        bool walked = false;
+        scope.planned = [this, index, &doc, &walked, owner](const SplitPlan& plan,
+                                                            const std::vector<PageBounds>& pages) {
+            std::unique_lock lock(mutex_);
+            walked = true;
+            // A server that joined early may walk faster than the first, which has the blank
+            // copy to make too: the first one's walk gives the plan all the same.
+            while (!owner && !doc.plan && doc.owners > 0 && !stop_) {
+                changed_.wait_for(lock, kWindowTick);
+            }
+            if (!doc.plan && (doc.failure || stop_)) {
+                throw WalkDiffers();
+            }
             if (doc.plan) {
                 // Where two walks disagree, the parts stay with the servers of the first.
                 if (*doc.plan != plan || doc.pages != pages) {
@@ -236,7 +265,6 @@ private:
             }
             doc.plan = plan;
             doc.pages = pages;
-            doc.blank = tempPath;
             Share(index);
         };
         scope.claim = [this, &doc]() {
@@ -245,13 +273,24 @@ private:
         };
         QStringList lines;  // the run makes its own from the end
         StoredEnd end;
+        // A server that joined early leaves before its walk once no part is left to claim.
+        const auto stopCheck = [this, &doc, &walked, owner] {
+            if (stop_) {
+                return true;
+            }
+            const std::lock_guard lock(mutex_);
+            return !owner && !walked && doc.plan && !doc.WorkLeft();
+        };
         if (!stop_) {
             end = ProduceStoredParts(session, doc.entry, blank, batch_.split, store, scope, lines,
-                                     [this] { return stop_.load(); });
+                                     stopCheck);
         }
         {
             const std::lock_guard lock(mutex_);
             --doc.active;
+            if (owner) {
+                --doc.owners;
+            }
             if (blank != doc.blank) {
                 QFile::remove(blank);  // a walk that gave no plan, or a plan already there
             }

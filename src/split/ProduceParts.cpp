@@ -302,6 +302,9 @@ DocumentEnd MakeParts(automation::ServerSession& session, const QString& entry,
     try {
         if (!scope.blankMade) {
             MakeBlankCopy(*app, entry, tempPath, blank, stopHere);
+            if (scope.blankReady) {
+                scope.blankReady();
+            }
         }
         stopHere();
         if (session.IsWps()) {

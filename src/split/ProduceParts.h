@@ -75,6 +75,8 @@ struct PartScope {
     // The blank copy is there already (another server made it), or is left for others.
     bool blankMade = false;
     bool keepBlank = false;
+    // Told once this call has made the blank copy, before the source is opened.
+    std::function<void()> blankReady;
 };
 
 // A part stored under a name of its own in its output folder, to be named by the run.

@@ -17,6 +17,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -268,7 +269,9 @@ TEST_F(PoolSplitFake, AStopLeavesOnlyNamedPartsAndNamesTheRest) {
 // One long document on three servers: the two that would wait join it, each checks its own
 // walk against the first and makes some of its parts; the run names them in plan order.
 TEST_F(PoolSplitFake, TheServersShareThePartsOfOneDocument) {
-    const auto run = [](FakeFactory& factory, int servers, bool otherVersion) {
+    // early: the first server's blank copy takes long, as that of a long document does, and
+    // the others join before its walk (which waits here until they have opened the source).
+    const auto run = [](FakeFactory& factory, int servers, bool otherVersion, bool early) {
         TempTree tree;
         const QString source = tree.file("long.docx");
         fake::WriteDocument(source, Pages("Page", 60));
@@ -283,12 +286,35 @@ TEST_F(PoolSplitFake, TheServersShareThePartsOfOneDocument) {
         // version, the helpers walk another document than the first server did (it changes
         // once the first server has read it).
         std::once_flag changed;
+        std::atomic<int> helpersOpened{0};
+        std::atomic<bool> firstWalks{false};
         factory.Config().onCall = [&, source](const fake::Call& call) {
             if (call.name == "Selection.Paste" && call.application == 1) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
-            if (otherVersion && call.name == "Documents.Open" && call.path == source &&
-                call.application > 1) {
+            if (early && call.name == "Document.Save" && call.application == 1) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            }
+            const bool helperOpens =
+                call.name == "Documents.Open" && call.path == source && call.application > 1;
+            if (early && call.name == "Browser.SetTarget" && call.application == 1) {
+                firstWalks = true;
+                for (int i = 0; i < 500 && helpersOpened < servers - 1; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                // Time for the others to finish their walks before this one.
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            if (helperOpens && early && otherVersion) {
+                // The first server has read the source by then.
+                for (int i = 0; i < 500 && !firstWalks; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            }
+            if (helperOpens) {
+                ++helpersOpened;
+            }
+            if (otherVersion && helperOpens) {
                 std::call_once(changed, [&] {
                     DocLayout other = Pages("Page", 60);
                     other.pages[0] = "A longer first page\r\f";
@@ -326,7 +352,7 @@ TEST_F(PoolSplitFake, TheServersShareThePartsOfOneDocument) {
     };
 
     FakeFactory one;
-    const auto expected = run(one, 1, false);
+    const auto expected = run(one, 1, false, false);
     ASSERT_EQ(expected.size(), 61u);
     EXPECT_EQ(expected.at("3(2).docx"), "Page3\r\r");
 
@@ -334,14 +360,18 @@ TEST_F(PoolSplitFake, TheServersShareThePartsOfOneDocument) {
         const char* name;
         std::optional<fake::Fault> fault;
         bool otherVersion;
+        bool early;
         std::set<int> pasting;
     } cases[] = {
-        {"shared", std::nullopt, false, {1, 2, 3}},
+        {"shared", std::nullopt, false, false, {1, 2, 3}},
         {"a server lost at a paste",
          fake::Fault{.call = "Selection.Paste", .kind = ErrorKind::ServerGone, .occurrence = 12},
          false,
+         false,
          {1, 2, 3}},
-        {"the helpers' walks disagree", std::nullopt, true, {1}},
+        {"the helpers' walks disagree", std::nullopt, true, false, {1}},
+        {"joined early", std::nullopt, false, true, {1, 2, 3}},
+        {"joined early, the helpers' walks disagree", std::nullopt, true, true, {1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -349,9 +379,25 @@ TEST_F(PoolSplitFake, TheServersShareThePartsOfOneDocument) {
         if (c.fault) {
             three.Fail(*c.fault);
         }
-        EXPECT_EQ(run(three, 3, c.otherVersion), expected);
+        EXPECT_EQ(run(three, 3, c.otherVersion, c.early), expected);
         EXPECT_EQ(pastesBy(three), c.pasting);
         ExpectCleanEnd(three);
+        if (!c.early) {
+            continue;
+        }
+        // The others opened the source before the first server walked it, and made no blank
+        // copy of their own: they opened the source once, and the first one's copy.
+        std::map<int, int> sourceOpens;
+        bool firstWalked = false;
+        for (const fake::Call& call : three.Log().Calls()) {
+            firstWalked = firstWalked || (call.name == "Browser.Next" && call.application == 1);
+            if (call.name == "Documents.Open" && call.path.endsWith("long.docx")) {
+                ++sourceOpens[call.application];
+                EXPECT_TRUE(call.application == 1 || !firstWalked) << call.application;
+            }
+            EXPECT_FALSE(call.name == "Document.Save" && call.application > 1);
+        }
+        EXPECT_EQ(sourceOpens, (std::map<int, int>{{1, 2}, {2, 1}, {3, 1}}));
     }
 }
 
