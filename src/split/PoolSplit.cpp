@@ -64,6 +64,10 @@ struct Document {
     QString blank;   // the blank copy its first server made, for the others to open
     int active = 0;  // servers working on it or queued for it
     int owners = 0;  // of them, those that make the plan
+    // A server that joined at once makes the blank copy, so that the first one only walks:
+    // queued or working on it (blankStarted: working).
+    bool blankPending = false;
+    bool blankStarted = false;
     int retries = 0;
 
     // The plan entry a server makes next, or nothing: no part left before the failure.
@@ -139,6 +143,10 @@ public:
     }
 
     void Run() {
+        std::vector<std::size_t> queued;  // the documents given a server, in batch order
+        // Held until every server is queued: a document's first server must find the one
+        // that makes its blank copy.
+        std::unique_lock lock(mutex_);
         for (qsizetype i = 0; i < batch_.entries.size(); ++i) {
             const QString& entry = batch_.entries[i];
             if (entry.isEmpty() || !PathIsExact(entry)) {
@@ -148,9 +156,21 @@ public:
             const NamingOptions naming = batch_.naming(entry);
             doc.store.folder = naming.outFolder;
             doc.store.nameCharacters = naming.rule == NameRule::FirstWords ? naming.firstWords : 0;
-            const std::lock_guard lock(mutex_);
             Join(static_cast<std::size_t>(i), true, false);
+            queued.push_back(static_cast<std::size_t>(i));
         }
+        // Servers the batch leaves idle join its first documents at once, in turn: the first
+        // one of each makes the blank copy while the document's first server loads the source,
+        // the next ones walk it beside it.
+        const int spare = queued.empty() ? 0 : pool_.Spare();
+        for (int h = 0; h < spare; ++h) {
+            const std::size_t index = queued[static_cast<std::size_t>(h) % queued.size()];
+            Document& doc = docs_[index];
+            const bool makesBlank = !doc.blankPending;
+            doc.blankPending = true;
+            Join(index, false, false, makesBlank);
+        }
+        lock.unlock();
         const auto count = static_cast<std::size_t>(batch_.entries.size());
         for (std::size_t i = 0; i < count; ++i) {
             const QString& entry = batch_.entries[static_cast<qsizetype>(i)];
@@ -189,15 +209,15 @@ private:
     // the others check their walk against it and share its parts; only the owner's failures
     // before and after the parts are the document's. Under mutex_; also called on a server's
     // thread, so it touches nothing of the window.
-    void Join(std::size_t index, bool owner, bool first) {
+    void Join(std::size_t index, bool owner, bool first, bool makesBlank = false) {
         Document& doc = docs_[index];
         ++doc.active;
         if (owner) {
             ++doc.owners;
         }
         const QString tempPath = batch_.tempPath(doc.entry);
-        auto job = [this, index, owner, tempPath](automation::ServerSession& session) {
-            Work(index, owner, tempPath, session);
+        auto job = [this, index, owner, makesBlank, tempPath](automation::ServerSession& session) {
+            Work(index, owner, makesBlank, tempPath, session);
         };
         if (first) {
             pool_.SubmitFirst(std::move(job));
@@ -206,7 +226,7 @@ private:
         }
     }
 
-    void Work(std::size_t index, bool owner, const QString& tempPath,
+    void Work(std::size_t index, bool owner, bool makesBlank, const QString& tempPath,
               automation::ServerSession& session) {
         Document& doc = docs_[index];
         StoreOptions store;
@@ -223,20 +243,54 @@ private:
             changed_.notify_all();
         };
         PartScope scope;
-        // A server that joins a document opens the blank copy already made.
+        // A server that joins a document opens the blank copy already made, or the one another
+        // server is making; only the server that makes it, or one that finds none, makes one.
         QString blank = tempPath;
+        bool awaitsBlank = false;
         {
             const std::lock_guard lock(mutex_);
             if (!doc.blank.isEmpty() && QFileInfo::exists(doc.blank)) {
                 blank = doc.blank;
                 scope.blankMade = true;
+            } else if (!makesBlank && doc.blankPending) {
+                scope.blankMade = true;
+                awaitsBlank = true;
             }
+            if (makesBlank) {
+                doc.blankStarted = true;
+            }
+        }
+        // Left without a failure of the document's: the walk disagreed with the first, or the
+        // blank copy it waited for was not made (its parts go to the others, or to a server
+        // that makes its own).
+        bool leaves = false;
+        if (awaitsBlank) {
+            scope.awaitBlank = [this, &doc, &leaves] {
+                std::unique_lock lock(mutex_);
+                // Not while the one to make it waits for a server that no other will free.
+                while (doc.blank.isEmpty() && doc.blankPending && !stop_ &&
+                       (doc.blankStarted || pool_.Idle() > 0)) {
+                    changed_.wait_for(lock, kWindowTick);
+                }
+                if (doc.blank.isEmpty()) {
+                    leaves = true;
+                }
+                return doc.blank;
+            };
         }
         scope.keepBlank = true;
         const auto began = std::chrono::steady_clock::now();
-        scope.blankReady = [this, index, &doc, tempPath, began] {
+        bool blankDone = false;
+        scope.blankReady = [this, index, &doc, tempPath, began, makesBlank, &blankDone] {
             const std::lock_guard lock(mutex_);
-            doc.blank = tempPath;
+            blankDone = true;
+            if (doc.blank.isEmpty()) {
+                doc.blank = tempPath;
+            }
+            if (makesBlank) {
+                doc.blankPending = false;
+            }
+            changed_.notify_all();
             if (!doc.plan && std::chrono::steady_clock::now() - began >= kEarlyJoinAfter) {
                 for (int h = pool_.Spare(); h > 0; --h) {
                     Join(index, false, true);
@@ -244,21 +298,23 @@ private:
             }
         };
         bool walked = false;
-        scope.planned = [this, index, &doc, &walked, owner](const SplitPlan& plan,
-                                                            const std::vector<PageBounds>& pages) {
+        scope.planned = [this, index, &doc, &walked, &leaves, owner](
+                            const SplitPlan& plan, const std::vector<PageBounds>& pages) {
             std::unique_lock lock(mutex_);
             walked = true;
-            // A server that joined early may walk faster than the first, which has the blank
-            // copy to make too: the first one's walk gives the plan all the same.
+            // A server that joined early may walk faster than the first: the first one's walk
+            // gives the plan all the same (the document may have changed since it was read).
             while (!owner && !doc.plan && doc.owners > 0 && !stop_) {
                 changed_.wait_for(lock, kWindowTick);
             }
             if (!doc.plan && (doc.failure || stop_)) {
+                leaves = true;
                 throw WalkDiffers();
             }
             if (doc.plan) {
                 // Where two walks disagree, the parts stay with the servers of the first.
                 if (*doc.plan != plan || doc.pages != pages) {
+                    leaves = true;
                     throw WalkDiffers();
                 }
                 return;
@@ -291,10 +347,13 @@ private:
             if (owner) {
                 --doc.owners;
             }
+            if (makesBlank) {
+                doc.blankPending = false;
+            }
             if (blank != doc.blank) {
                 QFile::remove(blank);  // a walk that gave no plan, or a plan already there
             }
-            if (!end.stopped && end.failed) {
+            if (!end.stopped && end.failed && !leaves) {
                 if (end.lost) {
                     // Not necessarily the document's fault: what this server held goes back.
                     if (end.failedAt && !end.partMade) {
@@ -303,10 +362,10 @@ private:
                     doc.lostReason = end.reason;
                 } else if (end.failedAt) {
                     doc.Fail({end.failedAt, end.partMade, end.reason});
-                } else if (owner) {
-                    // Before the parts, or after them (the source would not close): the
-                    // document's, as with one server. A helper that fails there (its walk
-                    // disagreed, say) only leaves.
+                } else if (owner || (makesBlank && !blankDone)) {
+                    // Before the parts (the blank copy included), or after them (the source
+                    // would not close): the document's, as with one server. A helper that
+                    // fails there only leaves.
                     doc.Fail(
                         {doc.plan && end.planned ? std::optional(doc.plan->size()) : std::nullopt,
                          false, end.reason});

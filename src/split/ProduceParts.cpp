@@ -326,6 +326,13 @@ DocumentEnd MakeParts(automation::ServerSession& session, const QString& entry,
             scope.planned(plan, pages);
         }
         last = std::min(scope.last, plan.size());
+        QString blankPath = tempPath;
+        if (scope.awaitBlank) {
+            blankPath = scope.awaitBlank();
+            if (blankPath.isEmpty()) {
+                throw AutomationError(ErrorKind::CallFailed, QStringLiteral("no blank copy"));
+            }
+        }
 
         const auto partCount = static_cast<int>(std::count_if(
             plan.begin(), plan.end(), [](const PageRange& r) { return r.producesPart(); }));
@@ -362,7 +369,7 @@ DocumentEnd MakeParts(automation::ServerSession& session, const QString& entry,
                 orientation = pagesRange->PageSetup()->Orientation();
                 pagesRange->Copy();
             }
-            part = app->Documents().Open(tempPath);
+            part = app->Documents().Open(blankPath);
             app->Selection().Paste();
 
             PartStep step{partNumber, range, orientation, part, savingTo, partMade, failures};

@@ -77,6 +77,9 @@ struct PartScope {
     bool keepBlank = false;
     // Told once this call has made the blank copy, before the source is opened.
     std::function<void()> blankReady;
+    // With blankMade: asked after the plan for the blank copy another server makes (waiting
+    // for it); empty when there is none, and the call ends there.
+    std::function<QString()> awaitBlank;
 };
 
 // A part stored under a name of its own in its output folder, to be named by the run.

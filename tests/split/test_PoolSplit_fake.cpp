@@ -269,9 +269,10 @@ TEST_F(PoolSplitFake, AStopLeavesOnlyNamedPartsAndNamesTheRest) {
 // One long document on three servers: the two that would wait join it, each checks its own
 // walk against the first and makes some of its parts; the run names them in plan order.
 TEST_F(PoolSplitFake, TheServersShareThePartsOfOneDocument) {
-    // early: the first server's blank copy takes long, as that of a long document does, and
-    // the others join before its walk (which waits here until they have opened the source).
-    const auto run = [](FakeFactory& factory, int servers, bool otherVersion, bool early) {
+    // The servers the document leaves idle join it at once; the first server to answer takes
+    // it first (the others answer later here). slowWalk: the first server's walk waits until
+    // the others have opened the source, so that they walk it first.
+    const auto run = [](FakeFactory& factory, int servers, bool otherVersion, bool slowWalk) {
         TempTree tree;
         const QString source = tree.file("long.docx");
         fake::WriteDocument(source, Pages("Page", 60));
@@ -283,38 +284,39 @@ TEST_F(PoolSplitFake, TheServersShareThePartsOfOneDocument) {
         window.outputFolder = OutputFolder::Chosen;
         window.outDir = tree.file("out");
         // The first server is slow enough for the others to take their share. With another
-        // version, the helpers walk another document than the first server did (it changes
+        // version, the others walk another document than the first server did (it changes
         // once the first server has read it).
         std::once_flag changed;
-        std::atomic<int> helpersOpened{0};
-        std::atomic<bool> firstWalks{false};
+        std::mutex mutex;
+        std::set<int> answered;
+        std::atomic<int> othersOpened{0};
         factory.Config().onCall = [&, source](const fake::Call& call) {
+            if (call.application > 1) {
+                bool first = false;
+                {
+                    const std::lock_guard lock(mutex);
+                    first = answered.insert(call.application).second;
+                }
+                if (first) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                }
+            }
             if (call.name == "Selection.Paste" && call.application == 1) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
-            if (early && call.name == "Document.Save" && call.application == 1) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            }
-            const bool helperOpens =
+            const bool otherOpens =
                 call.name == "Documents.Open" && call.path == source && call.application > 1;
-            if (early && call.name == "Browser.SetTarget" && call.application == 1) {
-                firstWalks = true;
-                for (int i = 0; i < 500 && helpersOpened < servers - 1; ++i) {
+            if (slowWalk && call.name == "Browser.SetTarget" && call.application == 1) {
+                // The one that makes the blank copy opens the source twice.
+                for (int i = 0; i < 500 && othersOpened < servers; ++i) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 }
-                // Time for the others to finish their walks before this one.
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
-            if (helperOpens && early && otherVersion) {
-                // The first server has read the source by then.
-                for (int i = 0; i < 500 && !firstWalks; ++i) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                }
+            if (otherOpens) {
+                ++othersOpened;
             }
-            if (helperOpens) {
-                ++helpersOpened;
-            }
-            if (otherVersion && helperOpens) {
+            if (otherVersion && otherOpens) {
                 std::call_once(changed, [&] {
                     DocLayout other = Pages("Page", 60);
                     other.pages[0] = "A longer first page\r\f";
@@ -360,7 +362,7 @@ TEST_F(PoolSplitFake, TheServersShareThePartsOfOneDocument) {
         const char* name;
         std::optional<fake::Fault> fault;
         bool otherVersion;
-        bool early;
+        bool slowWalk;
         std::set<int> pasting;
     } cases[] = {
         {"shared", std::nullopt, false, false, {1, 2, 3}},
@@ -370,8 +372,12 @@ TEST_F(PoolSplitFake, TheServersShareThePartsOfOneDocument) {
          false,
          {1, 2, 3}},
         {"the helpers' walks disagree", std::nullopt, true, false, {1}},
-        {"joined early", std::nullopt, false, true, {1, 2, 3}},
-        {"joined early, the helpers' walks disagree", std::nullopt, true, true, {1}},
+        {"the first walk is the slowest", std::nullopt, false, true, {1, 2, 3}},
+        {"the first walk is the slowest, the helpers' walks disagree",
+         std::nullopt,
+         true,
+         true,
+         {1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -379,25 +385,33 @@ TEST_F(PoolSplitFake, TheServersShareThePartsOfOneDocument) {
         if (c.fault) {
             three.Fail(*c.fault);
         }
-        EXPECT_EQ(run(three, 3, c.otherVersion, c.early), expected);
+        EXPECT_EQ(run(three, 3, c.otherVersion, c.slowWalk), expected);
         EXPECT_EQ(pastesBy(three), c.pasting);
         ExpectCleanEnd(three);
-        if (!c.early) {
+        if (c.fault) {
             continue;
         }
-        // The others opened the source before the first server walked it, and made no blank
-        // copy of their own: they opened the source once, and the first one's copy.
+        // The others opened the source before the first server walked it, and one of them made
+        // the blank copy: the first server opened the source once, and the blank copy was
+        // made once.
         std::map<int, int> sourceOpens;
+        std::set<int> blankSaved;
         bool firstWalked = false;
         for (const fake::Call& call : three.Log().Calls()) {
             firstWalked = firstWalked || (call.name == "Browser.Next" && call.application == 1);
             if (call.name == "Documents.Open" && call.path.endsWith("long.docx")) {
                 ++sourceOpens[call.application];
-                EXPECT_TRUE(call.application == 1 || !firstWalked) << call.application;
+                EXPECT_TRUE(call.application == 1 || !firstWalked || !c.slowWalk)
+                    << call.application;
             }
-            EXPECT_FALSE(call.name == "Document.Save" && call.application > 1);
+            if (call.name == "Document.Save") {
+                blankSaved.insert(call.application);
+            }
         }
-        EXPECT_EQ(sourceOpens, (std::map<int, int>{{1, 2}, {2, 1}, {3, 1}}));
+        EXPECT_EQ(sourceOpens[1], 1);
+        EXPECT_EQ(sourceOpens[2] + sourceOpens[3], 3);
+        EXPECT_EQ(blankSaved.size(), 1u);
+        EXPECT_EQ(blankSaved.count(1), 0u);
     }
 }
 
