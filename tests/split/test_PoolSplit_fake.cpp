@@ -415,5 +415,81 @@ TEST_F(PoolSplitFake, TheServersShareThePartsOfOneDocument) {
     }
 }
 
+// Servers that join a long document other than at the start of the run: one freed by a short
+// document joins as soon as the long one's blank copy is made (that it took long marks a long
+// document), before its walk; and where the server that was to make the blank copy never
+// starts, the document's first server does not wait for it.
+TEST_F(PoolSplitFake, ServersJoinALongDocumentWheneverTheyAreFree) {
+    const auto run = [](FakeFactory& factory, int servers, bool slowBlank) {
+        TempTree tree;
+        const QString shortOne = tree.file("short.docx");
+        const QString longOne = tree.file("long.docx");
+        fake::WriteDocument(shortOne, Pages("Short", 2));
+        fake::WriteDocument(longOne, Pages("Long", 12));
+        SplitWindowDouble window;
+        window.files = slowBlank ? QStringList{shortOne, longOne} : QStringList{longOne};
+        window.pages = "1";
+        window.nameRule = NameRule::RunningNumber;
+        window.outputFolder = OutputFolder::Chosen;
+        window.outDir = tree.file("out");
+        std::mutex mutex;
+        std::map<int, QString> opened;  // by server, the source it opened last
+        int longOwner = 0;
+        std::atomic<bool> joined{false};
+        factory.Config().onCall = [&](const fake::Call& call) {
+            std::unique_lock lock(mutex);
+            if (call.name == "Documents.Open" && call.args.endsWith(",ro")) {
+                opened[call.application] = call.path;
+                if (call.path == longOne && longOwner == 0) {
+                    longOwner = call.application;
+                } else if (call.path == longOne && call.application != longOwner) {
+                    joined = true;
+                }
+            }
+            const bool owner = slowBlank && servers > 1 && call.application == longOwner;
+            lock.unlock();
+            if (owner && call.name == "Document.Save") {
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            }
+            if (owner && call.name == "Browser.SetTarget") {
+                for (int i = 0; i < 500 && !joined; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            }
+        };
+        const RunResult result = RunSplit(window, factory, automation::ServerKind::Word, servers);
+        factory.Config().onCall = {};
+        EXPECT_TRUE(result.complete()) << result.failures.join('\n').toStdString();
+        std::map<QString, QString> files;
+        for (const QString& name : ListTree(tree.file("out"))) {
+            files[name] = fake::ReadDocument(tree.file("out/" + name)).Text();
+        }
+        if (slowBlank && servers > 1) {
+            // Another server opened the long document before its first server walked it.
+            bool walked = false;
+            bool before = false;
+            for (const fake::Call& call : factory.Log().Calls()) {
+                walked = walked || (call.name == "Browser.Next" && call.application == longOwner);
+                before = before || (call.name == "Documents.Open" && call.path == longOne &&
+                                    call.application != longOwner && !walked);
+            }
+            EXPECT_TRUE(before);
+        }
+        return files;
+    };
+    for (const bool slowBlank : {true, false}) {
+        SCOPED_TRACE(slowBlank ? "freed by a short document" : "the other server never starts");
+        FakeFactory one;
+        const auto expected = run(one, 1, slowBlank);
+        EXPECT_EQ(expected.size(), slowBlank ? 14u : 12u);
+        FakeFactory two;
+        if (!slowBlank) {
+            two.FailCreation(2);
+        }
+        EXPECT_EQ(run(two, 2, slowBlank), expected);
+        ExpectCleanEnd(two);
+    }
+}
+
 }  // namespace
 }  // namespace tobrane::split
