@@ -81,11 +81,6 @@ int ServerPool::Spare() {
            static_cast<int>(jobs_.size());
 }
 
-int ServerPool::Idle() {
-    const std::lock_guard lock(mutex_);
-    return serving_ - busy_;
-}
-
 bool ServerPool::Take(Job& job) {
     std::unique_lock lock(mutex_);
     wake_.wait(lock, [this] { return closing_ || !jobs_.empty(); });

@@ -37,9 +37,6 @@ public:
     void Close();
     // Servers that no job holds or waits for now, those that may still be started included.
     int Spare();
-    // Servers running or starting that hold no job now: a job queued is taken without waiting
-    // for one to finish its job.
-    int Idle();
 
 private:
     void Queue(Job job, bool first);

@@ -33,10 +33,10 @@ constexpr double kPartSeconds = 0.075;
 constexpr double kPartSecondsPerPage = 0.017;
 // A server that joins gets at least this many parts.
 constexpr int kPartsPerHelper = 3;
-// A document whose blank copy took this long is long enough for idle servers to join it at
-// once, before its pages are walked: loading and walking it takes each of them as long as it
-// takes the first, so waiting for the first walk only delays them. (A 200-page .docx takes
-// about 0.7 s here, a ten-page one 0.05 s.)
+// A document that took this long to load is long enough for idle servers to join it at once,
+// before its pages are walked: loading and walking it takes each of them about as long as it
+// takes the first, so waiting for the first walk only delays them. (A 200-page .docx loads in
+// about 0.7 s here, a ten-page one in 0.05 s; a document of a few pages keeps one server.)
 constexpr std::chrono::milliseconds kEarlyJoinAfter{300};
 // How often the parts of a document are handed to another server after every server working
 // on it was lost.
@@ -64,10 +64,8 @@ struct Document {
     QString blank;   // the blank copy its first server made, for the others to open
     int active = 0;  // servers working on it or queued for it
     int owners = 0;  // of them, those that make the plan
-    // A server that joined at once makes the blank copy, so that the first one only walks:
-    // queued or working on it (blankStarted: working).
+    // A server is making the blank copy: those that join meanwhile wait for it.
     bool blankPending = false;
-    bool blankStarted = false;
     int retries = 0;
 
     // The plan entry a server makes next, or nothing: no part left before the failure.
@@ -143,10 +141,6 @@ public:
     }
 
     void Run() {
-        std::vector<std::size_t> queued;  // the documents given a server, in batch order
-        // Held until every server is queued: a document's first server must find the one
-        // that makes its blank copy.
-        std::unique_lock lock(mutex_);
         for (qsizetype i = 0; i < batch_.entries.size(); ++i) {
             const QString& entry = batch_.entries[i];
             if (entry.isEmpty() || !PathIsExact(entry)) {
@@ -156,21 +150,9 @@ public:
             const NamingOptions naming = batch_.naming(entry);
             doc.store.folder = naming.outFolder;
             doc.store.nameCharacters = naming.rule == NameRule::FirstWords ? naming.firstWords : 0;
+            const std::lock_guard lock(mutex_);
             Join(static_cast<std::size_t>(i), true, false);
-            queued.push_back(static_cast<std::size_t>(i));
         }
-        // Servers the batch leaves idle join its first documents at once, in turn: the first
-        // one of each makes the blank copy while the document's first server loads the source,
-        // the next ones walk it beside it.
-        const int spare = queued.empty() ? 0 : pool_.Spare();
-        for (int h = 0; h < spare; ++h) {
-            const std::size_t index = queued[static_cast<std::size_t>(h) % queued.size()];
-            Document& doc = docs_[index];
-            const bool makesBlank = !doc.blankPending;
-            doc.blankPending = true;
-            Join(index, false, false, makesBlank);
-        }
-        lock.unlock();
         const auto count = static_cast<std::size_t>(batch_.entries.size());
         for (std::size_t i = 0; i < count; ++i) {
             const QString& entry = batch_.entries[static_cast<qsizetype>(i)];
@@ -209,15 +191,15 @@ private:
     // the others check their walk against it and share its parts; only the owner's failures
     // before and after the parts are the document's. Under mutex_; also called on a server's
     // thread, so it touches nothing of the window.
-    void Join(std::size_t index, bool owner, bool first, bool makesBlank = false) {
+    void Join(std::size_t index, bool owner, bool first) {
         Document& doc = docs_[index];
         ++doc.active;
         if (owner) {
             ++doc.owners;
         }
         const QString tempPath = batch_.tempPath(doc.entry);
-        auto job = [this, index, owner, makesBlank, tempPath](automation::ServerSession& session) {
-            Work(index, owner, makesBlank, tempPath, session);
+        auto job = [this, index, owner, tempPath](automation::ServerSession& session) {
+            Work(index, owner, tempPath, session);
         };
         if (first) {
             pool_.SubmitFirst(std::move(job));
@@ -226,7 +208,7 @@ private:
         }
     }
 
-    void Work(std::size_t index, bool owner, bool makesBlank, const QString& tempPath,
+    void Work(std::size_t index, bool owner, const QString& tempPath,
               automation::ServerSession& session) {
         Document& doc = docs_[index];
         StoreOptions store;
@@ -244,20 +226,21 @@ private:
         };
         PartScope scope;
         // A server that joins a document opens the blank copy already made, or the one another
-        // server is making; only the server that makes it, or one that finds none, makes one.
+        // server is making; only one that finds neither makes one.
         QString blank = tempPath;
         bool awaitsBlank = false;
+        bool makesBlank = false;
         {
             const std::lock_guard lock(mutex_);
             if (!doc.blank.isEmpty() && QFileInfo::exists(doc.blank)) {
                 blank = doc.blank;
                 scope.blankMade = true;
-            } else if (!makesBlank && doc.blankPending) {
+            } else if (doc.blankPending) {
                 scope.blankMade = true;
                 awaitsBlank = true;
-            }
-            if (makesBlank) {
-                doc.blankStarted = true;
+            } else {
+                makesBlank = true;
+                doc.blankPending = true;
             }
         }
         // Left without a failure of the document's: the walk disagreed with the first, or the
@@ -267,9 +250,7 @@ private:
         if (awaitsBlank) {
             scope.awaitBlank = [this, &doc, &leaves] {
                 std::unique_lock lock(mutex_);
-                // Not while the one to make it waits for a server that no other will free.
-                while (doc.blank.isEmpty() && doc.blankPending && !stop_ &&
-                       (doc.blankStarted || pool_.Idle() > 0)) {
+                while (doc.blank.isEmpty() && doc.blankPending && !stop_) {
                     changed_.wait_for(lock, kWindowTick);
                 }
                 if (doc.blank.isEmpty()) {
@@ -280,22 +261,23 @@ private:
         }
         scope.keepBlank = true;
         const auto began = std::chrono::steady_clock::now();
-        bool blankDone = false;
-        scope.blankReady = [this, index, &doc, tempPath, began, makesBlank, &blankDone] {
+        scope.sourceLoaded = [this, index, &doc, began] {
             const std::lock_guard lock(mutex_);
-            blankDone = true;
-            if (doc.blank.isEmpty()) {
-                doc.blank = tempPath;
-            }
-            if (makesBlank) {
-                doc.blankPending = false;
-            }
-            changed_.notify_all();
             if (!doc.plan && std::chrono::steady_clock::now() - began >= kEarlyJoinAfter) {
                 for (int h = pool_.Spare(); h > 0; --h) {
                     Join(index, false, true);
                 }
             }
+        };
+        scope.blankReady = [this, &doc, tempPath] {
+            {
+                const std::lock_guard lock(mutex_);
+                if (doc.blank.isEmpty()) {
+                    doc.blank = tempPath;
+                }
+                doc.blankPending = false;
+            }
+            changed_.notify_all();
         };
         bool walked = false;
         scope.planned = [this, index, &doc, &walked, &leaves, owner](
@@ -362,10 +344,9 @@ private:
                     doc.lostReason = end.reason;
                 } else if (end.failedAt) {
                     doc.Fail({end.failedAt, end.partMade, end.reason});
-                } else if (owner || (makesBlank && !blankDone)) {
-                    // Before the parts (the blank copy included), or after them (the source
-                    // would not close): the document's, as with one server. A helper that
-                    // fails there only leaves.
+                } else if (owner) {
+                    // Before the parts, or after them (the source would not close): the
+                    // document's, as with one server. A helper that fails there only leaves.
                     doc.Fail(
                         {doc.plan && end.planned ? std::optional(doc.plan->size()) : std::nullopt,
                          false, end.reason});

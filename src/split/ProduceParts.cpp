@@ -119,8 +119,11 @@ void ConvertListNumbers(automation::Document& source, const std::function<void()
 // Open until it has been saved and closed: the caller closes it after a failure or a stop.
 void MakeBlankCopy(automation::Application& app, const QString& entry, const QString& tempPath,
                    std::shared_ptr<automation::Document>& source,
-                   const std::function<void()>& stopHere) {
+                   const std::function<void()>& stopHere, const std::function<void()>& loaded) {
     source = app.Documents().Open(entry, true);
+    if (loaded) {
+        loaded();
+    }
     stopHere();
     source->SaveAs(tempPath);
     stopHere();
@@ -301,7 +304,7 @@ DocumentEnd MakeParts(automation::ServerSession& session, const QString& entry,
 
     try {
         if (!scope.blankMade) {
-            MakeBlankCopy(*app, entry, tempPath, blank, stopHere);
+            MakeBlankCopy(*app, entry, tempPath, blank, stopHere, scope.sourceLoaded);
             if (scope.blankReady) {
                 scope.blankReady();
             }

@@ -269,10 +269,10 @@ TEST_F(PoolSplitFake, AStopLeavesOnlyNamedPartsAndNamesTheRest) {
 // One long document on three servers: the two that would wait join it, each checks its own
 // walk against the first and makes some of its parts; the run names them in plan order.
 TEST_F(PoolSplitFake, TheServersShareThePartsOfOneDocument) {
-    // The servers the document leaves idle join it at once; the first server to answer takes
-    // it first (the others answer later here). slowWalk: the first server's walk waits until
-    // the others have opened the source, so that they walk it first.
-    const auto run = [](FakeFactory& factory, int servers, bool otherVersion, bool slowWalk) {
+    // early: the first server's load of the source takes long, as that of a long document
+    // does, and the others join before its walk (which waits until they have opened the
+    // source, unless the source changes under them: then they open it once it has been read).
+    const auto run = [](FakeFactory& factory, int servers, bool otherVersion, bool early) {
         TempTree tree;
         const QString source = tree.file("long.docx");
         fake::WriteDocument(source, Pages("Page", 60));
@@ -287,41 +287,37 @@ TEST_F(PoolSplitFake, TheServersShareThePartsOfOneDocument) {
         // version, the others walk another document than the first server did (it changes
         // once the first server has read it).
         std::once_flag changed;
-        std::mutex mutex;
-        std::set<int> answered;
+        std::once_flag slowLoad;
         std::atomic<int> othersOpened{0};
+        std::atomic<bool> firstWalks{false};
         factory.Config().onCall = [&, source](const fake::Call& call) {
-            if (call.application > 1) {
-                bool first = false;
-                {
-                    const std::lock_guard lock(mutex);
-                    first = answered.insert(call.application).second;
-                }
-                if (first) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                }
-            }
             if (call.name == "Selection.Paste" && call.application == 1) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
-            const bool otherOpens =
-                call.name == "Documents.Open" && call.path == source && call.application > 1;
-            if (slowWalk && call.name == "Browser.SetTarget" && call.application == 1) {
-                // The one that makes the blank copy opens the source twice.
-                for (int i = 0; i < 500 && othersOpened < servers; ++i) {
+            const bool opens = call.name == "Documents.Open" && call.path == source;
+            if (early && opens && call.application == 1) {
+                std::call_once(slowLoad,
+                               [] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); });
+            }
+            if (early && call.name == "Browser.SetTarget" && call.application == 1) {
+                firstWalks = true;
+                for (int i = 0; i < 500 && !otherVersion && othersOpened < servers - 1; ++i) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
-            if (otherOpens) {
+            if (opens && call.application > 1) {
+                for (int i = 0; i < 500 && early && otherVersion && !firstWalks; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
                 ++othersOpened;
-            }
-            if (otherVersion && otherOpens) {
-                std::call_once(changed, [&] {
-                    DocLayout other = Pages("Page", 60);
-                    other.pages[0] = "A longer first page\r\f";
-                    fake::WriteDocument(source, other);
-                });
+                if (otherVersion) {
+                    std::call_once(changed, [&] {
+                        DocLayout other = Pages("Page", 60);
+                        other.pages[0] = "A longer first page\r\f";
+                        fake::WriteDocument(source, other);
+                    });
+                }
             }
         };
         const RunResult result = RunSplit(window, factory, automation::ServerKind::Word, servers);
@@ -362,7 +358,7 @@ TEST_F(PoolSplitFake, TheServersShareThePartsOfOneDocument) {
         const char* name;
         std::optional<fake::Fault> fault;
         bool otherVersion;
-        bool slowWalk;
+        bool early;
         std::set<int> pasting;
     } cases[] = {
         {"shared", std::nullopt, false, false, {1, 2, 3}},
@@ -372,12 +368,8 @@ TEST_F(PoolSplitFake, TheServersShareThePartsOfOneDocument) {
          false,
          {1, 2, 3}},
         {"the helpers' walks disagree", std::nullopt, true, false, {1}},
-        {"the first walk is the slowest", std::nullopt, false, true, {1, 2, 3}},
-        {"the first walk is the slowest, the helpers' walks disagree",
-         std::nullopt,
-         true,
-         true,
-         {1}},
+        {"joined early", std::nullopt, false, true, {1, 2, 3}},
+        {"joined early, the helpers' walks disagree", std::nullopt, true, true, {1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -385,15 +377,14 @@ TEST_F(PoolSplitFake, TheServersShareThePartsOfOneDocument) {
         if (c.fault) {
             three.Fail(*c.fault);
         }
-        EXPECT_EQ(run(three, 3, c.otherVersion, c.slowWalk), expected);
+        EXPECT_EQ(run(three, 3, c.otherVersion, c.early), expected);
         EXPECT_EQ(pastesBy(three), c.pasting);
         ExpectCleanEnd(three);
         if (c.fault) {
             continue;
         }
-        // The others opened the source before the first server walked it, and one of them made
-        // the blank copy: the first server opened the source once, and the blank copy was
-        // made once.
+        // Early, the others opened the source before the first server walked it; they made no
+        // blank copy of their own, but opened the first one's.
         std::map<int, int> sourceOpens;
         std::set<int> blankSaved;
         bool firstWalked = false;
@@ -401,24 +392,21 @@ TEST_F(PoolSplitFake, TheServersShareThePartsOfOneDocument) {
             firstWalked = firstWalked || (call.name == "Browser.Next" && call.application == 1);
             if (call.name == "Documents.Open" && call.path.endsWith("long.docx")) {
                 ++sourceOpens[call.application];
-                EXPECT_TRUE(call.application == 1 || !firstWalked || !c.slowWalk)
+                EXPECT_TRUE(call.application == 1 || !firstWalked || !c.early || c.otherVersion)
                     << call.application;
             }
             if (call.name == "Document.Save") {
                 blankSaved.insert(call.application);
             }
         }
-        EXPECT_EQ(sourceOpens[1], 1);
-        EXPECT_EQ(sourceOpens[2] + sourceOpens[3], 3);
-        EXPECT_EQ(blankSaved.size(), 1u);
-        EXPECT_EQ(blankSaved.count(1), 0u);
+        EXPECT_EQ(sourceOpens, (std::map<int, int>{{1, 2}, {2, 1}, {3, 1}}));
+        EXPECT_EQ(blankSaved, std::set<int>{1});
     }
 }
 
-// Servers that join a long document other than at the start of the run: one freed by a short
-// document joins as soon as the long one's blank copy is made (that it took long marks a long
-// document), before its walk; and where the server that was to make the blank copy never
-// starts, the document's first server does not wait for it.
+// A server freed by a short document joins a long one as soon as its first load shows it is
+// long, before its walk; where the server that would join cannot start, the document is split
+// on the first one all the same.
 TEST_F(PoolSplitFake, ServersJoinALongDocumentWheneverTheyAreFree) {
     const auto run = [](FakeFactory& factory, int servers, bool slowBlank) {
         TempTree tree;
@@ -432,26 +420,28 @@ TEST_F(PoolSplitFake, ServersJoinALongDocumentWheneverTheyAreFree) {
         window.nameRule = NameRule::RunningNumber;
         window.outputFolder = OutputFolder::Chosen;
         window.outDir = tree.file("out");
+        // The long document's first load takes long; where another server is free to join,
+        // the first walk waits for it to open the source.
         std::mutex mutex;
-        std::map<int, QString> opened;  // by server, the source it opened last
         int longOwner = 0;
         std::atomic<bool> joined{false};
         factory.Config().onCall = [&](const fake::Call& call) {
             std::unique_lock lock(mutex);
-            if (call.name == "Documents.Open" && call.args.endsWith(",ro")) {
-                opened[call.application] = call.path;
-                if (call.path == longOne && longOwner == 0) {
+            bool firstLoad = false;
+            if (call.name == "Documents.Open" && call.path == longOne) {
+                if (longOwner == 0) {
                     longOwner = call.application;
-                } else if (call.path == longOne && call.application != longOwner) {
+                    firstLoad = true;
+                } else if (call.application != longOwner) {
                     joined = true;
                 }
             }
-            const bool owner = slowBlank && servers > 1 && call.application == longOwner;
+            const bool owner = call.application == longOwner;
             lock.unlock();
-            if (owner && call.name == "Document.Save") {
+            if (firstLoad) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(400));
             }
-            if (owner && call.name == "Browser.SetTarget") {
+            if (owner && slowBlank && servers > 1 && call.name == "Browser.SetTarget") {
                 for (int i = 0; i < 500 && !joined; ++i) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 }
