@@ -362,7 +362,8 @@ void InsertFile(OpenDocument& doc, int start, int end, const QString& fileName) 
         // Inserting, the server's Word filters drop the file's own sections (their page
         // styles, breaks and headers), and the strict OOXML one inserts nothing at all.
         // The server's own format keeps all of it: the file goes in through such a copy.
-        QTemporaryDir dir;
+        // In the server's own folder: it may read no other temporary folder.
+        QTemporaryDir dir(doc.workspace.link.ScratchTemplate(QStringLiteral("tobrane-insert-")));
         std::vector<TrackedChange> changes;
         const QString copy = dir.isValid()
                                  ? ConvertForInsert(doc, InsertSource(doc, info.absoluteFilePath()),

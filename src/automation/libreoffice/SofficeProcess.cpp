@@ -170,7 +170,7 @@ bool SofficeProcess::Spawn(QString* error) {
 
     // soffice keeps its own temporary files (lu*.tmp) in TMPDIR; inside the profile they go
     // with it, also when soffice is killed.
-    const QString childTemp = QDir(profile_->path()).filePath(QStringLiteral("tmp"));
+    const QString childTemp = ScratchFolder();
     QDir().mkpath(childTemp);
     const QByteArray childTempBytes = QFile::encodeName(childTemp);
     std::vector<QByteArray> envStore;
@@ -197,7 +197,8 @@ bool SofficeProcess::Spawn(QString* error) {
     std::unique_ptr<ReadConfinement> confinement;
     if (confineReads_) {
         QStringList readable = ReadConfinement::SystemPaths(QFileInfo(binary_).absolutePath());
-        readable << profile_->path() << QDir::tempPath() << readable_;
+        // Not the whole temporary folder: other users leave files there that anyone may read.
+        readable << profile_->path() << readable_;
         confinement = std::make_unique<ReadConfinement>(readable);
     }
     readsConfined_ = confinement && confinement->valid();
@@ -248,6 +249,10 @@ pid_t SofficeProcess::Pid() const {
 
 QString SofficeProcess::ProfilePath() const {
     return profile_ ? profile_->path() : QString();
+}
+
+QString SofficeProcess::ScratchFolder() const {
+    return profile_ ? QDir(profile_->path()).filePath(QStringLiteral("tmp")) : QString();
 }
 
 std::optional<int> SofficeProcess::ReapLocked(bool block) {
