@@ -68,8 +68,7 @@ MoveResult ByPlaceholder(const QString& from, const QString& to, int& err) {
 
 }  // namespace move_detail
 
-MoveResult MoveNoReplace(const QString& from, const QString& to, QString* error,
-                         int* errorNumber) {
+MoveResult MoveNoReplace(const QString& from, const QString& to, QString* error, int* errorNumber) {
     int err = 0;
     MoveResult result = move_detail::ByRenameNoReplace(from, to, err);
     if (result == MoveResult::Failed && Unsupported(err)) {

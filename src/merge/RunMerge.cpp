@@ -169,7 +169,9 @@ public:
     const QString& TargetPath() const { return targetPath_; }
     // The run's own folder, where the server keeps its copy of the target and the conversion
     // copies (empty when it could not be made).
-    QString RunFolder() const { return tempDir_ && tempDir_->isValid() ? tempDir_->path() : QString(); }
+    QString RunFolder() const {
+        return tempDir_ && tempDir_->isValid() ? tempDir_->path() : QString();
+    }
 
 private:
     void Steps();
@@ -373,8 +375,8 @@ void MergeRun::PlaceTarget(bool mustBeNew) {
     QString error;
     reservedTarget_ = CopyBeside(serverTarget_, targetPath_, &error);
     if (reservedTarget_.isEmpty()) {
-        throw AutomationError(ErrorKind::WriteFailed, QStringLiteral("cannot write beside %1: %2")
-                                                          .arg(targetPath_, error));
+        throw AutomationError(ErrorKind::WriteFailed,
+                              QStringLiteral("cannot write beside %1: %2").arg(targetPath_, error));
     }
     // Noted in the run's folder: a run killed before the target is in place leaves nothing.
     NoteReserved(tempDir_->path(), reservedTarget_);
