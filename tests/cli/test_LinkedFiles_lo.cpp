@@ -30,6 +30,7 @@ TEST(LinkedFilesLo, SplitAndMergeNeverOpenTheLinkedFile) {
     ASSERT_TRUE(watch.watching());
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("TOBRANE_LO_READABLE"));  // this program's temporary folder
     // The temporary folder is one the picture is not in.
     const QString temp = tree.mkdir(QStringLiteral("tmp"));
     env.insert(QStringLiteral("TMP"), temp);
@@ -85,6 +86,7 @@ TEST(LinkedFilesLo, NoFileBesideTheSourcesOrTheResultsIsOpened) {
     ASSERT_TRUE(watchOut.watching() && watchBeside.watching());
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("TOBRANE_LO_READABLE"));  // this program's temporary folder
     const QString temp = tree.mkdir(QStringLiteral("tmp"));
     env.insert(QStringLiteral("TMP"), temp);
     env.insert(QStringLiteral("TMPDIR"), temp);
