@@ -381,6 +381,10 @@ void MergeRun::PlaceTarget(bool mustBeNew) {
     // Noted in the run's folder: a run killed before the target is in place leaves nothing.
     NoteReserved(tempDir_->path(), reservedTarget_);
     if (!mustBeNew) {
+        // A file the user agreed to replace keeps who may read and write it.
+        if (QFileInfo::exists(targetPath_)) {
+            QFile::setPermissions(reservedTarget_, QFile::permissions(targetPath_));
+        }
         if (std::rename(QFile::encodeName(reservedTarget_).constData(),
                         QFile::encodeName(targetPath_).constData()) != 0) {
             throw AutomationError(ErrorKind::WriteFailed,

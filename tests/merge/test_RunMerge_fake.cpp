@@ -328,6 +328,32 @@ TEST_F(RunMergeFake, ATargetMadeMeanwhileIsNeverReplaced) {
     ExpectCleanEnd();
 }
 
+// The server stores the target in the run's folder; the run puts every store over the file the
+// user agreed to replace, which keeps its permissions and holds every source merged so far
+// after each one.
+TEST_F(RunMergeFake, AReplacedTargetKeepsItsPermissionsAndEveryStoreIsInPlace) {
+    const QString a = Source(QStringLiteral("a.docx"));
+    const QString b = Source(QStringLiteral("b.docx"));
+    const QString c = Source(QStringLiteral("c.docx"));
+    const QString target = Source(QStringLiteral("t.docx"));
+    const auto permissions =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(target, permissions));
+    const auto kept = QFile::permissions(target);
+    QStringList onDisk;  // what the target held as each source was inserted
+    factory_.Config().onCall = [&](const fake::Call& call) {
+        if (call.name == QLatin1String("Range.InsertFile")) {
+            onDisk << SourcesIn(fake::ReadDocument(target).Text()).join(' ');
+        }
+    };
+    ASSERT_TRUE(Merge({a, b, c}, target).complete());
+    EXPECT_EQ(onDisk, (QStringList{"a.docx", "a.docx b.docx"}));
+    EXPECT_EQ(SourcesIn(TargetText()), (QStringList{"a.docx", "b.docx", "c.docx"}));
+    EXPECT_EQ(QFile::permissions(target), kept);
+    EXPECT_EQ(test::ListTree(tree_.path()), (QStringList{"a.docx", "b.docx", "c.docx", "t.docx"}));
+    ExpectCleanEnd();
+}
+
 TEST_F(RunMergeFake, PlaceholderEntriesAreResolved) {
     const QString a = Source(QStringLiteral("a.docx"));
     const QString named = Source(QStringLiteral("b中文.docx"));

@@ -1,5 +1,6 @@
 #include "RescueConverter.h"
 
+#include "AutomountCover.h"
 #include "ChildIsolation.h"
 #include "ReadConfinement.h"
 
@@ -77,6 +78,7 @@ std::optional<QString> RescueConverter::Convert(const QString& source,
     const QString profile = QUrl::fromLocalFile(profileDir).toString();
     const bool isolateNetwork = limits_.isolateNetwork && NetworkIsolationWorks();
     const IdMaps maps;
+    const AutomountCover automounts;
     std::unique_ptr<ReadConfinement> confinement;
     if (limits_.confineReads) {
         QStringList readable = ReadConfinement::SystemPaths(QFileInfo(soffice_).absolutePath());
@@ -112,6 +114,7 @@ std::optional<QString> RescueConverter::Convert(const QString& source,
             if (isolateNetwork) {
                 IsolateNetwork(maps);
             }
+            automounts.ApplyInChild();
             if (confinement) {
                 confinement->ApplyInChild();
             }

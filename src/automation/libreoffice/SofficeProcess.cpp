@@ -1,5 +1,6 @@
 #include "SofficeProcess.h"
 
+#include "AutomountCover.h"
 #include "ChildIsolation.h"
 #include "OfficePipes.h"
 #include "ReadConfinement.h"
@@ -199,6 +200,7 @@ bool SofficeProcess::Spawn(QString* error) {
         confinement = std::make_unique<ReadConfinement>(readable);
     }
     readsConfined_ = confinement && confinement->valid();
+    const AutomountCover automounts;
 
     std::lock_guard lock(mutex_);
     const pid_t pid = fork();
@@ -216,6 +218,7 @@ bool SofficeProcess::Spawn(QString* error) {
         if (isolateNetwork) {
             IsolateNetwork(maps);
         }
+        automounts.ApplyInChild();
         if (confinement) {
             confinement->ApplyInChild();
         }
