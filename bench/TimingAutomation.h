@@ -316,9 +316,9 @@ public:
     void SetAutomationSecurity(int l) override { a_->SetAutomationSecurity(l); }
     QString Path() override { return a_->Path(); }
     QString StartupPath() override { return a_->StartupPath(); }
-    QString PrepareInsert(const QString& f, const automation::InsertTarget& target,
-                          int order) override {
-        return a_->PrepareInsert(f, target, order);
+    QString PrepareInsert(const QString& f, const automation::InsertTarget& target, int order,
+                          const QString& folder) override {
+        return a_->PrepareInsert(f, target, order, folder);
     }
     void Quit() override { a_->Quit(); }
 

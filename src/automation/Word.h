@@ -201,16 +201,18 @@ public:
     virtual QString StartupPath() = 0;
     // Not Word's: does here, ahead, the work that Range::InsertFile of another server of the
     // same process would do on `fileName` before it goes into the document `target` was taken
-    // from, as the file at `order` in the run's list. Returns the file to hand to that
+    // from, as the file at `order` in the run's list, in `folder` (one that every server of the
+    // run may read and write). Returns the file to hand to that
     // InsertFile instead, held until it is inserted or the last reference to `target` goes
     // (whatever becomes of this application meanwhile), or an empty string when there is
     // nothing to do ahead; that InsertFile then does it all itself, as if nothing had been
     // made ready.
     virtual QString PrepareInsert(const QString& fileName, const automation::InsertTarget& target,
-                                  int order) {
+                                  int order, const QString& folder) {
         (void)fileName;
         (void)target;
         (void)order;
+        (void)folder;
         return {};
     }
     // Ends the server. Documents still open are closed without saving. Safe to call on a server

@@ -68,7 +68,7 @@ MoveResult ByPlaceholder(const QString& from, const QString& to, int& err) {
 
 }  // namespace move_detail
 
-MoveResult MoveNoReplace(const QString& from, const QString& to, QString* error) {
+MoveResult MoveNoReplace(const QString& from, const QString& to, QString* error, int* errorNumber) {
     int err = 0;
     MoveResult result = move_detail::ByRenameNoReplace(from, to, err);
     if (result == MoveResult::Failed && Unsupported(err)) {
@@ -79,6 +79,9 @@ MoveResult MoveNoReplace(const QString& from, const QString& to, QString* error)
     }
     if (result == MoveResult::Failed && error != nullptr) {
         *error = Reason(err);
+    }
+    if (result == MoveResult::Failed && errorNumber != nullptr) {
+        *errorNumber = err;
     }
     return result;
 }
@@ -114,6 +117,90 @@ QString ReserveBeside(const QString& path, QString* error) {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return CreateUniqueFile(info.path(), QStringLiteral(".~tobrane-"),
                             dot < 0 ? QString() : name.mid(dot), error);
+}
+
+namespace {
+
+QString ReservedName(const QString& to) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const QFileInfo info(to);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    QString reserved = info.path() + QStringLiteral("/.~tobrane-");
+    for (int i = 0; i < 8; ++i) {
+        reserved += QLatin1Char(
+            kLetters[QRandomGenerator::system()->bounded(static_cast<int>(sizeof kLetters) - 1)]);
+    }
+    return reserved + (dot < 0 ? QString() : name.mid(dot));
+}
+
+// Copies the bytes of one open file into another; 0, or the error's number.
+int CopyBytes(int in, int out) {
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n == 0) {
+            return 0;
+        }
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno != EINTR) {
+                return errno;
+            }
+            done += w > 0 ? w : 0;
+        }
+    }
+}
+
+}  // namespace
+
+QString CopyBeside(const QString& from, const QString& to, QString* error) {
+    int err = EEXIST;
+    for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+        const QString link = ReservedName(to);
+        if (::link(Native(from).constData(), Native(link).constData()) == 0) {
+            return link;
+        }
+        err = errno;
+    }
+    if (err != EXDEV && !Unsupported(err) && err != EMLINK) {
+        if (error != nullptr) {
+            *error = Reason(err);
+        }
+        return {};
+    }
+    const QString copy = ReserveBeside(to, error);
+    if (copy.isEmpty()) {
+        return {};
+    }
+    err = 0;
+    const int in = ::open(Native(from).constData(), O_RDONLY | O_CLOEXEC);
+    const int out = in < 0 ? -1 : ::open(Native(copy).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (in < 0 || out < 0) {
+        err = errno;
+    } else {
+        err = CopyBytes(in, out);
+    }
+    if (in >= 0) {
+        ::close(in);
+    }
+    if (out >= 0 && ::close(out) != 0 && err == 0) {
+        err = errno;  // a full disk may show only here
+    }
+    if (err != 0) {
+        ::unlink(Native(copy).constData());
+        if (error != nullptr) {
+            *error = Reason(err);
+        }
+        return {};
+    }
+    return copy;
 }
 
 }  // namespace tobrane

@@ -14,8 +14,10 @@ enum class MoveResult {
 };
 
 // Moves a file to another name in the same folder (or at least the same file system), never
-// replacing anything at `to`. error, when given, receives the system's reason on Failed.
-MoveResult MoveNoReplace(const QString& from, const QString& to, QString* error = nullptr);
+// replacing anything at `to`. error, when given, receives the system's reason on Failed, and
+// errorNumber its number (EXDEV: the two are on different file systems).
+MoveResult MoveNoReplace(const QString& from, const QString& to, QString* error = nullptr,
+                         int* errorNumber = nullptr);
 
 // Creates an empty file of a new, unpredictable name in folder ("<prefix>XXXXXXXX<suffix>",
 // created exclusively, mode 0666 less the umask); its path, or empty (error set) when the
@@ -26,6 +28,13 @@ QString CreateUniqueFile(const QString& folder, const QString& prefix, const QSt
 // An empty file of a new, unpredictable name beside path (".~tobrane-XXXXXXXX" and the
 // extension of path's file name), for a file to be stored in before it moves to path.
 QString ReserveBeside(const QString& path, QString* error = nullptr);
+
+// A copy of a finished file under a new reserved name beside `to` (as ReserveBeside names it),
+// for it to be moved to `to` from there: a second link to the same file where both are on one
+// file system (nothing is copied; `from` must then be replaced, never written over, by whoever
+// writes it next, as every store of ours does), else a copy. Its path, or empty (error set)
+// when it could not be made (nothing is left then).
+QString CopyBeside(const QString& from, const QString& to, QString* error = nullptr);
 
 // The ways MoveNoReplace can take, in its order of preference, each alone for the tests: the
 // kernel's no-replace rename; a hard link then the old name removed; an empty file created

@@ -15,7 +15,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -171,13 +174,20 @@ public:
           kind_(server),
           session_(factory, server),
           accepted_(std::move(accepted)),
-          servers_(server == automation::ServerKind::Wps ? 1 : servers) {}
+          servers_(server == automation::ServerKind::Wps ? 1 : servers) {
+        tempDir_.emplace();
+    }
 
     std::optional<Failure> Execute();
     // Stopped on request: the first entry not merged (every entry when no target was written).
     std::optional<int> StoppedAt() const { return stoppedAt_; }
     bool TargetWritten() const { return targetWritten_; }
     const QString& TargetPath() const { return targetPath_; }
+    // The run's own folder, where the server keeps its copy of the target and the conversion
+    // copies (empty when it could not be made).
+    QString RunFolder() const {
+        return tempDir_ && tempDir_->isValid() ? tempDir_->path() : QString();
+    }
 
 private:
     void Steps();
@@ -188,7 +198,8 @@ private:
     void CloseSource();
     QString Source(const QString& entry);
     void CreateTarget();
-    void StoreNewTarget(const QString& targetText);
+    void StoreTarget(const QString& targetText, bool replace);
+    void PlaceTarget(bool mustBeNew);
     void AppendSource(int index, const SourcePage& page);
     QString ConvertToDocx(const QString& sourcePath);
     void CloseAllUnsaved();
@@ -227,6 +238,7 @@ private:
     std::unique_ptr<AheadWork> copies_;
     std::shared_ptr<const automation::InsertTarget> insertTarget_;
     std::vector<QString> prepared_;
+    QString aheadFolder_;  // where the helpers put the copies: every server of the run reads it
     std::optional<RunTempDir> tempDir_;
     std::shared_ptr<automation::Document> target_;
     std::shared_ptr<automation::Document> source_;  // a source open for reading
@@ -234,7 +246,10 @@ private:
     QString targetExt_;
     QString targetPath_;
     QString tempPath_;
-    QString reservedTarget_;  // the first store of a new target, before it has its name
+    QString reservedTarget_;  // a store of the target on its way to the target's name
+    // The file the server stores the target in, in the run's folder (empty for a bare name,
+    // which the server places itself): the run puts it in place after every store.
+    QString serverTarget_;
     bool targetWritten_ = false;
     bool selectionElsewhere_ = false;  // another document was opened since the target
     std::optional<int> stoppedAt_;
@@ -378,12 +393,12 @@ void MergeRun::CreateTarget() {
     targetExt_ = MdlPublic::GetFileExt(targetText);
     current_ = targetText;
     const bool replace = accepted_.overwrite && targetText == accepted_.target;
-    if (!replace && QFileInfo(targetText).isAbsolute()) {
-        StoreNewTarget(targetText);
+    if (QFileInfo(targetText).isAbsolute()) {
         targetPath_ = targetText;
+        StoreTarget(targetText, replace);
         return;
     }
-    // The file the user agreed to replace, or a bare name the server places itself.
+    // A bare name the server places itself.
     target_->SaveAs(targetText, TargetFormat(targetExt_));
     targetWritten_ = true;
     if (!targetText.contains(MdlPublic::PathSeparator())) {
@@ -396,27 +411,50 @@ void MergeRun::CreateTarget() {
     target_.reset();
 }
 
-// A target that was not there at the check is stored under a reserved name beside it and
-// then moved to its name only while nothing has it: a file made there since (by another merge,
-// another program, or a name changed during the run) is never replaced.
-void MergeRun::StoreNewTarget(const QString& targetText) {
-    QString error;
-    reservedTarget_ = ReserveBeside(targetText, &error);
-    if (reservedTarget_.isEmpty()) {
-        throw AutomationError(ErrorKind::WriteFailed,
-                              QStringLiteral("cannot write beside %1: %2").arg(targetText, error));
+// The server stores the target in the run's folder (the only one it may read beside the
+// sources: it reads what is beside a file it stores, and a picture may link to a file there),
+// and the run puts each store in place.
+void MergeRun::StoreTarget(const QString& targetText, bool replace) {
+    if (RunFolder().isEmpty()) {
+        throw StepFailed{kNoTempReason + QStringLiteral("：") + GetTempFolder()};
     }
-    // Noted in the run's folder: a run killed before the target is in place leaves nothing.
-    if (!tempDir_) {
-        tempDir_.emplace();
-    }
-    if (tempDir_->isValid()) {
-        NoteReserved(tempDir_->path(), reservedTarget_);
-    }
-    target_->SaveAs(reservedTarget_, TargetFormat(targetExt_));
+    serverTarget_ = tempDir_->filePath(QFileInfo(targetText).fileName());
+    target_->SaveAs(serverTarget_, TargetFormat(targetExt_));
     target_->Close();
     target_.reset();
-    switch (MoveNoReplace(reservedTarget_, targetText, &error)) {
+    PlaceTarget(!replace);
+}
+
+// Puts the server's store of the target under the target's name: copied beside it under a
+// reserved name (a link where one file system holds both), then renamed over it in one step,
+// so that the file there always holds every source merged so far. A target that was not
+// there at the check is moved to its name only while nothing has it: a file made there since
+// (by another merge, another program) is never replaced.
+void MergeRun::PlaceTarget(bool mustBeNew) {
+    QString error;
+    reservedTarget_ = CopyBeside(serverTarget_, targetPath_, &error);
+    if (reservedTarget_.isEmpty()) {
+        throw AutomationError(ErrorKind::WriteFailed,
+                              QStringLiteral("cannot write beside %1: %2").arg(targetPath_, error));
+    }
+    // Noted in the run's folder: a run killed before the target is in place leaves nothing.
+    NoteReserved(tempDir_->path(), reservedTarget_);
+    if (!mustBeNew) {
+        // A file the user agreed to replace keeps who may read and write it.
+        if (QFileInfo::exists(targetPath_)) {
+            QFile::setPermissions(reservedTarget_, QFile::permissions(targetPath_));
+        }
+        if (std::rename(QFile::encodeName(reservedTarget_).constData(),
+                        QFile::encodeName(targetPath_).constData()) != 0) {
+            throw AutomationError(ErrorKind::WriteFailed,
+                                  QStringLiteral("cannot move to %1: %2")
+                                      .arg(targetPath_, QString::fromLocal8Bit(strerror(errno))));
+        }
+        reservedTarget_.clear();
+        targetWritten_ = true;
+        return;
+    }
+    switch (MoveNoReplace(reservedTarget_, targetPath_, &error)) {
         case MoveResult::Moved:
             reservedTarget_.clear();
             targetWritten_ = true;
@@ -425,7 +463,7 @@ void MergeRun::StoreNewTarget(const QString& targetText) {
             throw StepFailed{kTargetTaken};
         case MoveResult::Failed:
             throw AutomationError(ErrorKind::WriteFailed,
-                                  QStringLiteral("cannot move to %1: %2").arg(targetText, error));
+                                  QStringLiteral("cannot move to %1: %2").arg(targetPath_, error));
     }
 }
 
@@ -470,14 +508,19 @@ void MergeRun::AppendSource(int index, const SourcePage& page) {
 
     current_ = targetPath_;
     target_->Save();
+    if (!serverTarget_.isEmpty()) {
+        PlaceTarget(false);
+    }
     RemoveIfThere(tempPath_);
     tempPath_.clear();
 }
 
 void MergeRun::OpenTargetToEdit() {
-    targetPath_ = window_.UnitedFileText();
+    if (serverTarget_.isEmpty()) {
+        targetPath_ = window_.UnitedFileText();
+    }
     current_ = targetPath_;
-    target_ = Open(targetPath_, false);
+    target_ = Open(serverTarget_.isEmpty() ? targetPath_ : serverTarget_, false);
     selectionElsewhere_ = false;
 }
 
@@ -600,6 +643,10 @@ void MergeRun::ScanOnHelper(int index, automation::ServerSession& session) {
 void MergeRun::PrepareOnPool(int count) {
     OpenTargetToEdit();
     insertTarget_ = target_->InsertTarget();
+    aheadFolder_ = RunFolder();
+    if (aheadFolder_.isEmpty()) {
+        insertTarget_.reset();  // nowhere every server of the run may read
+    }
     prepared_.assign(static_cast<std::size_t>(count), QString());
     copies_ = std::make_unique<AheadWork>(count);
     for (int i = 0; i < count; ++i) {
@@ -633,7 +680,8 @@ void MergeRun::PrepareOnHelper(int index, automation::ServerSession& session) {
         if (app == nullptr) {
             lost = true;
         } else {
-            prepared_[at] = app->PrepareInsert(SourcePath(entries_[at]), *insertTarget_, index);
+            prepared_[at] =
+                app->PrepareInsert(SourcePath(entries_[at]), *insertTarget_, index, aheadFolder_);
         }
     } catch (const AutomationError& e) {
         lost = e.serverLost();
@@ -751,10 +799,14 @@ QString FailureText(const Failure& failure, const MergeRun& run) {
     return text;
 }
 
-// What the server may read: the sources, the target's folder (it makes its own temporary
-// files beside a file it stores) and the temporary folder of the conversion copies.
-QStringList RunFiles(MergeRunWindow& window, const Accepted& accepted) {
-    QStringList files = {GetTempFolder(), QFileInfo(accepted.target).absolutePath()};
+// What the server may read: the sources (the files, not their folders: a picture may link to
+// a file beside one) and the run's folder, where it stores the target and the conversion
+// copies. A bare target name is placed by the server itself: its folder too.
+QStringList RunFiles(MergeRunWindow& window, const QString& target, const QString& runFolder) {
+    QStringList files = {runFolder};
+    if (!QFileInfo(target).isAbsolute()) {
+        files << QFileInfo(target).absolutePath();
+    }
     for (int i = 0; i < window.FileCount(); ++i) {
         files << SourcePath(window.FileAt(i));
     }
@@ -779,9 +831,10 @@ RunResult RunMerge(MergeRunWindow& window, automation::ApplicationFactory& facto
             window.KeepPainting();
         }
     });
-    const automation::ScopedRunFiles runFiles(factory, RunFiles(window, *accepted));
+    const QString target = accepted->target;
     MergeRun run(window, factory, server, std::move(*accepted),
                  std::clamp(servers, 1, automation::kMaxServers));
+    const automation::ScopedRunFiles runFiles(factory, RunFiles(window, target, run.RunFolder()));
     const std::optional<Failure> failure = run.Execute();
     if (const std::optional<int> stoppedAt = run.StoppedAt()) {
         window.Messages().Show(StoppedText(window, *stoppedAt, run, result), MsgIcon::Exclamation);

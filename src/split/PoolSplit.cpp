@@ -148,7 +148,9 @@ public:
             }
             Document& doc = docs_[static_cast<std::size_t>(i)];
             const NamingOptions naming = batch_.naming(entry);
-            doc.store.folder = naming.outFolder;
+            // Stored in the run's folder, the only one the servers may read beside the
+            // sources; the run puts each part in place (PlaceStoredPart).
+            doc.store.folder = batch_.runFolder + QLatin1Char('/');
             doc.store.nameCharacters = naming.rule == NameRule::FirstWords ? naming.firstWords : 0;
             const std::lock_guard lock(mutex_);
             Join(static_cast<std::size_t>(i), true, false);

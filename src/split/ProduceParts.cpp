@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <utility>
 
@@ -143,37 +144,27 @@ void MakeBlankCopy(automation::Application& app, const QString& entry, const QSt
     source.reset();
 }
 
-// An empty file of an unpredictable name in the part's folder, for the part to be stored in;
-// noted in the run's folder (when given), so that a run killed before the part is in place
-// leaves nothing.
-QString ReserveFor(const PartName& name, const QString& runFolder) {
-    QString error;
-    const QString reserved = ReserveBeside(name.Path(), &error);
-    if (reserved.isEmpty()) {
-        throw AutomationError(ErrorKind::WriteFailed,
-                              QStringLiteral("cannot write beside %1: %2").arg(name.Path(), error));
-    }
-    if (!runFolder.isEmpty()) {
-        NoteReserved(runFolder, reserved);
-    }
-    return reserved;
-}
+enum class Placed { Yes, NameTooLong, OtherFileSystem };
 
 // Moves the stored part to its name, or to the next free "(k)" when the name was taken since
-// it was named; false when the next free one is too long.
-bool PlacePart(const QString& stored, PartName name) {
+// it was named; NameTooLong when the next free one is too long.
+Placed PlacePart(const QString& stored, PartName name) {
     for (;;) {
         if (PartPathTooLong(name.Path())) {
-            return false;
+            return Placed::NameTooLong;
         }
         QString error;
-        switch (MoveNoReplace(stored, name.Path(), &error)) {
+        int err = 0;
+        switch (MoveNoReplace(stored, name.Path(), &error, &err)) {
             case MoveResult::Moved:
-                return true;
+                return Placed::Yes;
             case MoveResult::Taken:
                 name = name.Next();
                 break;
             case MoveResult::Failed:
+                if (err == EXDEV) {
+                    return Placed::OtherFileSystem;
+                }
                 throw AutomationError(
                     ErrorKind::WriteFailed,
                     QStringLiteral("cannot move the part to %1: %2").arg(name.Path(), error));
@@ -435,18 +426,25 @@ bool ProduceParts(automation::ServerSession& session, const QString& entry, cons
             return;
         }
         Tidy(*step.part, step.orientation);
-        // Stored under a name of its own first, then put in place: another run, window or
-        // program may take the part's name meanwhile, and nothing of theirs is replaced.
-        step.savingTo = ReserveFor(*name, QFileInfo(tempPath).path());
+        // Stored in the run's folder first (the only one the server may read beside the
+        // sources), then put in place: another run, window or program may take the part's name
+        // meanwhile, and nothing of theirs is replaced.
+        const QString runFolder = QFileInfo(tempPath).path();
+        QString error;
+        step.savingTo = ReserveBeside(runFolder + QStringLiteral("/part") + name->ext, &error);
+        if (step.savingTo.isEmpty()) {
+            throw AutomationError(ErrorKind::WriteFailed,
+                                  QStringLiteral("cannot write in %1: %2").arg(runFolder, error));
+        }
         step.part->SaveAs(step.savingTo);
-        const bool placed = PlacePart(step.savingTo, *name);
-        step.made = placed;
+        const QString reason = PlaceStoredPart(step.savingTo, *name, runFolder);
+        step.made = reason.isEmpty();
         step.part->Close();
         step.part.reset();
-        if (!placed) {
+        if (!reason.isEmpty()) {
             QFile::remove(step.savingTo);
             step.savingTo.clear();
-            step.failures << PartFailure(entry, step.partNumber, step.range, kNameTooLongReason);
+            step.failures << PartFailure(entry, step.partNumber, step.range, reason);
             return;
         }
         step.savingTo.clear();
@@ -488,25 +486,33 @@ StoredEnd ProduceStoredParts(automation::ServerSession& session, const QString& 
 }
 
 QString PlaceStoredPart(const QString& stored, const PartName& name, const QString& runFolder) {
-    const QString folder = QFileInfo(name.Path()).absolutePath();
-    if (QFileInfo(stored).absolutePath() == folder) {
-        return PlacePart(stored, name) ? QString() : kNameTooLongReason;
+    switch (PlacePart(stored, name)) {
+        case Placed::Yes:
+            return QString();
+        case Placed::NameTooLong:
+            return kNameTooLongReason;
+        case Placed::OtherFileSystem:
+            break;
     }
-    // The output folder changed during the run: the part is copied over, then placed.
-    const QString moved = ReserveFor(name, runFolder);
-    QFile from(stored);
-    QFile to(moved);
-    if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        to.write(from.readAll()) != from.size() || !to.flush()) {
-        to.close();
-        QFile::remove(moved);
-        throw AutomationError(ErrorKind::WriteFailed,
-                              QStringLiteral("cannot copy the part to %1").arg(name.Path()));
+    // The run's folder is on another file system: the part is copied beside its name under a
+    // reserved one (noted, so that a run killed now leaves nothing), then placed.
+    QString error;
+    const QString copy = CopyBeside(stored, name.Path(), &error);
+    if (copy.isEmpty()) {
+        throw AutomationError(
+            ErrorKind::WriteFailed,
+            QStringLiteral("cannot copy the part to %1: %2").arg(name.Path(), error));
     }
-    to.close();
-    from.close();
-    if (!PlacePart(moved, name)) {
-        QFile::remove(moved);
+    NoteReserved(runFolder, copy);
+    Placed placed = Placed::OtherFileSystem;
+    try {
+        placed = PlacePart(copy, name);
+    } catch (...) {
+        QFile::remove(copy);
+        throw;
+    }
+    if (placed != Placed::Yes) {
+        QFile::remove(copy);
         return kNameTooLongReason;
     }
     QFile::remove(stored);

@@ -226,18 +226,13 @@ private:
     SplitRunWindow& window_;
 };
 
-// What the server may read: the sources, the folders it stores parts in (it makes its own
-// temporary files beside a file it stores) and the temporary folder of the blank copies.
-QStringList RunFiles(SplitRunWindow& window, const Accepted& accepted) {
-    QStringList files = {GetTempFolder()};
-    if (!accepted.outFolder.isEmpty()) {
-        files << accepted.outFolder;
-    }
+// What the server may read: the sources (the files, not their folders: a picture may link to
+// a file beside one) and the run's folder, where it keeps the blank copies and stores the
+// parts before the run puts them in place.
+QStringList RunFiles(SplitRunWindow& window, const RunTempDir& tempDir) {
+    QStringList files = {tempDir.path()};
     for (int i = 0; i < window.FileCount(); ++i) {
         files << window.FileAt(i);
-        if (accepted.outFolder.isEmpty()) {
-            files << QFileInfo(window.FileAt(i)).absolutePath();
-        }
     }
     return files;
 }
@@ -272,7 +267,7 @@ RunResult RunOnPool(SplitRunWindow& window, automation::ApplicationFactory& fact
                     automation::ServerKind server, int servers, const Accepted& accepted,
                     RunResult result) {
     const RunTempDir tempDir;
-    const automation::ScopedRunFiles runFiles(factory, RunFiles(window, accepted));
+    const automation::ScopedRunFiles runFiles(factory, RunFiles(window, tempDir));
     {
         const RunningState running(window);
         if (!tempDir.isValid()) {
@@ -324,7 +319,7 @@ RunResult RunSplit(SplitRunWindow& window, automation::ApplicationFactory& facto
 
     const RunTempDir tempDir;
     const automation::ScopedWhileStarting painting(factory, [&window] { window.KeepPainting(); });
-    const automation::ScopedRunFiles runFiles(factory, RunFiles(window, *accepted));
+    const automation::ScopedRunFiles runFiles(factory, RunFiles(window, tempDir));
     automation::ServerSession session(factory, server);
     {
         const RunningState running(window);

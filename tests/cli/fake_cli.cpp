@@ -1,7 +1,8 @@
 // tobrane-cli's commands over the in-memory backend, for tests that run several processes at
 // once. TOBRANE_FAKE_STORE_DELAY_MS makes every store of a document take that long;
-// TOBRANE_FAKE_KILL_AT_RESERVED_STORE=1 kills the process as it stores a document under a
-// reserved name (".~tobrane-..."), as a kill between the reservation and the move would.
+// TOBRANE_FAKE_KILL_AT_STORE=1 kills the process as it stores a part or a merge target (not a
+// blank or conversion copy, whose names begin with "~"), before the run could move it into
+// place.
 
 #include "cli/CliSupport.h"
 #include "cli/MergeCommand.h"
@@ -29,13 +30,13 @@ int main(int argc, char** argv) {
     const QString command = args.takeFirst();
     fake::FakeFactory factory;
     const int delay = qEnvironmentVariableIntValue("TOBRANE_FAKE_STORE_DELAY_MS");
-    const bool killAtReserved =
-        qEnvironmentVariable("TOBRANE_FAKE_KILL_AT_RESERVED_STORE") == QLatin1String("1");
-    factory.Config().onCall = [delay, killAtReserved](const fake::Call& call) {
+    const bool killAtStore =
+        qEnvironmentVariable("TOBRANE_FAKE_KILL_AT_STORE") == QLatin1String("1");
+    factory.Config().onCall = [delay, killAtStore](const fake::Call& call) {
         if (call.name != QLatin1String("Document.SaveAs")) {
             return;
         }
-        if (killAtReserved && QFileInfo(call.path).fileName().startsWith(".~tobrane-")) {
+        if (killAtStore && !QFileInfo(call.path).fileName().startsWith('~')) {
             raise(SIGKILL);
         }
         if (delay > 0) {

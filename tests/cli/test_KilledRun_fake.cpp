@@ -1,5 +1,6 @@
-// A split or merge process killed after it reserved a name beside the user's documents, before
-// the file was moved there: the next run removes what it left there, and only that.
+// A split or merge process killed as the server stores a part or the target, before the run
+// could move it into place: nothing is left beside the user's documents (the server stores in
+// the run's folder), and the next run removes that folder, and only what was the killed run's.
 
 #include "fake/DocLayout.h"
 #include "support/TempTree.h"
@@ -31,7 +32,7 @@ TEST(KilledRun, TheNextRunRemovesTheNameItReserved) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TMP", tmp);
         if (killed) {
-            env.insert("TOBRANE_FAKE_KILL_AT_RESERVED_STORE", "1");
+            env.insert("TOBRANE_FAKE_KILL_AT_STORE", "1");
         }
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -57,8 +58,9 @@ TEST(KilledRun, TheNextRunRemovesTheNameItReserved) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(run(c.killedArgs, true), -1) << "not killed";
-        EXPECT_EQ(ListTree(out).filter(QRegularExpression(R"(^\.~tobrane-(?!Other000))")).size(), 1)
+        EXPECT_EQ(ListTree(out).filter(QRegularExpression(R"(^\.~tobrane-(?!Other000))")).size(), 0)
             << ListTree(out).join(' ').toStdString();
+        EXPECT_NE(ListTree(tmp), QStringList());
         EXPECT_EQ(run(c.nextArgs, false), 0);
         QStringList expected = c.left;
         expected << ".~tobrane-Other000.docx";

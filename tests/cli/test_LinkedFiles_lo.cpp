@@ -30,6 +30,7 @@ TEST(LinkedFilesLo, SplitAndMergeNeverOpenTheLinkedFile) {
     ASSERT_TRUE(watch.watching());
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("TOBRANE_LO_READABLE"));  // this program's temporary folder
     // The temporary folder is one the picture is not in.
     const QString temp = tree.mkdir(QStringLiteral("tmp"));
     env.insert(QStringLiteral("TMP"), temp);
@@ -65,6 +66,61 @@ TEST(LinkedFilesLo, SplitAndMergeNeverOpenTheLinkedFile) {
         }
     }
     EXPECT_TRUE(QFile::exists(out + QStringLiteral("/merged.doc")));
+}
+
+// The folders a run writes to and the sources' own folders are no more readable to the server
+// than any other: a picture may link to a file in the output folder or beside a source.
+TEST(LinkedFilesLo, NoFileBesideTheSourcesOrTheResultsIsOpened) {
+    TempTree tree;
+    const QString out = tree.mkdir(QStringLiteral("out"));
+    const QString inOut = tree.write(QStringLiteral("out/in-out.png"), test::TinyPng());
+    const QString besideSource = tree.write(QStringLiteral("in/beside.png"), test::TinyPng());
+    const QStringList urls = {QUrl::fromLocalFile(inOut).toString(),
+                              QUrl::fromLocalFile(besideSource).toString()};
+    const QString first =
+        tree.write(QStringLiteral("in/first.docx"), test::LinkedPicturesDocx(urls, 3));
+    const QString second =
+        tree.write(QStringLiteral("in/second.docx"), test::LinkedPicturesDocx(urls, 2));
+    test::FileOpenWatch watchOut(inOut);
+    test::FileOpenWatch watchBeside(besideSource);
+    ASSERT_TRUE(watchOut.watching() && watchBeside.watching());
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("TOBRANE_LO_READABLE"));  // this program's temporary folder
+    const QString temp = tree.mkdir(QStringLiteral("tmp"));
+    env.insert(QStringLiteral("TMP"), temp);
+    env.insert(QStringLiteral("TMPDIR"), temp);
+    const struct {
+        QStringList args;
+        QStringList made;  // in out/ or in/, as the run names them
+    } cases[] = {
+        {{"split", "--every", "1", "--jobs", "1", "--name", "number", "--out", out, first, second},
+         {out + "/first1.docx", out + "/second1.docx"}},
+        {{"split", "--every", "1", "--jobs", "2", "--name", "number", "--out", out, first, second},
+         {out + "/first1(2).docx", out + "/second1(2).docx"}},
+        // Beside the source: its folder is the output folder.
+        {{"split", "--every", "1", "--jobs", "1", "--name", "number", first},
+         {tree.file("in/first1.docx")}},
+        {{"merge", "--out", out + "/merged.docx", first, second}, {out + "/merged.docx"}},
+        {{"merge", "--no-new-page", "--out", out + "/merged.doc", first, second},
+         {out + "/merged.doc"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::ForwardedChannels);
+        run.start(QStringLiteral(TOBRANE_CLI), c.args);
+        ASSERT_TRUE(run.waitForFinished(240000));
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run.exitCode(), 0);
+        EXPECT_EQ(watchOut.opens(), 0) << "the server opened the file in the output folder";
+        EXPECT_EQ(watchBeside.opens(), 0) << "the server opened the file beside the source";
+        for (const QString& made : c.made) {
+            EXPECT_TRUE(QFile::exists(made)) << made.toStdString();
+        }
+        EXPECT_EQ(test::ListTree(temp), QStringList());
+    }
 }
 
 }  // namespace

@@ -519,7 +519,8 @@ public:
     }
     // The fake inserts files as they are: making one ready is reading it, and the file to
     // insert is the file itself.
-    QString PrepareInsert(const QString& fileName, const automation::InsertTarget&, int) override {
+    QString PrepareInsert(const QString& fileName, const automation::InsertTarget&, int,
+                          const QString&) override {
         core_->Enter(QStringLiteral("Application.PrepareInsert"), fileName,
                      core_->Absolute(fileName));
         core_->Load(fileName);

@@ -68,6 +68,11 @@ QStringList FakeFactory::TrackingSwitchedOff() const {
     return world_->trackingSwitchedOff;
 }
 
+std::vector<QStringList> FakeFactory::RunFilesGiven() const {
+    const std::lock_guard lock(world_->mutex);
+    return world_->runFiles;
+}
+
 QStringList FakeFactory::CallsOutsideRunFiles() const {
     QStringList outside;
     for (const Call& call : world_->log.Calls()) {

@@ -67,6 +67,8 @@ public:
     // Logged calls on files that the run files of their application did not hold (neither the
     // file nor a folder it is in): what a server that may read only those would refuse.
     QStringList CallsOutsideRunFiles() const;
+    // The run files each application was created with, in creation order.
+    std::vector<QStringList> RunFilesGiven() const;
 
 private:
     std::shared_ptr<World> world_;

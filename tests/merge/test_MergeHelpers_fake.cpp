@@ -71,7 +71,8 @@ protected:
         }
         MergeWindowDouble window;
         window.files = files_;
-        window.unitedFile = tree_.file(QStringLiteral("t%1.docx").arg(servers));
+        window.unitedFile = tree_.file(QStringLiteral("t.docx"));
+        QFile::remove(window.unitedFile);
         if (c.stopAtStep > 0) {
             const QString step = QStringLiteral("%1/%2").arg(c.stopAtStep).arg(files_.size());
             window.onEvents = [&window, step] {
@@ -86,8 +87,7 @@ protected:
         Outcome o;
         o.complete = result.complete();
         o.failures = result.failures;
-        // The target's name differs by K; the rest of every message must not.
-        o.messages = window.messages.texts().replaceInStrings(window.unitedFile, "<target>");
+        o.messages = window.messages.texts();
         if (QFile::exists(window.unitedFile)) {
             o.targetText = fake::ReadDocument(window.unitedFile).Text();
         }
@@ -105,11 +105,12 @@ protected:
             if (target.count(call.application) != 0 &&
                 std::any_of(kTargetCalls.begin(), kTargetCalls.end(),
                             [&](const QString& name) { return call.name == name; })) {
-                o.targetCalls << call.ToString().replace(window.unitedFile, "<target>");
+                o.targetCalls << call.ToString();
             }
         }
-        o.targetCalls.replaceInStrings(QRegularExpression(QStringLiteral("\\.~tobrane-\\w+")),
-                                       QStringLiteral("<reserved>"));
+        // The server stores the target in the run's own folder, named anew for every run.
+        o.targetCalls.replaceInStrings(QRegularExpression(QStringLiteral("\\(/[^,]*/")),
+                                       QStringLiteral("(<folder>/"));
 
         EXPECT_EQ(factory.ServersRunning(), 0);
         EXPECT_EQ(factory.OpenDocuments(), 0);

@@ -83,8 +83,8 @@ private:
         QString Path() override { return s_.app->Path(); }
         QString StartupPath() override { return s_.app->StartupPath(); }
         QString PrepareInsert(const QString& fileName, const automation::InsertTarget& target,
-                              int order) override {
-            return s_.app->PrepareInsert(fileName, target, order);
+                              int order, const QString& folder) override {
+            return s_.app->PrepareInsert(fileName, target, order, folder);
         }
         void Quit() override {
             const std::lock_guard lock(mutex_);

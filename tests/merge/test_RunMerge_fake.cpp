@@ -40,13 +40,6 @@ QStringList SourcesIn(const QString& text) {
     return names;
 }
 
-// A new target is first stored under a reserved name beside it: "<reserved>" in its place.
-QStringList WithReserved(QStringList calls) {
-    calls.replaceInStrings(QRegularExpression(QStringLiteral("/\\.~tobrane-[A-Za-z0-9]{8}")),
-                           QStringLiteral("/<reserved>"));
-    return calls;
-}
-
 // The calls that decide what the target holds.
 const QStringList kDocumentCalls = {
     QStringLiteral("CreateApplication"),        QStringLiteral("Documents.Open"),
@@ -80,7 +73,15 @@ protected:
         return merge::RunMerge(window_, factory_, server_);
     }
 
-    QStringList DocumentCalls() { return WithReserved(factory_.Log().Only(kDocumentCalls)); }
+    // The server stores the target in the run's folder in the temporary folder (it may read no
+    // other besides the sources): "<run>" in its place.
+    QStringList InRunFolder(QStringList calls) const {
+        calls.replaceInStrings(QRegularExpression(QRegularExpression::escape(tmp_.path()) +
+                                                  QStringLiteral("/tobrane-[A-Za-z0-9]{6}/")),
+                               QStringLiteral("<run>/"));
+        return calls;
+    }
+    QStringList DocumentCalls() { return InRunFolder(factory_.Log().Only(kDocumentCalls)); }
     QString TargetText() { return fake::ReadDocument(window_.unitedFile).Text(); }
 
     // Nothing left behind, whatever happened.
@@ -108,21 +109,20 @@ TEST_F(RunMergeFake, NewPageMergeCallSequence) {
     ASSERT_TRUE(result.complete()) << result.failures.join("\n");
     const QString t = window_.unitedFile;
 
-    EXPECT_THAT(
-        DocumentCalls(),
-        ElementsAre("CreateApplication",
-                    // the orientation of every source after the first
-                    "Documents.Open(" + b + ",ro)", "Document.Close",
-                    "Documents.Open(" + c + ",ro)", "Document.Close",
-                    // the target from the first source, in the target's format
-                    "Documents.Open(" + a + ",ro)",
-                    "Document.SaveAs(" + tree_.file("<reserved>.docx") + ",12)", "Document.Close",
-                    // the target opened once, saved after every source
-                    "Documents.Open(" + t + ")", "Selection.InsertBreak(2)",
-                    "PageSetup.SetOrientation(1)", "Range.InsertFile(" + b + ")", "Document.Save",
-                    "Selection.InsertBreak(2)", "PageSetup.SetOrientation(0)",
-                    "Range.InsertFile(" + c + ")", "Document.Save", "Document.Close",
-                    "Application.Quit"));
+    EXPECT_THAT(DocumentCalls(),
+                ElementsAre("CreateApplication",
+                            // the orientation of every source after the first
+                            "Documents.Open(" + b + ",ro)", "Document.Close",
+                            "Documents.Open(" + c + ",ro)", "Document.Close",
+                            // the target from the first source, in the target's format
+                            "Documents.Open(" + a + ",ro)", "Document.SaveAs(<run>/t.docx,12)",
+                            "Document.Close",
+                            // the target opened once, saved after every source
+                            "Documents.Open(<run>/t.docx)", "Selection.InsertBreak(2)",
+                            "PageSetup.SetOrientation(1)", "Range.InsertFile(" + b + ")",
+                            "Document.Save", "Selection.InsertBreak(2)",
+                            "PageSetup.SetOrientation(0)", "Range.InsertFile(" + c + ")",
+                            "Document.Save", "Document.Close", "Application.Quit"));
     EXPECT_EQ(window_.steps, (QStringList{"1/3", "2/3", "3/3", ""}));
     EXPECT_EQ(window_.runningChanges, (QList<bool>{true, false}));
     EXPECT_EQ(window_.messages.texts(), QStringList{kDone});
@@ -177,9 +177,10 @@ TEST_F(RunMergeFake, NewPageSectionsTakeTheSourcesFirstPaper) {
 }
 
 // A server that may read only the run's files (the real one where the kernel allows) is
-// told every file the run has it open, store or insert: the sources, the conversion copies in
-// the temporary folder, the target and what is stored beside it; the factory forgets them
-// after the run.
+// told every file the run has it open, store or insert: the sources and the run's own folder
+// in the temporary folder, with the conversion copies and the target before it is put in
+// place; never a folder of the user's (a picture may link to a file beside the target or a
+// source). The factory forgets them after the run.
 TEST_F(RunMergeFake, TheServerIsToldEveryFileItWorksOn) {
     tree_.mkdir(QStringLiteral("in"));
     tree_.mkdir(QStringLiteral("other"));
@@ -195,6 +196,12 @@ TEST_F(RunMergeFake, TheServerIsToldEveryFileItWorksOn) {
             ASSERT_TRUE(Merge(sources, target, newPage).complete());
             EXPECT_EQ(factory_.CallsOutsideRunFiles(), QStringList());
             EXPECT_EQ(factory_.RunFiles(), QStringList());
+            for (const QStringList& given : factory_.RunFilesGiven()) {
+                for (const QString& file : given) {
+                    EXPECT_TRUE(sources.contains(file) || QFileInfo(file).path() == tmp_.path())
+                        << file.toStdString();
+                }
+            }
         }
     }
     ExpectCleanEnd();
@@ -268,14 +275,12 @@ TEST_F(RunMergeFake, TargetFormatAndConversionFollowTheExtensions) {
         const QString between = Source(QStringLiteral("between.docx"));
         ASSERT_TRUE(Merge({first, between, second}, c.target).complete());
 
-        const QStringList saves =
-            WithReserved(factory_.Log().Only({QStringLiteral("Document.SaveAs")}));
+        const QStringList saves = factory_.Log().Only({QStringLiteral("Document.SaveAs")});
         const QString targetSave =
-            QStringLiteral("Document.SaveAs(") + tree_.file("<reserved>") +
-            (c.target.contains('.') ? MdlPublic::GetFileExt(c.target) : QString()) +
+            QStringLiteral("Document.SaveAs(<run>/") + c.target +
             (c.format ? QStringLiteral(",%1)").arg(*c.format) : QStringLiteral(")"));
         ASSERT_FALSE(saves.isEmpty());
-        EXPECT_EQ(saves[0], targetSave);
+        EXPECT_EQ(InRunFolder(saves)[0], targetSave);
         EXPECT_EQ(fake::ReadDocument(window_.unitedFile).format, c.format);
 
         const QStringList inserts = factory_.Log().Only({QStringLiteral("Range.InsertFile")});
@@ -320,6 +325,32 @@ TEST_F(RunMergeFake, ATargetMadeMeanwhileIsNeverReplaced) {
     EXPECT_EQ(test::ListTree(tree_.path()),
               (QStringList{QStringLiteral("a.docx"), QStringLiteral("b.docx"),
                            QStringLiteral("t.docx")}));
+    ExpectCleanEnd();
+}
+
+// The server stores the target in the run's folder; the run puts every store over the file the
+// user agreed to replace, which keeps its permissions and holds every source merged so far
+// after each one.
+TEST_F(RunMergeFake, AReplacedTargetKeepsItsPermissionsAndEveryStoreIsInPlace) {
+    const QString a = Source(QStringLiteral("a.docx"));
+    const QString b = Source(QStringLiteral("b.docx"));
+    const QString c = Source(QStringLiteral("c.docx"));
+    const QString target = Source(QStringLiteral("t.docx"));
+    const auto permissions =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(target, permissions));
+    const auto kept = QFile::permissions(target);
+    QStringList onDisk;  // what the target held as each source was inserted
+    factory_.Config().onCall = [&](const fake::Call& call) {
+        if (call.name == QLatin1String("Range.InsertFile")) {
+            onDisk << SourcesIn(fake::ReadDocument(target).Text()).join(' ');
+        }
+    };
+    ASSERT_TRUE(Merge({a, b, c}, target).complete());
+    EXPECT_EQ(onDisk, (QStringList{"a.docx", "a.docx b.docx"}));
+    EXPECT_EQ(SourcesIn(TargetText()), (QStringList{"a.docx", "b.docx", "c.docx"}));
+    EXPECT_EQ(QFile::permissions(target), kept);
+    EXPECT_EQ(test::ListTree(tree_.path()), (QStringList{"a.docx", "b.docx", "c.docx", "t.docx"}));
     ExpectCleanEnd();
 }
 

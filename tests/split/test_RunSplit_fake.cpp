@@ -87,8 +87,9 @@ TEST_F(SplitRunFake, CallSequenceForOneDocument) {
     const QString folder = QFileInfo(blank).path();
     EXPECT_EQ(QFileInfo(folder).path(), temp.path());
 
-    // Each part is stored under a reserved name beside its own, then moved to its name.
-    const QString reserved = tree.file("<reserved>.docx");
+    // Each part is stored under a reserved name in the run's folder (the server may read no
+    // other), then moved to its name.
+    const QString reserved = folder + "/<reserved>.docx";
     QStringList calls =
         factory.Log().Without({"Characters.", "Range.Text", "Lists.", "Options.", "Application.Set",
                                "Selection.Start", "Selection.End"});
@@ -240,9 +241,10 @@ TEST_F(SplitRunFake, RunningNumbersContinueAcrossDocumentsAndSuffixesAvoidExisti
 }
 
 // A server that may read only the run's files (the real one where the kernel allows) is
-// told every file the run has it open or store: the sources, the blank copies in the
-// temporary folder, the parts in the chosen folder or beside their source; the factory
-// forgets them after the run.
+// told every file the run has it open or store: the sources and the run's own folder in the
+// temporary folder, with the blank copies and the parts before they are moved into place;
+// never a folder of the user's (a picture may link to a file there, in the output folder or
+// beside a source). The factory forgets them after the run.
 TEST_F(SplitRunFake, TheServerIsToldEveryFileItWorksOn) {
     for (const int servers : {1, 3}) {
         for (const OutputFolder folder : {OutputFolder::BesideSource, OutputFolder::Chosen}) {
@@ -258,6 +260,13 @@ TEST_F(SplitRunFake, TheServerIsToldEveryFileItWorksOn) {
             ASSERT_TRUE(RunSplit(window, factory, server, servers).complete());
             EXPECT_EQ(factory.CallsOutsideRunFiles(), QStringList());
             EXPECT_EQ(factory.RunFiles(), QStringList());
+            for (const QStringList& given : factory.RunFilesGiven()) {
+                for (const QString& file : given) {
+                    EXPECT_TRUE(window.files.contains(file) ||
+                                QFileInfo(file).path() == temp.path())
+                        << file.toStdString();
+                }
+            }
         }
     }
     ExpectCleanEnd();

@@ -53,17 +53,25 @@ class LibreOffice : public ::testing::Environment {
 public:
     void SetUp() override {
         // The run's temporary files go into a folder of this program's own, to be checked.
-        qputenv("TMP", runTemp.path().toLocal8Bit());
-        fixtures = test::MakeFixtures(fixtureDir.path());
+        // Made here, not before main: in the program's temporary folder, which the server
+        // may read.
+        runTemp = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/tobrane-splittmp-XXXXXX");
+        fixtureDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/tobrane-splitfix-XXXXXX");
+        qputenv("TMP", runTemp->path().toLocal8Bit());
+        fixtures = test::MakeFixtures(fixtureDir->path());
+    }
+    void TearDown() override {
+        runTemp.reset();
+        fixtureDir.reset();
     }
 
-    static inline QTemporaryDir runTemp{QDir::tempPath() + "/tobrane-splittmp-XXXXXX"};
-    static inline QTemporaryDir fixtureDir{QDir::tempPath() + "/tobrane-splitfix-XXXXXX"};
+    static inline std::unique_ptr<QTemporaryDir> runTemp;
+    static inline std::unique_ptr<QTemporaryDir> fixtureDir;
     static inline QStringList fixtures;
 };
 
 QString Fixture(const QString& fileName) {
-    return LibreOffice::fixtureDir.filePath(fileName);
+    return LibreOffice::fixtureDir->filePath(fileName);
 }
 
 QByteArray Digest(const QString& path) {
@@ -112,8 +120,8 @@ void ExpectNothingElseTouched(const SplitCase& c) {
     expected.sort();
     QStringList beside = ListTree(c.tree.path() + "/in");
     EXPECT_EQ(beside, expected);
-    EXPECT_EQ(ListTree(LibreOffice::runTemp.path()), QStringList());
-    EXPECT_EQ(QDir(LibreOffice::runTemp.path())
+    EXPECT_EQ(ListTree(LibreOffice::runTemp->path()), QStringList());
+    EXPECT_EQ(QDir(LibreOffice::runTemp->path())
                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList());
 }

@@ -74,8 +74,8 @@ private:
         QString Path() override { return app_.Path(); }
         QString StartupPath() override { return app_.StartupPath(); }
         QString PrepareInsert(const QString& fileName, const automation::InsertTarget& target,
-                              int order) override {
-            return app_.PrepareInsert(fileName, target, order);
+                              int order, const QString& folder) override {
+            return app_.PrepareInsert(fileName, target, order, folder);
         }
         void Quit() override { ++quits_; }
 

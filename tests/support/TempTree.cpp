@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace tobrane::test {
 
@@ -41,6 +42,19 @@ QString TempTree::copyIn(const QString& source, const QString& relativeTarget) {
 void LetServersReadTestDocuments() {
     QStringList readable = qEnvironmentVariable("TOBRANE_LO_READABLE")
                                .split(QDir::listSeparator(), Qt::SkipEmptyParts);
+    // A test program started by another one (as a child it kills, say) keeps the folder, and
+    // the temporary folder, that the other gave it.
+    if (qEnvironmentVariableIsEmpty("TOBRANE_TEST_TEMP")) {
+        static QTemporaryDir root(QDir::tempPath() + QStringLiteral("/tobrane-tests-XXXXXX"));
+        if (root.isValid()) {
+            qputenv("TOBRANE_TEST_TEMP", QFile::encodeName(root.path()));
+            qputenv("TMP", QFile::encodeName(root.path()));
+            qputenv("TMPDIR", QFile::encodeName(root.path()));
+        }
+    }
+    if (!qEnvironmentVariableIsEmpty("TOBRANE_TEST_TEMP")) {
+        readable << qEnvironmentVariable("TOBRANE_TEST_TEMP");
+    }
     readable << QStringLiteral(TOBRANE_TEST_DATA_DIR);
     if (!CorpusDir().isEmpty()) {
         readable << CorpusDir();

@@ -27,7 +27,11 @@ private:
 };
 
 // Lets the LibreOffice servers of this program, and the programs it starts, read the corpus
-// and the test data where they are (TOBRANE_LO_READABLE): their reads are confined.
+// and the test data where they are (TOBRANE_LO_READABLE): their reads are confined. The
+// program's temporary files (every TempTree, the runs' folders) go into one folder of its own
+// (TMP and TMPDIR), which its servers may read too: a server started once for the whole
+// program is told no run's files. Tests of what a run's own server may read start tobrane-cli
+// without TOBRANE_LO_READABLE.
 void LetServersReadTestDocuments();
 
 // The real-document corpus: $TOBRANE_CORPUS_DIR, else ../shared/corpus beside the project;

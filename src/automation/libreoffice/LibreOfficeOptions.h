@@ -22,9 +22,9 @@ struct LibreOfficeOptions {
     qint64 memoryLimitMb = 2048;
     // soffice gets a network of its own, with nothing in it, where the system allows one.
     bool isolateNetwork = true;
-    // soffice reads no file but the system's, its profile's, the temporary folder's and those
-    // in `readable` (the documents of the run), where the kernel allows (Landlock): what a
-    // document links to elsewhere is never opened. TOBRANE_LO_CONFINE_READS=0 turns it off.
+    // soffice reads no file but the system's, its profile's and those in `readable` (the run's
+    // sources and its own folder), where the kernel allows (Landlock): what a document links
+    // to elsewhere is never opened. TOBRANE_LO_CONFINE_READS=0 turns it off.
     bool confineReads = true;
     QStringList readable;
     // Bodies and pages read inside the server by our Basic module; off, they are read call by

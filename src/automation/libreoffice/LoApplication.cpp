@@ -139,8 +139,8 @@ QString LoApplication::StartupPath() {
     return profilePath_;
 }
 
-QString LoApplication::PrepareInsert(const QString& fileName, const InsertTarget& target,
-                                     int order) {
+QString LoApplication::PrepareInsert(const QString& fileName, const InsertTarget& target, int order,
+                                     const QString& folder) {
     const QString what = QStringLiteral("PrepareInsert %1").arg(fileName);
     if (quit_) {
         throw AutomationError(ErrorKind::ServerGone, what + QStringLiteral(": quit"));
@@ -152,7 +152,7 @@ QString LoApplication::PrepareInsert(const QString& fileName, const InsertTarget
     }
     const QString path = info.absoluteFilePath();
     server_->FileRead(path);
-    return documents_->PrepareInsert(path, target, order);
+    return documents_->PrepareInsert(path, target, order, folder);
 }
 
 std::shared_ptr<Document> LoApplication::Open(const QString& fileName, bool readOnly) {

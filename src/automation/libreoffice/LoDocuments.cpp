@@ -77,7 +77,8 @@ void LoDocuments::AddRescuedCopy(const QString& path, const QString& copy) {
     d->workspace.rescuedCopies[path] = copy;
 }
 
-QString LoDocuments::PrepareInsert(const QString& path, const InsertTarget& target, int order) {
+QString LoDocuments::PrepareInsert(const QString& path, const InsertTarget& target, int order,
+                                   const QString& folder) {
     const auto* names = dynamic_cast<const LoInsertTarget*>(&target);
     if (names == nullptr) {
         return {};
@@ -85,7 +86,7 @@ QString LoDocuments::PrepareInsert(const QString& path, const InsertTarget& targ
     QString copy;
     d->workspace.link.Guarded(
         QStringLiteral("PrepareInsert %1").arg(path), d->workspace.link.LoadDeadline(),
-        [&] { copy = libreoffice::PrepareInsert(d->workspace, path, *names, order); });
+        [&] { copy = libreoffice::PrepareInsert(d->workspace, path, *names, order, folder); });
     return copy;
 }
 

@@ -42,7 +42,8 @@ public:
     QString RescuedCopy(const QString& path) const;  // empty when there is none
 
     // Application::PrepareInsert on this server (path: absolute).
-    QString PrepareInsert(const QString& path, const InsertTarget& target, int order);
+    QString PrepareInsert(const QString& path, const InsertTarget& target, int order,
+                          const QString& folder);
 
 private:
     struct Impl;

@@ -55,11 +55,14 @@ bool PreparedInsert::FitsInto(const StyleNames& document) const {
 }
 
 QString PrepareInsert(Workspace& workspace, const QString& file, const LoInsertTarget& target,
-                      int order) {
+                      int order, const QString& folder) {
     PreparedInsert prepared;
     prepared.source = QFileInfo(file).absoluteFilePath();
     prepared.target = &target;
-    prepared.dir = std::make_shared<QTemporaryDir>();
+    if (folder.isEmpty()) {
+        return {};
+    }
+    prepared.dir = std::make_shared<QTemporaryDir>(folder + QStringLiteral("/ahead-XXXXXX"));
     if (!prepared.dir->isValid()) {
         return {};
     }

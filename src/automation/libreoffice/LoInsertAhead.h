@@ -41,10 +41,11 @@ struct PreparedInsert {
 };
 
 // The copy of `file` for the document `target` was taken from, as the file at `order` in the
-// run's list, held for TakePrepared under the path returned; empty when the file could not be
-// made ready (InsertFile then does it all). Inside a guarded call of the workspace's server.
+// run's list, made in `folder` (one the server that inserts it may read), held for TakePrepared
+// under the path returned; empty when the file could not be made ready (InsertFile then does it
+// all). Inside a guarded call of the workspace's server.
 QString PrepareInsert(Workspace& workspace, const QString& file, const LoInsertTarget& target,
-                      int order);
+                      int order, const QString& folder);
 // The copy held under `copy`, taken out of the store; nothing when none is.
 std::optional<PreparedInsert> TakePrepared(const QString& copy);
 

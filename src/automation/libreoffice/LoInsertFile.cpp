@@ -382,7 +382,10 @@ void InsertFile(OpenDocument& doc, int start, int end, const QString& fileName) 
             copy = prepared->copy;
             changes = prepared->changes;
             passwordAsked = prepared->passwordAsked;
-        } else if (dir.emplace(); dir->isValid()) {
+        } else if (
+            // In the server's own folder: it may read no other temporary folder.
+            dir.emplace(doc.workspace.link.ScratchTemplate(QStringLiteral("tobrane-insert-")));
+            dir->isValid()) {
             copy = ConvertForInsert(doc.workspace, ours, info.absoluteFilePath(), *dir,
                                     passwordAsked, changes);
         }

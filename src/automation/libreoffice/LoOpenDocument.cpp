@@ -95,7 +95,8 @@ void OpenDocument::SettleLayout() {
     // The export works fields out again.
     FreezeReferences(*this);
     KeepTrackedChanges(*this);
-    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tobrane-settle-XXXXXX"));
+    // In the server's own folder: it reads what is beside a file it stores.
+    QTemporaryDir dir(workspace.link.ScratchTemplate(QStringLiteral("tobrane-settle-")));
     if (!dir.isValid()) {
         return;
     }

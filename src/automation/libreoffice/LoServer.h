@@ -47,6 +47,7 @@ public:
     }
     void FileWritten(const QString& path) override { document_.Written(path); }
     qint64 ServerPid() const override { return process_.Pid(); }
+    QString ScratchFolder() const override { return process_.ScratchFolder(); }
     std::chrono::milliseconds LoadDeadline() const override { return options_.loadDeadline; }
     std::chrono::milliseconds StoreDeadline() const override { return options_.storeDeadline; }
     std::chrono::milliseconds CallDeadline() const override { return options_.callDeadline; }

@@ -1,5 +1,6 @@
 #include "RescueConverter.h"
 
+#include "AutomountCover.h"
 #include "ChildIsolation.h"
 #include "ReadConfinement.h"
 
@@ -77,11 +78,11 @@ std::optional<QString> RescueConverter::Convert(const QString& source,
     const QString profile = QUrl::fromLocalFile(profileDir).toString();
     const bool isolateNetwork = limits_.isolateNetwork && NetworkIsolationWorks();
     const IdMaps maps;
+    const AutomountCover automounts;
     std::unique_ptr<ReadConfinement> confinement;
     if (limits_.confineReads) {
         QStringList readable = ReadConfinement::SystemPaths(QFileInfo(soffice_).absolutePath());
-        readable << folder_->path() << QDir::tempPath() << QFileInfo(source).absoluteFilePath()
-                 << limits_.readable;
+        readable << folder_->path() << QFileInfo(source).absoluteFilePath() << limits_.readable;
         confinement = std::make_unique<ReadConfinement>(readable);
     }
     const QStringList args{
@@ -90,6 +91,13 @@ std::optional<QString> RescueConverter::Convert(const QString& source,
         QStringLiteral("--convert-to"),      TargetOf(source),
         QStringLiteral("--outdir"),          out,
         QFileInfo(source).absoluteFilePath()};
+    // Its own temporary files (lu*.tmp) in its folder: it may read no other temporary file.
+    const QString temp = folder_->filePath(QStringLiteral("tmp"));
+    QDir().mkpath(temp);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"TMPDIR", "TMP", "TEMP"}) {
+        environment.insert(QString::fromLatin1(name), temp);
+    }
     const auto until = std::chrono::steady_clock::now() + deadline;
     // A new profile's first start ends with 81 and wants to be started again.
     for (int start = 0; start < 3; ++start) {
@@ -98,6 +106,7 @@ std::optional<QString> RescueConverter::Convert(const QString& source,
         QProcess p;
         p.setProgram(soffice_);
         p.setArguments(args);
+        p.setProcessEnvironment(environment);
         p.setStandardOutputFile(QProcess::nullDevice());
         p.setStandardErrorFile(QProcess::nullDevice());
         p.setChildProcessModifier([&] {
@@ -105,6 +114,7 @@ std::optional<QString> RescueConverter::Convert(const QString& source,
             if (isolateNetwork) {
                 IsolateNetwork(maps);
             }
+            automounts.ApplyInChild();
             if (confinement) {
                 confinement->ApplyInChild();
             }

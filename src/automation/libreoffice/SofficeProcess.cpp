@@ -1,5 +1,6 @@
 #include "SofficeProcess.h"
 
+#include "AutomountCover.h"
 #include "ChildIsolation.h"
 #include "OfficePipes.h"
 #include "ReadConfinement.h"
@@ -167,7 +168,7 @@ bool SofficeProcess::Spawn(QString* error) {
 
     // soffice keeps its own temporary files (lu*.tmp) in TMPDIR; inside the profile they go
     // with it, also when soffice is killed.
-    const QString childTemp = QDir(profile_->path()).filePath(QStringLiteral("tmp"));
+    const QString childTemp = ScratchFolder();
     QDir().mkpath(childTemp);
     const QByteArray childTempBytes = QFile::encodeName(childTemp);
     std::vector<QByteArray> envStore;
@@ -194,10 +195,12 @@ bool SofficeProcess::Spawn(QString* error) {
     std::unique_ptr<ReadConfinement> confinement;
     if (confineReads_) {
         QStringList readable = ReadConfinement::SystemPaths(QFileInfo(binary_).absolutePath());
-        readable << profile_->path() << QDir::tempPath() << readable_;
+        // Not the whole temporary folder: other users leave files there that anyone may read.
+        readable << profile_->path() << readable_;
         confinement = std::make_unique<ReadConfinement>(readable);
     }
     readsConfined_ = confinement && confinement->valid();
+    const AutomountCover automounts;
 
     std::lock_guard lock(mutex_);
     const pid_t pid = fork();
@@ -215,6 +218,7 @@ bool SofficeProcess::Spawn(QString* error) {
         if (isolateNetwork) {
             IsolateNetwork(maps);
         }
+        automounts.ApplyInChild();
         if (confinement) {
             confinement->ApplyInChild();
         }
@@ -245,6 +249,10 @@ pid_t SofficeProcess::Pid() const {
 
 QString SofficeProcess::ProfilePath() const {
     return profile_ ? profile_->path() : QString();
+}
+
+QString SofficeProcess::ScratchFolder() const {
+    return profile_ ? QDir(profile_->path()).filePath(QStringLiteral("tmp")) : QString();
 }
 
 std::optional<int> SofficeProcess::ReapLocked(bool block) {

@@ -24,7 +24,7 @@ public:
     // between us and the server).
     // isolateNetwork: in a network namespace of its own where the system allows it.
     // confineReads: where the kernel allows, it reads no file outside the system's (see
-    // ReadConfinement), its profile, the temporary folder and `readable`.
+    // ReadConfinement), its profile (which holds its temporary files) and `readable`.
     explicit SofficeProcess(const QString& binary, bool isolateNetwork = true,
                             bool confineReads = false, QStringList readable = {});
     // Kills the child if it still runs, reaps it and removes the profile.
@@ -42,6 +42,8 @@ public:
     pid_t Pid() const;
     const QString& PipeName() const { return pipeName_; }
     QString ProfilePath() const;
+    // The child's temporary folder (TMPDIR), inside the profile: empty before the first Spawn.
+    QString ScratchFolder() const;
     const QString& Binary() const { return binary_; }
 
     // Reaps the child if it has exited and returns how: the exit code, or 128 + signal.

@@ -4,6 +4,7 @@
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 
+#include <QDir>
 #include <QString>
 
 #include <chrono>
@@ -36,6 +37,15 @@ public:
 
     // The server's process id while it runs, else 0.
     virtual qint64 ServerPid() const = 0;
+    // A folder of the server's own for files it writes and reads back for us (it may read no
+    // other temporary folder).
+    virtual QString ScratchFolder() const = 0;
+    // A QTemporaryDir template there (in the system's temporary folder before the server runs).
+    QString ScratchTemplate(const QString& prefix) const {
+        const QString scratch = ScratchFolder();
+        return (scratch.isEmpty() ? QDir::tempPath() : scratch) + QLatin1Char('/') + prefix +
+               QStringLiteral("XXXXXX");
+    }
 
     virtual std::chrono::milliseconds LoadDeadline() const = 0;
     virtual std::chrono::milliseconds StoreDeadline() const = 0;
