@@ -75,10 +75,13 @@ int main(int argc, char** argv) {
     if (files.isEmpty()) {
         return 1;
     }
+    // The runs' folders go beside the documents, where the warm server may read.
+    QDir(dir.path()).mkdir(QStringLiteral("tmp"));
+    qputenv("TMP", dir.filePath(QStringLiteral("tmp")).toLocal8Bit());
 
     std::vector<bench::Row> rows;
     try {
-        bench::PlainOffice office;
+        bench::PlainOffice office({dir.path()});
         const QString target = dir.filePath(QStringLiteral("floor.docx"));
         office.Merge(files.mid(0, 2), target, false);  // warms the new server up
         bench::Row once{QStringLiteral("floor: plain merge, one store")};
@@ -95,6 +98,7 @@ int main(int argc, char** argv) {
     }
 
     bench::OurServer server;
+    server.Readable(dir.path());
     if (!server.Warm(files.first())) {
         return 1;
     }
