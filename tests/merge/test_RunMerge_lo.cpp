@@ -569,6 +569,41 @@ TEST_F(RunMergeLo, TrackedChangesStayTrackedChanges) {
     }
 }
 
+// List items whose text and paragraph mark are tracked deletions show their labels, as in
+// their source. Read back through the copy that goes in, the first of them took the look of
+// the paragraph after the deletion, where a tracked change of formatting begins.
+TEST_F(RunMergeLo, ListItemsDeletedWithTheirMarksKeepTheirLabels) {
+    auto item = [](const QByteArray& text, int id) {
+        const QByteArray change = " w:author=\"Ann\" w:date=\"2024-01-01T10:00:00Z\"";
+        return "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>"
+               "<w:rPr><w:del w:id=\"" +
+               QByteArray::number(id) + "\"" + change + "/></w:rPr></w:pPr><w:del w:id=\"" +
+               QByteArray::number(id + 1) + "\"" + change + "><w:r><w:delText>" + text +
+               "</w:delText></w:r></w:del></w:p>";
+    };
+    const QString deleted = out_.write(
+        QStringLiteral("deleted-items.docx"),
+        test::MiniDocx("<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/>"
+                       "</w:numPr></w:pPr><w:r><w:t>Kept item</w:t></w:r></w:p>" +
+                           item("First deleted item", 1) + item("Second deleted item", 3) +
+                           "<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\"/></w:pPr>"
+                           "<w:r><w:rPr><w:b/><w:rPrChange w:id=\"5\" w:author=\"Ann\" "
+                           "w:date=\"2024-01-01T10:00:00Z\"><w:rPr/></w:rPrChange></w:rPr>"
+                           "<w:t>Paragraph after, made bold</w:t></w:r></w:p>",
+                       {}, test::BulletNumbering()));
+    const QString plain = Fixture(QStringLiteral("a4_portrait"), QStringLiteral(".docx"));
+    const QStringList own = TextLines(deleted);
+    ASSERT_TRUE(own.contains(QStringLiteral("\u2022 First deleted item")))
+        << own.join("\n").toStdString();
+    for (const QString name : {"deleted-items.docx", "deleted-items.doc"}) {
+        SCOPED_TRACE(name.toStdString());
+        window_ = MergeWindowDouble();
+        const QString target = out_.file(QStringLiteral("merged-") + name);
+        ASSERT_TRUE(Merge({plain, deleted}, target).complete());
+        EXPECT_EQ(TextLines(target), TextLines(plain) + own);
+    }
+}
+
 TEST_F(RunMergeLo, FootnotesStayOnThePagesOfTheirText) {
     const QStringList sources = {Fixture(QStringLiteral("notes_one"), QStringLiteral(".docx")),
                                  Fixture(QStringLiteral("notes_two"), QStringLiteral(".doc"))};

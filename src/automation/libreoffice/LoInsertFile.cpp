@@ -200,6 +200,7 @@ QString ConvertForInsert(OpenDocument& doc, const QString& file, const QTemporar
     }
     changes.clear();
     bool tracked = false;
+    std::vector<HeldParagraph> begunByDeletions;
     try {
         const Reference<css::frame::XModel> model(loaded, UNO_QUERY_THROW);
         // Nobody looks at the copy: its edits are not laid out (the file was, on loading).
@@ -208,6 +209,9 @@ QString ConvertForInsert(OpenDocument& doc, const QString& file, const QTemporar
         KeepFieldsAsShown(model);
         EndWithSpareParagraph(model);
         tracked = HasTrackedChanges(model);
+        if (tracked) {
+            begunByDeletions = ParagraphsBegunByDeletions(model);
+        }
     } catch (const css::lang::DisposedException&) {
         throw;
     } catch (const css::uno::Exception&) {
@@ -230,6 +234,7 @@ QString ConvertForInsert(OpenDocument& doc, const QString& file, const QTemporar
         if (editable.is()) {
             try {
                 const Reference<css::frame::XModel> model(editable, UNO_QUERY_THROW);
+                PutLooksBack(model, begunByDeletions);
                 changes = MarkTrackedChanges(model);
                 RejectDeletions(model, changes, doc.workspace.link.Context());
                 if (!StoreCopy(editable, copy, filter)) {
