@@ -524,6 +524,11 @@ TEST_F(RunMergeLo, ListsKeepTheLabelsOfTheirSource) {
     const QString bullets = Fixture(QStringLiteral("list_bullets"), QStringLiteral(".docx"));
     const QString numbers = Fixture(QStringLiteral("list_numbers"), QStringLiteral(".docx"));
     const QString numbersDoc = Fixture(QStringLiteral("list_numbers"), QStringLiteral(".doc"));
+    // Lists of one style, restarted: the Word 97 writer counted each on from the one before.
+    // Read from .docx they change styles where they restart; from the server's own format
+    // (as a .doc reads too) they keep one and restart.
+    const QString restarts = Fixture(QStringLiteral("list_restarts"), QStringLiteral(".docx"));
+    const QString restartsOwn = test::TestDataFile(QStringLiteral("merge/list_restarts.fodt"));
     const struct {
         const char* label;
         QStringList sources;
@@ -532,6 +537,8 @@ TEST_F(RunMergeLo, ListsKeepTheLabelsOfTheirSource) {
         {"bullets first", {bullets, numbers, numbersDoc}, QStringLiteral("lists1.docx")},
         {"numbers first", {numbers, bullets, numbers}, QStringLiteral("lists2.docx")},
         {"into .doc", {bullets, numbersDoc, numbers}, QStringLiteral("lists3.doc")},
+        {"restarts, into .doc", {restartsOwn, restarts, restartsOwn}, QStringLiteral("lists4.doc")},
+        {"restarts, into .docx", {restarts, restartsOwn}, QStringLiteral("lists5.docx")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -7,6 +7,7 @@
 #include "LoLists.h"
 #include "LoOpenDocument.h"
 #include "LoPageStyles.h"
+#include "LoWord97Lists.h"
 
 #include <rtl/ref.hxx>
 
@@ -205,6 +206,9 @@ QString ConvertForInsert(OpenDocument& doc, const QString& file, const QTemporar
         const Reference<css::frame::XModel> model(loaded, UNO_QUERY_THROW);
         // Nobody looks at the copy: its edits are not laid out (the file was, on loading).
         model->lockControllers();
+        if (doc.filter == QLatin1String(kWord97Filter)) {
+            KeepListsApartForWord97(model);
+        }
         GiveStylesOwnNames(doc.model, model);
         KeepFieldsAsShown(model);
         EndWithSpareParagraph(model);
