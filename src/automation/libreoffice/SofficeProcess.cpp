@@ -1,6 +1,7 @@
 #include "SofficeProcess.h"
 
 #include "ChildIsolation.h"
+#include "OfficePipes.h"
 #include "ReadConfinement.h"
 
 #include <QDir>
@@ -55,12 +56,8 @@ QByteArray StartTimeOf(qint64 pid) {
 const QString kOwnerFile = QStringLiteral("owner");
 const QString kSocketsFile = QStringLiteral("sockets");
 
-void RemoveSocketFile(const QByteArray& path) {
-    struct stat st {};
-    if (path.startsWith('/') && lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode) &&
-        st.st_uid == getuid()) {
-        unlink(path.constData());
-    }
+QString ProfileUrl(const QString& folder) {
+    return QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded);
 }
 
 // Profiles left behind by programs that were killed before they could remove them.
@@ -92,6 +89,7 @@ void SweepStaleProfiles() {
                     RemoveSocketFile(path);
                 }
             }
+            RemoveSingleInstancePipe(ProfileUrl(dir.filePath()));
             QDir(dir.filePath()).removeRecursively();
         }
     }
@@ -149,8 +147,7 @@ bool SofficeProcess::Spawn(QString* error) {
     }
 
     // Everything the child needs is prepared before fork: after it, only system calls.
-    const QByteArray profileUrl =
-        QUrl::fromLocalFile(profile_->path()).toString(QUrl::FullyEncoded).toUtf8();
+    const QByteArray profileUrl = ProfileUrl(profile_->path()).toUtf8();
     std::vector<QByteArray> args = {
         binary_.toLocal8Bit(),
         "--headless",
@@ -306,7 +303,7 @@ void SofficeProcess::KillAndReap() {
         kill(pid_, SIGKILL);
         ReapLocked(true);  // SIGKILL cannot be ignored, even by a stopped process
     }
-    if (lastExit_ && *lastExit_ != 0) {
+    if (lastExit_) {
         RemoveStaleSockets();
     }
 }
@@ -328,7 +325,8 @@ void SofficeProcess::RecordSockets() {
             inodes.insert(link.mid(8, link.size() - 9).toLatin1());
         }
     }
-    QFile table(QStringLiteral("/proc/net/unix"));
+    // The child's own table: in a network namespace of its own, ours does not list its sockets.
+    QFile table(QStringLiteral("/proc/%1/net/unix").arg(pid));
     if (inodes.isEmpty() || !table.open(QIODevice::ReadOnly)) {
         return;
     }
@@ -355,12 +353,16 @@ std::vector<QByteArray> SofficeProcess::Sockets() const {
     return sockets_;
 }
 
-// A server that did not end by itself leaves its sockets' files behind (in /tmp).
+// A killed server leaves its sockets' files behind (in /tmp), and even one that ends by itself
+// leaves its single-instance pipe.
 void SofficeProcess::RemoveStaleSockets() {
     for (const QByteArray& path : sockets_) {
         RemoveSocketFile(path);
     }
     sockets_.clear();
+    if (profile_) {
+        RemoveSingleInstancePipe(ProfileUrl(profile_->path()));
+    }
 }
 
 qint64 SofficeProcess::ResidentBytes() const {

@@ -62,8 +62,8 @@ public:
     std::optional<int> LastExit() const;
 
     void RemoveProfile();
-    // Notes the socket files the running server listens on, to remove them should it not end
-    // by itself (a killed or crashed soffice leaves them in /tmp).
+    // Notes the socket files the running server listens on, to remove them once it has ended
+    // (a killed or crashed soffice leaves them all in /tmp, one that ends by itself some).
     void RecordSockets();
     std::vector<QByteArray> Sockets() const;
 

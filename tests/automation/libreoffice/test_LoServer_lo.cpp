@@ -3,6 +3,7 @@
 #include "automation/AutomationError.h"
 #include "automation/libreoffice/LibreOfficeFactory.h"
 #include "automation/libreoffice/LoApplication.h"
+#include "automation/libreoffice/OfficePipes.h"
 #include "support/FileOpenWatch.h"
 #include "support/MiniDocx.h"
 #include "support/RequestCounter.h"
@@ -28,6 +29,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -478,6 +480,20 @@ TEST(LoServerGuarded, ExceptionsBecomeTheirKinds) {
 
 // --- lost and hung servers -----------------------------------------------------------------
 
+// The single-instance pipes in /tmp of a soffice that ran on `profile`.
+QStringList PipesOf(const QString& profile) {
+    const QString pattern =
+        QStringLiteral("OSL_PIPE_*") +
+        SingleInstancePipeSuffix(QUrl::fromLocalFile(profile).toString(QUrl::FullyEncoded));
+    QStringList found;
+    for (const QString& folder : {QStringLiteral("/tmp"), QStringLiteral("/var/tmp")}) {
+        for (const QString& name : QDir(folder).entryList({pattern}, QDir::System)) {
+            found << QDir(folder).filePath(name);
+        }
+    }
+    return found;
+}
+
 struct OwnServer {
     explicit OwnServer(LibreOfficeOptions options) {
         LibreOfficeFactory factory(std::move(options));
@@ -493,6 +509,23 @@ struct OwnServer {
     pid_t pid = 0;
     QString profile;
 };
+
+// soffice leaves its single-instance pipe in /tmp even when it ends by itself.
+TEST(LoServerStart, EndedServerLeavesNoPipeInTmp) {
+    OwnServer server(TestOptions());
+    ASSERT_NE(server.app, nullptr);
+    const QStringList pipes = PipesOf(server.profile);
+    ASSERT_EQ(pipes.size(), 1) << "no single-instance pipe found for the running server";
+    const auto sockets = server.app->Server().Sockets();
+    EXPECT_NE(std::find(sockets.begin(), sockets.end(), QFile::encodeName(pipes[0])), sockets.end())
+        << "the server's sockets were not all noted";
+    server.owned->Quit();
+    EXPECT_TRUE(Reaped(server.pid));
+    EXPECT_EQ(PipesOf(server.profile), QStringList());
+    for (const auto& socket : sockets) {
+        EXPECT_FALSE(QFileInfo::exists(QString::fromLocal8Bit(socket))) << socket.constData();
+    }
+}
 
 TEST(LoServerLost, KilledServerMakesEveryCallServerGoneAndQuitCleansUp) {
     TOBRANE_SKIP_WITHOUT_CORPUS();
