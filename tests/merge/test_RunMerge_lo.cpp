@@ -314,6 +314,39 @@ TEST_F(RunMergeLo, CrossReferencesWithoutTargetKeepWhatTheyShow) {
     }
 }
 
+// Sources whose bookmarks are named alike: each one's cross-references show its own bookmark,
+// wherever it comes in the list (in the server, the inserted bookmark lost its name, and the
+// reference showed the first source's).
+TEST_F(RunMergeLo, CrossReferencesShowTheirOwnSourcesBookmark) {
+    auto source = [&](const char* name) {
+        const QByteArray word(name);
+        return out_.write(
+            QString::fromLatin1(name) + QStringLiteral(".docx"),
+            test::MiniDocx("<w:p><w:bookmarkStart w:id=\"0\" w:name=\"Shared\"/><w:r><w:t>" + word +
+                           " heading</w:t></w:r><w:bookmarkEnd w:id=\"0\"/></w:p><w:p><w:r><w:t "
+                           "xml:space=\"preserve\">See </w:t></w:r><w:r><w:fldChar "
+                           "w:fldCharType=\"begin\"/></w:r><w:r><w:instrText "
+                           "xml:space=\"preserve\"> REF Shared \\h </w:instrText></w:r><w:r>"
+                           "<w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>" +
+                           word +
+                           " heading</w:t></w:r><w:r><w:fldChar "
+                           "w:fldCharType=\"end\"/></w:r></w:p>"));
+    };
+    const QString alpha = source("Alpha");
+    const QString bravo = source("Bravo");
+    for (const QString name : {"refs.docx", "refs.doc"}) {
+        SCOPED_TRACE(name.toStdString());
+        window_ = MergeWindowDouble();
+        const QString target = out_.file(name);
+        ASSERT_TRUE(Merge({alpha, bravo, alpha}, target).complete());
+        const QStringList pages = Oracle().PageTexts(target);
+        ASSERT_EQ(pages.size(), 3);
+        EXPECT_EQ(pages[0], QStringLiteral("AlphaheadingSeeAlphaheading"));
+        EXPECT_EQ(pages[1], QStringLiteral("BravoheadingSeeBravoheading"));
+        EXPECT_EQ(pages[2], QStringLiteral("AlphaheadingSeeAlphaheading"));
+    }
+}
+
 TEST_F(RunMergeLo, OneEntryGivesACopyInTheTargetFormat) {
     TOBRANE_SKIP_WITHOUT_CORPUS();
     const QString source = test::CorpusFile(QStringLiteral("wordextractor__test15.docx"));

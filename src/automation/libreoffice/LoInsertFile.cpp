@@ -210,6 +210,7 @@ QString ConvertForInsert(OpenDocument& doc, const QString& file, const QTemporar
             KeepListsApartForWord97(model);
         }
         GiveStylesOwnNames(doc.model, model);
+        GiveBookmarksOwnNames(doc.model, model);
         KeepFieldsAsShown(model);
         EndWithSpareParagraph(model);
         tracked = HasTrackedChanges(model);
