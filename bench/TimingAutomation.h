@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace tobrane::bench {
@@ -26,8 +27,10 @@ public:
             const char* name;
             QElapsedTimer& t;
             ~Add() {
-                auto& e = times.entries_[name];
                 const qint64 ns = t.nsecsElapsed();
+                // Several servers of a pool add their calls at once.
+                const std::lock_guard lock(times.mutex_);
+                auto& e = times.entries_[name];
                 e.calls += 1;
                 e.ns += ns;
                 e.maxNs = std::max(e.maxNs, ns);
@@ -36,6 +39,7 @@ public:
         return f();
     }
     void Print(const char* title) const {
+        const std::lock_guard lock(mutex_);
         std::printf("%s\n", title);
         std::multimap<qint64, const std::pair<const std::string, Entry>*, std::greater<>> byTime;
         for (const auto& entry : entries_) {
@@ -48,7 +52,10 @@ public:
                         ns / 1e6 / e.calls, e.maxNs / 1e6);
         }
     }
-    void Clear() { entries_.clear(); }
+    void Clear() {
+        const std::lock_guard lock(mutex_);
+        entries_.clear();
+    }
 
 private:
     struct Entry {
@@ -56,6 +63,7 @@ private:
         qint64 ns = 0;
         qint64 maxNs = 0;
     };
+    mutable std::mutex mutex_;
     std::map<std::string, Entry> entries_;
 };
 
@@ -318,7 +326,7 @@ class TimingFactory : public ApplicationFactory {
 public:
     TimingFactory(ApplicationFactory& real, CallTimes& t) : real_(real), t_(t) {}
     std::unique_ptr<Application> Create() override {
-        auto a = real_.Create();
+        auto a = t_.Time("server start (Create)", [&] { return real_.Create(); });
         return a ? std::make_unique<TApplication>(std::move(a), t_) : nullptr;
     }
 

@@ -88,9 +88,24 @@ int main(int argc, char** argv) {
     split(server.Factory(), 1, QStringLiteral(", warm"));
     server.Report(rows.back().work);
     server.End();
-    automation::libreoffice::LibreOfficeFactory fresh;
+    automation::libreoffice::LibreOfficeFactory lo;
+    // With profiling, the calls of the runs on servers of their own too, summed over servers.
+    const bool profile = qEnvironmentVariableIntValue("TOBRANE_BENCH_PROFILE") != 0;
+    bench::CallTimes times;
+    bench::TimingFactory timed(lo, times);
+    automation::ApplicationFactory& fresh =
+        profile ? static_cast<automation::ApplicationFactory&>(timed) : lo;
+    const auto report = [&](int k) {
+        if (profile) {
+            times.Print(
+                qPrintable(rows.back().work + QStringLiteral(", K = %1 (all servers):").arg(k)));
+        }
+        times.Clear();
+    };
     const double one = split(fresh, 1, QStringLiteral(", start incl."));
+    report(1);
     const double four = split(fresh, 4, QStringLiteral(", start incl."));
+    report(4);
 
     std::printf("batch: %d documents of %d pages (.docx)\n", kDocuments, kPages);
     bench::PrintTable(rows);

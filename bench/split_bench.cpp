@@ -119,7 +119,12 @@ int main(int argc, char** argv) {
     // at once, the others when the document's parts are shared with them): their start is in
     // their time, as in a user's run.
     const int defaultK = automation::DefaultServerCount();
-    automation::libreoffice::LibreOfficeFactory fresh;
+    automation::libreoffice::LibreOfficeFactory lo;
+    // With profiling, the calls of the runs on servers of their own too, summed over servers.
+    bench::CallTimes freshTimes;
+    bench::TimingFactory timedFresh(lo, freshTimes);
+    automation::ApplicationFactory& fresh =
+        profile ? static_cast<automation::ApplicationFactory&>(timedFresh) : lo;
     struct Variant {
         int k;
         bool warm;
@@ -156,6 +161,10 @@ int main(int argc, char** argv) {
             rows.push_back(row);
             if (v.warm) {
                 server.Report(row.work);
+            } else if (profile) {
+                freshTimes.Print(
+                    qPrintable(QStringLiteral("%1, K = %2 (all servers):").arg(row.work).arg(v.k)));
+                freshTimes.Clear();
             }
         }
     }

@@ -5,7 +5,9 @@ test oracle (LibreOffice's own text and PDF renderings, independent of Tobrane's
   scripts/corpus-sweep.py [-j N] [--group 3] [--groups N] [--keep DIR] FOLDER
 
 Every document is split every 3 pages and every page. Groups of documents that split are merged
-into .docx and .doc, with and without --no-new-page. One line per document, then the totals.
+into .docx and .doc, with and without --no-new-page. One line per document, then the totals; a
+document's line names the parts that differ from their pages ("differ 4-6t(+1)": pages 4-6, its
+text differs, one page more).
 
 Finds tobrane-cli through TOBRANE_CLI or the project's build/ folder, and the oracle through
 TOBRANE_ORACLE or ../shared/tools/oracle.py beside the project.
@@ -121,8 +123,10 @@ def split_one(src, every, work, root, expected_pages, src_info):
         r["text_ok"] += same
         r["page_ok"] += len(gp) == b - a + 1
         r["size_ok"] += (got["sizes"] or [])[: b - a + 1] == ssizes[a - 1:b]
-        if not same:
-            r["bad"].append("%d-%d" % (a, b))
+        # A part whose text or page count differs, as "a-b" with "t" for text and the page difference.
+        extra = len(gp) - (b - a + 1)
+        if not same or extra:
+            r["bad"].append("%d-%d%s%s" % (a, b, "" if same else "t", "(%+d)" % extra if extra else ""))
     return r
 
 
@@ -180,6 +184,8 @@ def doc_line(r):
         tile = "yes" if m["tiled"] else ("no(%+d)" % m["diff"] if m["diff"] is not None else "no")
         cell = "e%d: parts %d/%d tiled %s text %d pages %d size %d" % (
             every, m["parts"], m["expected"], tile, m["text_ok"], m["page_ok"], m["size_ok"])
+        if m["bad"]:
+            cell += " differ %s" % ",".join(m["bad"])
         if m["reason"]:
             cell += " [%s]" % m["reason"]
         cells.append(cell)

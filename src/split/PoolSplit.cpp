@@ -33,6 +33,11 @@ constexpr double kPartSeconds = 0.075;
 constexpr double kPartSecondsPerPage = 0.017;
 // A server that joins gets at least this many parts.
 constexpr int kPartsPerHelper = 3;
+// A document that took this long to load is long enough for idle servers to join it at once,
+// before its pages are walked: loading and walking it takes each of them about as long as it
+// takes the first, so waiting for the first walk only delays them. (A 200-page .docx loads in
+// about 0.7 s here, a ten-page one in 0.05 s; a document of a few pages keeps one server.)
+constexpr std::chrono::milliseconds kEarlyJoinAfter{300};
 // How often the parts of a document are handed to another server after every server working
 // on it was lost.
 constexpr int kRetries = 1;
@@ -56,8 +61,11 @@ struct Document {
     std::size_t nextClaim = 0;                // the plan entries before it were claimed
     std::set<std::size_t> returned;           // claimed by a server that was lost
     QString lostReason;
-    QString blank;   // the blank copy of the walk that gave the plan, for the others to open
+    QString blank;   // the blank copy its first server made, for the others to open
     int active = 0;  // servers working on it or queued for it
+    int owners = 0;  // of them, those that make the plan
+    // A server is making the blank copy: those that join meanwhile wait for it.
+    bool blankPending = false;
     int retries = 0;
 
     // The plan entry a server makes next, or nothing: no part left before the failure.
@@ -186,6 +194,9 @@ private:
     void Join(std::size_t index, bool owner, bool first) {
         Document& doc = docs_[index];
         ++doc.active;
+        if (owner) {
+            ++doc.owners;
+        }
         const QString tempPath = batch_.tempPath(doc.entry);
         auto job = [this, index, owner, tempPath](automation::ServerSession& session) {
             Work(index, owner, tempPath, session);
@@ -214,29 +225,84 @@ private:
             changed_.notify_all();
         };
         PartScope scope;
-        // A server that joins a document with a plan opens the blank copy already made.
+        // A server that joins a document opens the blank copy already made, or the one another
+        // server is making; only one that finds neither makes one.
         QString blank = tempPath;
+        bool awaitsBlank = false;
+        bool makesBlank = false;
         {
             const std::lock_guard lock(mutex_);
-            if (doc.plan && QFileInfo::exists(doc.blank)) {
+            if (!doc.blank.isEmpty() && QFileInfo::exists(doc.blank)) {
                 blank = doc.blank;
                 scope.blankMade = true;
+            } else if (doc.blankPending) {
+                scope.blankMade = true;
+                awaitsBlank = true;
+            } else {
+                makesBlank = true;
+                doc.blankPending = true;
             }
         }
+        // Left without a failure of the document's: the walk disagreed with the first, or the
+        // blank copy it waited for was not made (its parts go to the others, or to a server
+        // that makes its own).
+        bool leaves = false;
+        if (awaitsBlank) {
+            scope.awaitBlank = [this, &doc, &leaves] {
+                std::unique_lock lock(mutex_);
+                while (doc.blank.isEmpty() && doc.blankPending && !stop_) {
+                    changed_.wait_for(lock, kWindowTick);
+                }
+                if (doc.blank.isEmpty()) {
+                    leaves = true;
+                }
+                return doc.blank;
+            };
+        }
         scope.keepBlank = true;
-        scope.planned = [this, index, &doc, tempPath](const SplitPlan& plan,
-                                                      const std::vector<PageBounds>& pages) {
+        const auto began = std::chrono::steady_clock::now();
+        scope.sourceLoaded = [this, index, &doc, began] {
             const std::lock_guard lock(mutex_);
+            if (!doc.plan && std::chrono::steady_clock::now() - began >= kEarlyJoinAfter) {
+                for (int h = pool_.Spare(); h > 0; --h) {
+                    Join(index, false, true);
+                }
+            }
+        };
+        scope.blankReady = [this, &doc, tempPath] {
+            {
+                const std::lock_guard lock(mutex_);
+                if (doc.blank.isEmpty()) {
+                    doc.blank = tempPath;
+                }
+                doc.blankPending = false;
+            }
+            changed_.notify_all();
+        };
+        bool walked = false;
+        scope.planned = [this, index, &doc, &walked, &leaves, owner](
+                            const SplitPlan& plan, const std::vector<PageBounds>& pages) {
+            std::unique_lock lock(mutex_);
+            walked = true;
+            // A server that joined early may walk faster than the first: the first one's walk
+            // gives the plan all the same (the document may have changed since it was read).
+            while (!owner && !doc.plan && doc.owners > 0 && !stop_) {
+                changed_.wait_for(lock, kWindowTick);
+            }
+            if (!doc.plan && (doc.failure || stop_)) {
+                leaves = true;
+                throw WalkDiffers();
+            }
             if (doc.plan) {
                 // Where two walks disagree, the parts stay with the servers of the first.
                 if (*doc.plan != plan || doc.pages != pages) {
+                    leaves = true;
                     throw WalkDiffers();
                 }
                 return;
             }
             doc.plan = plan;
             doc.pages = pages;
-            doc.blank = tempPath;
             Share(index);
         };
         scope.claim = [this, &doc]() {
@@ -245,17 +311,31 @@ private:
         };
         QStringList lines;  // the run makes its own from the end
         StoredEnd end;
+        // A server that joined early leaves before its walk once no part is left to claim.
+        const auto stopCheck = [this, &doc, &walked, owner] {
+            if (stop_) {
+                return true;
+            }
+            const std::lock_guard lock(mutex_);
+            return !owner && !walked && doc.plan && !doc.WorkLeft();
+        };
         if (!stop_) {
             end = ProduceStoredParts(session, doc.entry, blank, batch_.split, store, scope, lines,
-                                     [this] { return stop_.load(); });
+                                     stopCheck);
         }
         {
             const std::lock_guard lock(mutex_);
             --doc.active;
+            if (owner) {
+                --doc.owners;
+            }
+            if (makesBlank) {
+                doc.blankPending = false;
+            }
             if (blank != doc.blank) {
                 QFile::remove(blank);  // a walk that gave no plan, or a plan already there
             }
-            if (!end.stopped && end.failed) {
+            if (!end.stopped && end.failed && !leaves) {
                 if (end.lost) {
                     // Not necessarily the document's fault: what this server held goes back.
                     if (end.failedAt && !end.partMade) {
@@ -266,8 +346,7 @@ private:
                     doc.Fail({end.failedAt, end.partMade, end.reason});
                 } else if (owner) {
                     // Before the parts, or after them (the source would not close): the
-                    // document's, as with one server. A helper that fails there (its walk
-                    // disagreed, say) only leaves.
+                    // document's, as with one server. A helper that fails there only leaves.
                     doc.Fail(
                         {doc.plan && end.planned ? std::optional(doc.plan->size()) : std::nullopt,
                          false, end.reason});

@@ -119,8 +119,11 @@ void ConvertListNumbers(automation::Document& source, const std::function<void()
 // Open until it has been saved and closed: the caller closes it after a failure or a stop.
 void MakeBlankCopy(automation::Application& app, const QString& entry, const QString& tempPath,
                    std::shared_ptr<automation::Document>& source,
-                   const std::function<void()>& stopHere) {
+                   const std::function<void()>& stopHere, const std::function<void()>& loaded) {
     source = app.Documents().Open(entry, true);
+    if (loaded) {
+        loaded();
+    }
     stopHere();
     source->SaveAs(tempPath);
     stopHere();
@@ -301,7 +304,10 @@ DocumentEnd MakeParts(automation::ServerSession& session, const QString& entry,
 
     try {
         if (!scope.blankMade) {
-            MakeBlankCopy(*app, entry, tempPath, blank, stopHere);
+            MakeBlankCopy(*app, entry, tempPath, blank, stopHere, scope.sourceLoaded);
+            if (scope.blankReady) {
+                scope.blankReady();
+            }
         }
         stopHere();
         if (session.IsWps()) {
@@ -323,6 +329,13 @@ DocumentEnd MakeParts(automation::ServerSession& session, const QString& entry,
             scope.planned(plan, pages);
         }
         last = std::min(scope.last, plan.size());
+        QString blankPath = tempPath;
+        if (scope.awaitBlank) {
+            blankPath = scope.awaitBlank();
+            if (blankPath.isEmpty()) {
+                throw AutomationError(ErrorKind::CallFailed, QStringLiteral("no blank copy"));
+            }
+        }
 
         const auto partCount = static_cast<int>(std::count_if(
             plan.begin(), plan.end(), [](const PageRange& r) { return r.producesPart(); }));
@@ -359,7 +372,7 @@ DocumentEnd MakeParts(automation::ServerSession& session, const QString& entry,
                 orientation = pagesRange->PageSetup()->Orientation();
                 pagesRange->Copy();
             }
-            part = app->Documents().Open(tempPath);
+            part = app->Documents().Open(blankPath);
             app->Selection().Paste();
 
             PartStep step{partNumber, range, orientation, part, savingTo, partMade, failures};

@@ -75,6 +75,13 @@ struct PartScope {
     // The blank copy is there already (another server made it), or is left for others.
     bool blankMade = false;
     bool keepBlank = false;
+    // Told when this call has loaded the source to make the blank copy of it, and once it has
+    // made that copy, before the source is opened for the parts.
+    std::function<void()> sourceLoaded;
+    std::function<void()> blankReady;
+    // With blankMade: asked after the plan for the blank copy another server makes (waiting
+    // for it); empty when there is none, and the call ends there.
+    std::function<QString()> awaitBlank;
 };
 
 // A part stored under a name of its own in its output folder, to be named by the run.

@@ -36,6 +36,10 @@ const char* kStyles = R"(<office:automatic-styles>
 <style:style style:name="P" style:family="paragraph"/>
 <style:style style:name="B" style:family="paragraph"><style:paragraph-properties
  fo:break-before="page"/></style:style>
+<style:style style:name="Indented" style:family="paragraph"><style:paragraph-properties
+ fo:margin-top="1cm" fo:margin-bottom="2cm" fo:text-indent="3cm"/></style:style>
+<style:style style:name="Spaced" style:family="paragraph"><style:paragraph-properties
+ fo:margin-top="3cm" fo:margin-bottom="0cm"/></style:style>
 <style:style style:name="ToLandscape" style:family="paragraph" style:master-page-name="Wide"/>
 <style:style style:name="ToPortrait" style:family="paragraph" style:master-page-name="Standard"/>
 <style:style style:name="Row" style:family="table-row"><style:table-row-properties
@@ -405,6 +409,25 @@ QList<Fixture> Fixtures() {
         out.append(f);
     }
     {
+        // A row that breaks across pages 1 to 4 in the middle of its first cell's one paragraph,
+        // which has spacing above and below and a first-line indent.
+        QString words;
+        for (int i = 0; i < 340; ++i) {
+            words += QStringLiteral("lorem") + Label(i) + QLatin1Char(' ') +
+                     Words(i / 100 + 1).section(QLatin1Char(' '), 0, 1) + QLatin1Char(' ');
+        }
+        const QString cell =
+            QStringLiteral(
+                "<table:table-cell table:style-name=\"Cell\" office:value-type=\"string\">") +
+            Para("Indented", words.trimmed()) + QStringLiteral("</table:table-cell>");
+        QString body = Page(1, "P") + TwoColumns(QStringLiteral("Paragraph"));
+        body += Row("Breaking", cell + LinesCell("short colb", 1));
+        body += QStringLiteral("</table:table>") + Para("P", QStringLiteral("After ") + Words(4));
+        Fixture f{"rowparaacross", 4, true, Document(body)};
+        f.tiling = Tiling::SameCharacters;
+        out.append(f);
+    }
+    {
         // A heading row that repeats on each of the table's 3 pages; rows kept whole.
         QString body = Page(1, "P") + TwoColumns(QStringLiteral("Headed"));
         body += QStringLiteral("<table:table-header-rows>") +
@@ -439,6 +462,30 @@ QList<Fixture> Fixtures() {
                                     LinesCell(QStringLiteral("big colb"), 10));
         body += QStringLiteral("</table:table>") + Para("P", QStringLiteral("After ") + Words(8));
         out.append({"nestedacross", 2, false, Document(body), true});
+    }
+    {
+        // One-line paragraphs with a large spacing above, pages beginning in the flow of the
+        // text: a page that begins with one shows no spacing above it (except page 1), so
+        // page 2 holds one paragraph more than page 1.
+        QString body;
+        for (int i = 0; i < 20; ++i) {
+            body += Para("Spaced",
+                         QStringLiteral("spaced") + Label(i) + QLatin1Char(' ') + Words(i / 7 + 1));
+        }
+        out.append({"spacedtops", 3, true, Document(body)});
+    }
+    {
+        // A paragraph of lines ended by line breaks, with spacing above and below and a
+        // first-line indent, runs from page 1 onto page 2: page 1 ends with a line break and
+        // has no room for the spacing below, page 2 shows no indent.
+        QStringList lines;
+        for (int i = 0; i < 80; ++i) {
+            lines << QStringLiteral("lorem") + Label(i) + QLatin1Char(' ') + Words(i / 40 + 1);
+        }
+        const QString body = Page(1, "P") +
+                             Para("Indented", lines.join(QStringLiteral("<text:line-break/>"))) +
+                             Para("P", QStringLiteral("After ") + Words(2));
+        out.append({"paraacross", 2, true, Document(body)});
     }
     return out;
 }

@@ -39,12 +39,16 @@ struct Fixture {
 // that starts in it once crashed the server at the next part); bullets: a list whose bullet is
 // a Symbol-font character, across pages 1-2; comment: a comment on each of its 2 pages;
 // crossref: page 2 refers to a bookmark on page 1; rowacross: a table row that breaks across
-// pages 1 to 3; heading: a table over 3 pages whose heading row repeats on each; nested: rows
-// whose first cells open with tables of their own, across pages 1-2; nestedacross: such a row
-// breaking across pages 1-2; inlineframes: after a line of text, one paragraph of three frames
-// anchored as characters, a page each; fulltable: a table that fills page 1 all but a line,
-// then a page break; textboxes: pages 1 and 2 open with a text box in a paragraph of its own;
-// fieldfirst: the text opens with an input field.
+// pages 1 to 3; rowparaacross: a row that breaks across pages 1 to 4 inside its first cell's
+// one paragraph, which has spacing above and below and a first-line indent; heading: a table
+// over 3 pages whose heading row repeats on each; nested: rows whose first cells open with tables
+// of their own, across pages 1-2; nestedacross: such a row breaking across pages 1-2; inlineframes:
+// after a line of text, one paragraph of three frames anchored as characters, a page each;
+// fulltable: a table that fills page 1 all but a line, then a page break; textboxes: pages 1 and 2
+// open with a text box in a paragraph of its own; fieldfirst: the text opens with an input field;
+// spacedtops: paragraphs with a large spacing above them, pages beginning with one in the flow of
+// the text; paraacross: a paragraph of lines ended by line breaks, with spacing above and below and
+// a first-line indent, that runs from page 1 onto page 2.
 QList<Fixture> Fixtures();
 
 // Converts every fixture into folder as NAME.docx and NAME.doc; returns the paths made

@@ -17,6 +17,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -268,7 +269,10 @@ TEST_F(PoolSplitFake, AStopLeavesOnlyNamedPartsAndNamesTheRest) {
 // One long document on three servers: the two that would wait join it, each checks its own
 // walk against the first and makes some of its parts; the run names them in plan order.
 TEST_F(PoolSplitFake, TheServersShareThePartsOfOneDocument) {
-    const auto run = [](FakeFactory& factory, int servers, bool otherVersion) {
+    // early: the first server's load of the source takes long, as that of a long document
+    // does, and the others join before its walk (which waits until they have opened the
+    // source, unless the source changes under them: then they open it once it has been read).
+    const auto run = [](FakeFactory& factory, int servers, bool otherVersion, bool early) {
         TempTree tree;
         const QString source = tree.file("long.docx");
         fake::WriteDocument(source, Pages("Page", 60));
@@ -280,20 +284,40 @@ TEST_F(PoolSplitFake, TheServersShareThePartsOfOneDocument) {
         window.outputFolder = OutputFolder::Chosen;
         window.outDir = tree.file("out");
         // The first server is slow enough for the others to take their share. With another
-        // version, the helpers walk another document than the first server did (it changes
+        // version, the others walk another document than the first server did (it changes
         // once the first server has read it).
         std::once_flag changed;
+        std::once_flag slowLoad;
+        std::atomic<int> othersOpened{0};
+        std::atomic<bool> firstWalks{false};
         factory.Config().onCall = [&, source](const fake::Call& call) {
             if (call.name == "Selection.Paste" && call.application == 1) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
-            if (otherVersion && call.name == "Documents.Open" && call.path == source &&
-                call.application > 1) {
-                std::call_once(changed, [&] {
-                    DocLayout other = Pages("Page", 60);
-                    other.pages[0] = "A longer first page\r\f";
-                    fake::WriteDocument(source, other);
-                });
+            const bool opens = call.name == "Documents.Open" && call.path == source;
+            if (early && opens && call.application == 1) {
+                std::call_once(slowLoad,
+                               [] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); });
+            }
+            if (early && call.name == "Browser.SetTarget" && call.application == 1) {
+                firstWalks = true;
+                for (int i = 0; i < 500 && !otherVersion && othersOpened < servers - 1; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            if (opens && call.application > 1) {
+                for (int i = 0; i < 500 && early && otherVersion && !firstWalks; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                ++othersOpened;
+                if (otherVersion) {
+                    std::call_once(changed, [&] {
+                        DocLayout other = Pages("Page", 60);
+                        other.pages[0] = "A longer first page\r\f";
+                        fake::WriteDocument(source, other);
+                    });
+                }
             }
         };
         const RunResult result = RunSplit(window, factory, automation::ServerKind::Word, servers);
@@ -326,7 +350,7 @@ TEST_F(PoolSplitFake, TheServersShareThePartsOfOneDocument) {
     };
 
     FakeFactory one;
-    const auto expected = run(one, 1, false);
+    const auto expected = run(one, 1, false, false);
     ASSERT_EQ(expected.size(), 61u);
     EXPECT_EQ(expected.at("3(2).docx"), "Page3\r\r");
 
@@ -334,14 +358,18 @@ TEST_F(PoolSplitFake, TheServersShareThePartsOfOneDocument) {
         const char* name;
         std::optional<fake::Fault> fault;
         bool otherVersion;
+        bool early;
         std::set<int> pasting;
     } cases[] = {
-        {"shared", std::nullopt, false, {1, 2, 3}},
+        {"shared", std::nullopt, false, false, {1, 2, 3}},
         {"a server lost at a paste",
          fake::Fault{.call = "Selection.Paste", .kind = ErrorKind::ServerGone, .occurrence = 12},
          false,
+         false,
          {1, 2, 3}},
-        {"the helpers' walks disagree", std::nullopt, true, {1}},
+        {"the helpers' walks disagree", std::nullopt, true, false, {1}},
+        {"joined early", std::nullopt, false, true, {1, 2, 3}},
+        {"joined early, the helpers' walks disagree", std::nullopt, true, true, {1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -349,9 +377,107 @@ TEST_F(PoolSplitFake, TheServersShareThePartsOfOneDocument) {
         if (c.fault) {
             three.Fail(*c.fault);
         }
-        EXPECT_EQ(run(three, 3, c.otherVersion), expected);
+        EXPECT_EQ(run(three, 3, c.otherVersion, c.early), expected);
         EXPECT_EQ(pastesBy(three), c.pasting);
         ExpectCleanEnd(three);
+        if (c.fault) {
+            continue;
+        }
+        // Early, the others opened the source before the first server walked it; they made no
+        // blank copy of their own, but opened the first one's.
+        std::map<int, int> sourceOpens;
+        std::set<int> blankSaved;
+        bool firstWalked = false;
+        for (const fake::Call& call : three.Log().Calls()) {
+            firstWalked = firstWalked || (call.name == "Browser.Next" && call.application == 1);
+            if (call.name == "Documents.Open" && call.path.endsWith("long.docx")) {
+                ++sourceOpens[call.application];
+                EXPECT_TRUE(call.application == 1 || !firstWalked || !c.early || c.otherVersion)
+                    << call.application;
+            }
+            if (call.name == "Document.Save") {
+                blankSaved.insert(call.application);
+            }
+        }
+        EXPECT_EQ(sourceOpens, (std::map<int, int>{{1, 2}, {2, 1}, {3, 1}}));
+        EXPECT_EQ(blankSaved, std::set<int>{1});
+    }
+}
+
+// A server freed by a short document joins a long one as soon as its first load shows it is
+// long, before its walk; where the server that would join cannot start, the document is split
+// on the first one all the same.
+TEST_F(PoolSplitFake, ServersJoinALongDocumentWheneverTheyAreFree) {
+    const auto run = [](FakeFactory& factory, int servers, bool slowBlank) {
+        TempTree tree;
+        const QString shortOne = tree.file("short.docx");
+        const QString longOne = tree.file("long.docx");
+        fake::WriteDocument(shortOne, Pages("Short", 2));
+        fake::WriteDocument(longOne, Pages("Long", 12));
+        SplitWindowDouble window;
+        window.files = slowBlank ? QStringList{shortOne, longOne} : QStringList{longOne};
+        window.pages = "1";
+        window.nameRule = NameRule::RunningNumber;
+        window.outputFolder = OutputFolder::Chosen;
+        window.outDir = tree.file("out");
+        // The long document's first load takes long; where another server is free to join,
+        // the first walk waits for it to open the source.
+        std::mutex mutex;
+        int longOwner = 0;
+        std::atomic<bool> joined{false};
+        factory.Config().onCall = [&](const fake::Call& call) {
+            std::unique_lock lock(mutex);
+            bool firstLoad = false;
+            if (call.name == "Documents.Open" && call.path == longOne) {
+                if (longOwner == 0) {
+                    longOwner = call.application;
+                    firstLoad = true;
+                } else if (call.application != longOwner) {
+                    joined = true;
+                }
+            }
+            const bool owner = call.application == longOwner;
+            lock.unlock();
+            if (firstLoad) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            }
+            if (owner && slowBlank && servers > 1 && call.name == "Browser.SetTarget") {
+                for (int i = 0; i < 500 && !joined; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            }
+        };
+        const RunResult result = RunSplit(window, factory, automation::ServerKind::Word, servers);
+        factory.Config().onCall = {};
+        EXPECT_TRUE(result.complete()) << result.failures.join('\n').toStdString();
+        std::map<QString, QString> files;
+        for (const QString& name : ListTree(tree.file("out"))) {
+            files[name] = fake::ReadDocument(tree.file("out/" + name)).Text();
+        }
+        if (slowBlank && servers > 1) {
+            // Another server opened the long document before its first server walked it.
+            bool walked = false;
+            bool before = false;
+            for (const fake::Call& call : factory.Log().Calls()) {
+                walked = walked || (call.name == "Browser.Next" && call.application == longOwner);
+                before = before || (call.name == "Documents.Open" && call.path == longOne &&
+                                    call.application != longOwner && !walked);
+            }
+            EXPECT_TRUE(before);
+        }
+        return files;
+    };
+    for (const bool slowBlank : {true, false}) {
+        SCOPED_TRACE(slowBlank ? "freed by a short document" : "the other server never starts");
+        FakeFactory one;
+        const auto expected = run(one, 1, slowBlank);
+        EXPECT_EQ(expected.size(), slowBlank ? 14u : 12u);
+        FakeFactory two;
+        if (!slowBlank) {
+            two.FailCreation(2);
+        }
+        EXPECT_EQ(run(two, 2, slowBlank), expected);
+        ExpectCleanEnd(two);
     }
 }
 

@@ -137,7 +137,8 @@ void FindCopyStart(OpenDocument& doc, const Positions& p, int start, CopySpan& s
     span.firstElement = p.ElementAt(start);
     if (!els[span.firstElement].isTable) {
         const BodyElement& el = els[span.firstElement];
-        clip.startsInsideListItem = !el.listId.isEmpty() && start > el.textStart();
+        clip.startsInsideParagraph = start > el.textStart();
+        clip.startsInsideListItem = !el.listId.isEmpty() && clip.startsInsideParagraph;
         const int k = span.firstElement;
         // At the body's start only a paragraph that holds nothing else: a break in front of
         // text there may land inside what the text starts with (a content control).
@@ -161,6 +162,17 @@ void FindCopyStart(OpenDocument& doc, const Positions& p, int start, CopySpan& s
         span.from = LeadParagraph(doc, p);
     }
     span.firstElement = k + 1;
+}
+
+// The server lays out no spacing above a paragraph that a page begins with in the flow of the
+// text (not after a break), except on a document's first page: at the top of a part the page's
+// first paragraph would get its spacing back and push the page's last lines onto another page.
+bool DropsTopSpacing(OpenDocument& doc, const Positions& p, int start) {
+    if (start <= 0 || !doc.IsWalkedPageStart(start)) {
+        return false;
+    }
+    const BodyElement& el = p.Elements()[p.ElementAt(start)];
+    return !el.isTable && !el.breakBefore && start == el.textStart();
 }
 
 // A range that ends in a table ends at the start of the paragraph after the table(s); the
@@ -192,6 +204,7 @@ void FindCopyEnd(OpenDocument& doc, const Positions& p, int end, CopySpan& span,
         span.to = p.ParagraphRangeAt(end);
         const BodyElement& next = els[p.ElementAt(end)];
         clip.endsAtParagraphStart = !next.isTable && end == next.textStart();
+        clip.endsInsideParagraph = !next.isTable && end > next.textStart();
         if (!next.isTable && next.breakBefore && end == next.textStart()) {
             css::style::BreakType type = css::style::BreakType_NONE;
             Reference<css::beans::XPropertySet>(next.Paragraph(), UNO_QUERY_THROW)
@@ -449,6 +462,53 @@ int RestoreEndingBreak(OpenDocument& doc, const Clipboard& clip, int pasteEnd) {
     return pasteEnd + 1;
 }
 
+// A paste at a document's start: its first paragraph shows no spacing above it where the
+// source's page showed none, and a paragraph's rest no first-line indent (in a list the list
+// places its lines).
+void FirstParagraphAsOnItsPage(OpenDocument& doc, const Clipboard& clip) {
+    if (!clip.dropsTopSpacing && !clip.startsInsideParagraph) {
+        return;
+    }
+    const BodyElement& first = doc.BodyPositions().Elements()[0];
+    if (first.isTable) {
+        return;
+    }
+    Reference<css::beans::XPropertySet> props(first.Paragraph(), UNO_QUERY_THROW);
+    props->setPropertyValue("ParaTopMargin", Any(sal_Int32(0)));
+    if (clip.startsInsideParagraph && first.listId.isEmpty()) {
+        props->setPropertyValue("ParaFirstLineIndent", Any(sal_Int32(0)));
+    }
+}
+
+// A paste that ends inside a paragraph and ends its document: the source's page showed no
+// spacing below that paragraph (it went on), and the server would need room for it; a line
+// break the page's last line ended with would add an empty line. Returns where the paste ends.
+int EndAsOnItsPage(OpenDocument& doc, int pasteEnd) {
+    const Positions& p = doc.BodyPositions();
+    const int index = p.ElementAt(pasteEnd);
+    const BodyElement& el = p.Elements()[index];
+    if (index != int(p.Elements().size()) - 1 || el.isTable || pasteEnd != el.end() - 1) {
+        return pasteEnd;
+    }
+    const Reference<css::text::XTextRange> paragraph = el.Paragraph();
+    Reference<css::beans::XPropertySet>(paragraph, UNO_QUERY_THROW)
+        ->setPropertyValue("ParaBottomMargin", Any(sal_Int32(0)));
+    QString text = el.ParagraphText();
+    if (!text.endsWith(QChar(11))) {
+        return pasteEnd;
+    }
+    Reference<css::text::XTextCursor> tail =
+        paragraph->getText()->createTextCursorByRange(paragraph->getEnd());
+    tail->goLeft(1, true);
+    if (tail->getString() != "\n") {
+        return pasteEnd;
+    }
+    tail->setString(OUString());
+    text.chop(1);
+    doc.Patched(index, index, text);
+    return pasteEnd - 1;
+}
+
 // A copy that ends where a paragraph begins brings that paragraph's start along, empty, and
 // still in its list it would show a lone bullet in the part.
 void EmptyEndLeavesItsList(OpenDocument& doc, int pasteEnd) {
@@ -590,6 +650,7 @@ void CopyRange(OpenDocument& doc, int start, int end) {
     FreezeReferences(doc);
     KeepTrackedChanges(doc);
     clip.changes = doc.trackedChanges;
+    clip.dropsTopSpacing = DropsTopSpacing(doc, p, start);
     CopySpan span;
     FindCopyStart(doc, p, start, span, clip);
     FindCopyEnd(doc, p, end, span, clip);
@@ -648,6 +709,9 @@ int PasteInto(OpenDocument& doc, int start, int end) {
     if (clip.startsWithSpareParagraph) {
         DropSpareParagraph(doc, start, holderStart);
     }
+    if (start == 0) {
+        FirstParagraphAsOnItsPage(doc, clip);
+    }
     if (clip.startsInsideListItem) {
         const Positions& now = doc.BodyPositions();
         const BodyElement& first = now.Elements()[now.ElementAt(start)];
@@ -662,6 +726,9 @@ int PasteInto(OpenDocument& doc, int start, int end) {
     }
     if (clip.endsAtParagraphStart) {
         DropObjectsOfNextPage(doc, pasteEnd, anchoredBefore);
+    }
+    if (clip.endsInsideParagraph) {
+        pasteEnd = EndAsOnItsPage(doc, pasteEnd);
     }
     EmptyEndLeavesItsList(doc, pasteEnd);
     ShrinkEmptyEnd(doc, clip, pasteEnd);

@@ -45,6 +45,14 @@ struct Clipboard {
     // The copy starts with a paragraph mark that is not part of the range (see FindCopyStart):
     // the empty paragraph it pastes goes again.
     bool startsWithSpareParagraph = false;
+    // The copy starts with a paragraph that opens a page in the flow of the text, where its
+    // document shows no spacing above it; pasted at the start of a document it shows none.
+    bool dropsTopSpacing = false;
+    // The copy starts or ends inside a paragraph: there the source's page shows no spacing
+    // above or below it, nor the first line's indent, and neither does a document that the
+    // paste begins or ends.
+    bool startsInsideParagraph = false;
+    bool endsInsideParagraph = false;
     // The copy starts inside a paragraph of a list: the rest of it, pasted, shows no bullet or
     // number of its own (as on the page where it goes on).
     bool startsInsideListItem = false;

@@ -210,6 +210,22 @@ int OpenDocument::CutRowAt(int pos, int previous,
     return at;
 }
 
+bool OpenDocument::IsWalkedPageStart(int pos) const {
+    const auto holds = [pos](const std::vector<int>& starts) {
+        return std::find(starts.begin(), starts.end(), pos) != starts.end();
+    };
+    return (pageStartsVersion_ == version && pageStarts_ && holds(*pageStarts_)) ||
+           (walkedVersion_ == version && holds(walkedStarts_));
+}
+
+void OpenDocument::NoteWalkedPageStart(int pos) {
+    if (walkedVersion_ != version) {
+        walkedStarts_.clear();
+        walkedVersion_ = version;
+    }
+    walkedStarts_.push_back(pos);
+}
+
 const RowCut* OpenDocument::RowCutAt(int pos) {
     const auto it = rowCuts_.find(pos);
     if (it == rowCuts_.end()) {

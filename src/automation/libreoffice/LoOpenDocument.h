@@ -96,6 +96,11 @@ struct OpenDocument {
     // Where every page starts, as positions (-1: outside the body), from one walk inside the
     // server; null when the server cannot walk that way. Inside a guarded call.
     const std::vector<int>* PageStarts();
+    // pos is where a page starts, as the last walk of the document as it is now found it (in
+    // the server or call by call); nothing is walked for the answer.
+    bool IsWalkedPageStart(int pos) const;
+    // The call-by-call walk found a page start at pos.
+    void NoteWalkedPageStart(int pos);
     // The table row that the page boundary at pos (one of PageStarts) crosses, with each cell's
     // share before it; null where the boundary lies between rows or outside tables.
     const RowCut* RowCutAt(int pos);
@@ -152,7 +157,9 @@ private:
     std::optional<std::vector<int>> pageStarts_;
     std::map<int, RowCut> rowCuts_;  // by position, from the last page walk
     bool settled_ = false;
-    int pageStartsVersion_ = -1;  // the version they were walked at
+    int pageStartsVersion_ = -1;     // the version they were walked at
+    std::vector<int> walkedStarts_;  // from the call-by-call walk, at walkedVersion_
+    int walkedVersion_ = -1;
 };
 
 }  // namespace tobrane::automation::libreoffice

@@ -2,6 +2,7 @@
 
 #include "LoErrors.h"
 
+#include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
@@ -149,16 +150,46 @@ int CutPosition(const BodyElement& el, const RowCut& cut, int previous) {
     return position < rowEnd ? position : -1;
 }
 
+namespace {
+
+// A cell's paragraph cut at the page boundary shows there, as on its page in the source, no
+// spacing (and no line break at the end of its last line, which would add an empty line), and
+// its rest no first-line indent.
+void EndAsOnItsPage(const Reference<css::text::XText>& text,
+                    const Reference<css::text::XTextCursor>& at) {
+    Reference<css::beans::XPropertySet>(at, UNO_QUERY_THROW)
+        ->setPropertyValue("ParaBottomMargin", Any(sal_Int32(0)));
+    Reference<css::text::XTextCursor> last = text->createTextCursorByRange(at->getStart());
+    if (last->goLeft(1, true) && last->getString() == "\n") {
+        last->setString(OUString());
+    }
+}
+
+void BeginAsOnItsPage(const Reference<css::text::XText>& text) {
+    Reference<css::beans::XPropertySet> props(text->createTextCursorByRange(text->getStart()),
+                                              UNO_QUERY_THROW);
+    props->setPropertyValue("ParaTopMargin", Any(sal_Int32(0)));
+    OUString list;
+    props->getPropertyValue("ListId") >>= list;
+    if (list.isEmpty()) {
+        props->setPropertyValue("ParaFirstLineIndent", Any(sal_Int32(0)));
+    }
+}
+
+}  // namespace
+
 void CutRowCells(const Reference<css::text::XTextTable>& table, const RowCut& cut,
                  bool keepBefore) {
     for (const auto& [name, steps] : cut.cells) {
         const Reference<css::text::XText> text = CellText(table, name);
-        Reference<css::text::XTextCursor> cursor;
+        Reference<css::text::XTextCursor> cursor = CursorAfter(text, steps, false);
+        Reference<css::text::XParagraphCursor> paragraphs(cursor, UNO_QUERY);
+        // The page begins inside one of the cell's paragraphs.
+        const bool inside = steps > 0 && paragraphs.is() && !paragraphs->isStartOfParagraph() &&
+                            !paragraphs->isEndOfParagraph();
         if (keepBefore) {
-            cursor = CursorAfter(text, steps, false);
             // Where the page begins with a paragraph, the one before ends the cell: an empty
             // paragraph after it would be a line more.
-            Reference<css::text::XParagraphCursor> paragraphs(cursor, UNO_QUERY);
             if (steps > 0 && paragraphs.is() && paragraphs->isStartOfParagraph()) {
                 cursor->goLeft(1, false);
             }
@@ -168,6 +199,11 @@ void CutRowCells(const Reference<css::text::XTextTable>& table, const RowCut& cu
         }
         if (!cursor->isCollapsed()) {
             cursor->setString(OUString());
+        }
+        if (inside && keepBefore) {
+            EndAsOnItsPage(text, cursor);
+        } else if (inside) {
+            BeginAsOnItsPage(text);
         }
     }
 }

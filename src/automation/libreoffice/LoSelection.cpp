@@ -200,6 +200,7 @@ void LoBrowser::Next() {
             // A page that begins inside a table row that began on an earlier page: the row
             // belongs to that page; the next page start comes later.
             if (position > from) {
+                doc.NoteWalkedPageStart(position);
                 workspace_.selStart = workspace_.selEnd = position;
                 workspace_.viewPos = position;
                 workspace_.viewVersion = doc.version;
