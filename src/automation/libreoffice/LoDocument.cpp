@@ -7,6 +7,7 @@
 #include "LoLists.h"
 #include "LoPageSetup.h"
 #include "LoTextEdits.h"
+#include "LoWord97Lists.h"
 #include "StoreLeftovers.h"
 #include "UnoHelpers.h"
 
@@ -129,6 +130,10 @@ public:
         const QString loadedFrom = Unedited() ? core_->path : QString();
         core_->workspace.link.Guarded(QStringLiteral("SaveAs %1").arg(path), [&] {
             if (FreezeTargetlessReferences(core_->model) > 0) {
+                core_->Edited();
+            }
+            if (filter == QLatin1String(kWord97Filter) &&
+                KeepListsApartForWord97(core_->model) > 0) {
                 core_->Edited();
             }
         });

@@ -21,6 +21,12 @@ namespace tobrane::automation::libreoffice {
 void GiveStylesOwnNames(const css::uno::Reference<css::frame::XModel>& document,
                         const css::uno::Reference<css::frame::XModel>& file);
 
+// Bookmarks of `file` named as one of `document`'s would lose their name on insertion, and the
+// file's cross-references to them would show the document's bookmark instead. They get names
+// of their own, and the cross-references follow them.
+void GiveBookmarksOwnNames(const css::uno::Reference<css::frame::XModel>& document,
+                           const css::uno::Reference<css::frame::XModel>& file);
+
 // Fields that show the file's own properties (author, title, dates, its name) would show the
 // document's once inserted: they become the text they show in the file.
 void KeepFieldsAsShown(const css::uno::Reference<css::frame::XModel>& file);

@@ -7,6 +7,7 @@
 #include "LoLists.h"
 #include "LoOpenDocument.h"
 #include "LoPageStyles.h"
+#include "LoWord97Lists.h"
 
 #include <rtl/ref.hxx>
 
@@ -200,14 +201,22 @@ QString ConvertForInsert(OpenDocument& doc, const QString& file, const QTemporar
     }
     changes.clear();
     bool tracked = false;
+    std::vector<HeldParagraph> begunByDeletions;
     try {
         const Reference<css::frame::XModel> model(loaded, UNO_QUERY_THROW);
         // Nobody looks at the copy: its edits are not laid out (the file was, on loading).
         model->lockControllers();
+        if (doc.filter == QLatin1String(kWord97Filter)) {
+            KeepListsApartForWord97(model);
+        }
         GiveStylesOwnNames(doc.model, model);
+        GiveBookmarksOwnNames(doc.model, model);
         KeepFieldsAsShown(model);
         EndWithSpareParagraph(model);
         tracked = HasTrackedChanges(model);
+        if (tracked) {
+            begunByDeletions = ParagraphsBegunByDeletions(model);
+        }
     } catch (const css::lang::DisposedException&) {
         throw;
     } catch (const css::uno::Exception&) {
@@ -230,6 +239,7 @@ QString ConvertForInsert(OpenDocument& doc, const QString& file, const QTemporar
         if (editable.is()) {
             try {
                 const Reference<css::frame::XModel> model(editable, UNO_QUERY_THROW);
+                PutLooksBack(model, begunByDeletions);
                 changes = MarkTrackedChanges(model);
                 RejectDeletions(model, changes, doc.workspace.link.Context());
                 if (!StoreCopy(editable, copy, filter)) {
