@@ -285,6 +285,39 @@ TEST_F(RunMergeLo, CrossReferencesWithoutTargetKeepWhatTheyShow) {
     }
 }
 
+// Sources whose bookmarks are named alike: each one's cross-references show its own bookmark,
+// wherever it comes in the list (in the server, the inserted bookmark lost its name, and the
+// reference showed the first source's).
+TEST_F(RunMergeLo, CrossReferencesShowTheirOwnSourcesBookmark) {
+    auto source = [&](const char* name) {
+        const QByteArray word(name);
+        return out_.write(
+            QString::fromLatin1(name) + QStringLiteral(".docx"),
+            test::MiniDocx("<w:p><w:bookmarkStart w:id=\"0\" w:name=\"Shared\"/><w:r><w:t>" + word +
+                           " heading</w:t></w:r><w:bookmarkEnd w:id=\"0\"/></w:p><w:p><w:r><w:t "
+                           "xml:space=\"preserve\">See </w:t></w:r><w:r><w:fldChar "
+                           "w:fldCharType=\"begin\"/></w:r><w:r><w:instrText "
+                           "xml:space=\"preserve\"> REF Shared \\h </w:instrText></w:r><w:r>"
+                           "<w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>" +
+                           word +
+                           " heading</w:t></w:r><w:r><w:fldChar "
+                           "w:fldCharType=\"end\"/></w:r></w:p>"));
+    };
+    const QString alpha = source("Alpha");
+    const QString bravo = source("Bravo");
+    for (const QString name : {"refs.docx", "refs.doc"}) {
+        SCOPED_TRACE(name.toStdString());
+        window_ = MergeWindowDouble();
+        const QString target = out_.file(name);
+        ASSERT_TRUE(Merge({alpha, bravo, alpha}, target).complete());
+        const QStringList pages = Oracle().PageTexts(target);
+        ASSERT_EQ(pages.size(), 3);
+        EXPECT_EQ(pages[0], QStringLiteral("AlphaheadingSeeAlphaheading"));
+        EXPECT_EQ(pages[1], QStringLiteral("BravoheadingSeeBravoheading"));
+        EXPECT_EQ(pages[2], QStringLiteral("AlphaheadingSeeAlphaheading"));
+    }
+}
+
 TEST_F(RunMergeLo, OneEntryGivesACopyInTheTargetFormat) {
     TOBRANE_SKIP_WITHOUT_CORPUS();
     const QString source = test::CorpusFile(QStringLiteral("wordextractor__test15.docx"));
@@ -495,6 +528,11 @@ TEST_F(RunMergeLo, ListsKeepTheLabelsOfTheirSource) {
     const QString bullets = Fixture(QStringLiteral("list_bullets"), QStringLiteral(".docx"));
     const QString numbers = Fixture(QStringLiteral("list_numbers"), QStringLiteral(".docx"));
     const QString numbersDoc = Fixture(QStringLiteral("list_numbers"), QStringLiteral(".doc"));
+    // Lists of one style, restarted: the Word 97 writer counted each on from the one before.
+    // Read from .docx they change styles where they restart; from the server's own format
+    // (as a .doc reads too) they keep one and restart.
+    const QString restarts = Fixture(QStringLiteral("list_restarts"), QStringLiteral(".docx"));
+    const QString restartsOwn = test::TestDataFile(QStringLiteral("merge/list_restarts.fodt"));
     const struct {
         const char* label;
         QStringList sources;
@@ -503,6 +541,8 @@ TEST_F(RunMergeLo, ListsKeepTheLabelsOfTheirSource) {
         {"bullets first", {bullets, numbers, numbersDoc}, QStringLiteral("lists1.docx")},
         {"numbers first", {numbers, bullets, numbers}, QStringLiteral("lists2.docx")},
         {"into .doc", {bullets, numbersDoc, numbers}, QStringLiteral("lists3.doc")},
+        {"restarts, into .doc", {restartsOwn, restarts, restartsOwn}, QStringLiteral("lists4.doc")},
+        {"restarts, into .docx", {restarts, restartsOwn}, QStringLiteral("lists5.docx")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -537,6 +577,41 @@ TEST_F(RunMergeLo, TrackedChangesStayTrackedChanges) {
         const QByteArray xml = file.readAll();
         EXPECT_EQ(xml.count("<text:deletion>"), 2);
         EXPECT_EQ(xml.count("<text:insertion>"), 2);
+    }
+}
+
+// List items whose text and paragraph mark are tracked deletions show their labels, as in
+// their source. Read back through the copy that goes in, the first of them took the look of
+// the paragraph after the deletion, where a tracked change of formatting begins.
+TEST_F(RunMergeLo, ListItemsDeletedWithTheirMarksKeepTheirLabels) {
+    auto item = [](const QByteArray& text, int id) {
+        const QByteArray change = " w:author=\"Ann\" w:date=\"2024-01-01T10:00:00Z\"";
+        return "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>"
+               "<w:rPr><w:del w:id=\"" +
+               QByteArray::number(id) + "\"" + change + "/></w:rPr></w:pPr><w:del w:id=\"" +
+               QByteArray::number(id + 1) + "\"" + change + "><w:r><w:delText>" + text +
+               "</w:delText></w:r></w:del></w:p>";
+    };
+    const QString deleted = out_.write(
+        QStringLiteral("deleted-items.docx"),
+        test::MiniDocx("<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/>"
+                       "</w:numPr></w:pPr><w:r><w:t>Kept item</w:t></w:r></w:p>" +
+                           item("First deleted item", 1) + item("Second deleted item", 3) +
+                           "<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\"/></w:pPr>"
+                           "<w:r><w:rPr><w:b/><w:rPrChange w:id=\"5\" w:author=\"Ann\" "
+                           "w:date=\"2024-01-01T10:00:00Z\"><w:rPr/></w:rPrChange></w:rPr>"
+                           "<w:t>Paragraph after, made bold</w:t></w:r></w:p>",
+                       {}, test::BulletNumbering()));
+    const QString plain = Fixture(QStringLiteral("a4_portrait"), QStringLiteral(".docx"));
+    const QStringList own = TextLines(deleted);
+    ASSERT_TRUE(own.contains(QStringLiteral("\u2022 First deleted item")))
+        << own.join("\n").toStdString();
+    for (const QString name : {"deleted-items.docx", "deleted-items.doc"}) {
+        SCOPED_TRACE(name.toStdString());
+        window_ = MergeWindowDouble();
+        const QString target = out_.file(QStringLiteral("merged-") + name);
+        ASSERT_TRUE(Merge({plain, deleted}, target).complete());
+        EXPECT_EQ(TextLines(target), TextLines(plain) + own);
     }
 }
 

@@ -134,7 +134,21 @@ QByteArray ZipArchive(const QList<QPair<QString, QByteArray>>& entries) {
     return out;
 }
 
-QByteArray MiniDocx(const QByteArray& bodyXml, const QByteArray& relationshipsXml) {
+QByteArray MiniDocx(const QByteArray& bodyXml, const QByteArray& relationshipsXml,
+                    const QByteArray& numberingXml) {
+    const QByteArray numberingType =
+        numberingXml.isEmpty()
+            ? QByteArray()
+            : QByteArray(
+                  "<Override PartName=\"/word/numbering.xml\" "
+                  "ContentType=\"application/"
+                  "vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml\"/>");
+    const QByteArray numberingRel =
+        numberingXml.isEmpty() ? QByteArray()
+                               : QByteArray(
+                                     "<Relationship Id=\"rIdNumbering\" "
+                                     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                                     "relationships/numbering\" Target=\"numbering.xml\"/>");
     const QByteArray types =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
         "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default "
@@ -143,7 +157,8 @@ QByteArray MiniDocx(const QByteArray& bodyXml, const QByteArray& relationshipsXm
         "Extension=\"xml\" ContentType=\"application/xml\"/><Override "
         "PartName=\"/word/document.xml\" "
         "ContentType=\"application/"
-        "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>";
+        "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>" +
+        numberingType + "</Types>";
     const QByteArray rootRels =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
         "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
@@ -161,11 +176,29 @@ QByteArray MiniDocx(const QByteArray& bodyXml, const QByteArray& relationshipsXm
     const QByteArray documentRels =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
         "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
-        relationshipsXml + "</Relationships>";
-    return ZipArchive({{QStringLiteral("[Content_Types].xml"), types},
-                       {QStringLiteral("_rels/.rels"), rootRels},
-                       {QStringLiteral("word/document.xml"), document},
-                       {QStringLiteral("word/_rels/document.xml.rels"), documentRels}});
+        relationshipsXml + numberingRel + "</Relationships>";
+    QList<QPair<QString, QByteArray>> entries = {
+        {QStringLiteral("[Content_Types].xml"), types},
+        {QStringLiteral("_rels/.rels"), rootRels},
+        {QStringLiteral("word/document.xml"), document},
+        {QStringLiteral("word/_rels/document.xml.rels"), documentRels}};
+    if (!numberingXml.isEmpty()) {
+        entries.append({QStringLiteral("word/numbering.xml"),
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                        "<w:numbering "
+                        "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/"
+                        "main\">" +
+                            numberingXml + "</w:numbering>"});
+    }
+    return ZipArchive(entries);
+}
+
+QByteArray BulletNumbering() {
+    return "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
+           "<w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"\xe2\x80\xa2\"/>"
+           "<w:lvlJc w:val=\"left\"/><w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/>"
+           "</w:pPr></w:lvl></w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId "
+           "w:val=\"0\"/></w:num>";
 }
 
 QByteArray LinkedPicturesDocx(const QStringList& urls, int paragraphs) {

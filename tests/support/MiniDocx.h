@@ -16,9 +16,14 @@ QByteArray ZipArchive(const QList<QPair<QString, QByteArray>>& entries);
 // The content of one entry of a zip file (stored or deflated); empty when it is not there.
 QByteArray ZipEntry(const QString& zipPath, const QString& name);
 
-// A .docx whose body is bodyXml (paragraphs inside w:body, before the section properties) and
-// whose document relationships are relationshipsXml (Relationship elements).
-QByteArray MiniDocx(const QByteArray& bodyXml, const QByteArray& relationshipsXml = {});
+// A .docx whose body is bodyXml (paragraphs inside w:body, before the section properties),
+// whose document relationships are relationshipsXml (Relationship elements) and whose
+// numbering part holds numberingXml (w:abstractNum and w:num elements), if any.
+QByteArray MiniDocx(const QByteArray& bodyXml, const QByteArray& relationshipsXml = {},
+                    const QByteArray& numberingXml = {});
+
+// The numbering of MiniDocx with one bulleted list, w:numId 1.
+QByteArray BulletNumbering();
 
 // A paragraph "Picture N" with a picture linked (not embedded) to each URL, then paragraphs
 // "Text 1".."Text N".

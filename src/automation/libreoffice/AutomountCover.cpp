@@ -1,5 +1,6 @@
 #include "AutomountCover.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <sched.h>
@@ -31,11 +32,27 @@ QByteArray Unescaped(const QByteArray& field) {
 
 }  // namespace
 
-AutomountCover::AutomountCover() {
+AutomountCover::AutomountCover(const QStringList& needed) {
     QFile table(QStringLiteral("/proc/self/mountinfo"));
     if (table.open(QIODevice::ReadOnly)) {
-        points_ = PointsIn(table.readAll());
+        points_ = LeavingOpen(PointsIn(table.readAll()), needed);
     }
+}
+
+std::vector<QByteArray> AutomountCover::LeavingOpen(const std::vector<QByteArray>& points,
+                                                    const QStringList& needed) {
+    std::vector<QByteArray> open;
+    for (const QByteArray& point : points) {
+        const bool holdsNeeded =
+            std::any_of(needed.begin(), needed.end(), [&](const QString& path) {
+                const QByteArray native = QFile::encodeName(QDir::cleanPath(path));
+                return native == point || native.startsWith(point + '/');
+            });
+        if (!holdsNeeded) {
+            open.push_back(point);
+        }
+    }
+    return open;
 }
 
 std::vector<QByteArray> AutomountCover::PointsIn(const QByteArray& mountInfo) {

@@ -6,6 +6,7 @@
 // empty read-only folder.
 
 #include <QByteArray>
+#include <QStringList>
 
 #include <vector>
 
@@ -13,12 +14,18 @@ namespace tobrane::automation::libreoffice {
 
 class AutomountCover {
 public:
-    // The automount points of this process's mount table (read here, before fork).
-    AutomountCover();
+    // The automount points of this process's mount table (read here, before fork), but for
+    // those that hold a path of `needed`: the documents a user keeps on an automounted share
+    // (a home folder, say) must still be there for the child.
+    explicit AutomountCover(const QStringList& needed);
     explicit AutomountCover(std::vector<QByteArray> points) : points_(std::move(points)) {}
 
     // The outermost automount points of a mount table as /proc/self/mountinfo gives it.
     static std::vector<QByteArray> PointsIn(const QByteArray& mountInfo);
+
+    // `points` without those that are, or lie above, a path of `needed`.
+    static std::vector<QByteArray> LeavingOpen(const std::vector<QByteArray>& points,
+                                               const QStringList& needed);
 
     const std::vector<QByteArray>& Points() const { return points_; }
 

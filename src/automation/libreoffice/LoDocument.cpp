@@ -8,6 +8,7 @@
 #include "LoLists.h"
 #include "LoPageSetup.h"
 #include "LoTextEdits.h"
+#include "LoWord97Lists.h"
 #include "StoreLeftovers.h"
 #include "UnoHelpers.h"
 
@@ -132,6 +133,10 @@ public:
             if (FreezeTargetlessReferences(core_->model) > 0) {
                 core_->Edited();
             }
+            if (filter == QLatin1String(kWord97Filter) &&
+                KeepListsApartForWord97(core_->model) > 0) {
+                core_->Edited();
+            }
         });
         Store(QStringLiteral("SaveAs %1").arg(path), path, filter, true);
         auto& copies = core_->workspace.plainCopies;
@@ -246,8 +251,10 @@ public:
     std::shared_ptr<const automation::InsertTarget> InsertTarget() override {
         core_->RequireOpen("InsertTarget");
         auto target = std::make_shared<LoInsertTarget>();
-        core_->workspace.link.Guarded(QStringLiteral("InsertTarget"),
-                                      [&] { target->names = PageAndListStyleNames(core_->model); });
+        core_->workspace.link.Guarded(QStringLiteral("InsertTarget"), [&] {
+            target->names = PageAndListStyleNames(core_->model);
+            target->filter = core_->filter;
+        });
         return target;
     }
 

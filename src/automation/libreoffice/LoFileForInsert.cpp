@@ -23,6 +23,8 @@
 
 #include <com/sun/star/text/ControlCharacter.hpp>
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 namespace tobrane::automation::libreoffice {
@@ -178,6 +180,68 @@ void GiveStylesOwnNames(const StyleNames& document, const Reference<css::frame::
             } catch (const css::uno::RuntimeException&) {
                 // A style the server will not rename is inserted as it is.
             }
+        }
+    }
+}
+
+std::set<OUString> BookmarkNames(const Reference<css::frame::XModel>& model) {
+    Reference<css::text::XBookmarksSupplier> supplier(model, UNO_QUERY);
+    if (!supplier.is()) {
+        return {};
+    }
+    const auto names = supplier->getBookmarks()->getElementNames();
+    return std::set<OUString>(names.begin(), names.end());
+}
+
+void GiveBookmarksOwnNames(const Reference<css::frame::XModel>& document,
+                           const Reference<css::frame::XModel>& file) {
+    Reference<css::text::XBookmarksSupplier> ours(document, UNO_QUERY);
+    Reference<css::text::XBookmarksSupplier> theirs(file, UNO_QUERY);
+    if (!ours.is() || !theirs.is()) {
+        return;
+    }
+    const auto marks = theirs->getBookmarks();
+    const auto theirNames = marks->getElementNames();
+    std::set<OUString> taken(theirNames.begin(), theirNames.end());
+    std::set<OUString> clashing;
+    for (const OUString& name : ours->getBookmarks()->getElementNames()) {
+        taken.insert(name);
+        if (marks->hasByName(name)) {
+            clashing.insert(name);
+        }
+    }
+    std::map<OUString, OUString> renamed;
+    for (const OUString& name : clashing) {
+        // Word reads names of 40 characters at most.
+        OUString free;
+        for (int k = 2;; ++k) {
+            const OUString suffix = "_" + OUString::number(k);
+            free = name.copy(0, std::min(name.getLength(), 40 - suffix.getLength())) + suffix;
+            if (taken.count(free) == 0) {
+                break;
+            }
+        }
+        try {
+            Reference<css::container::XNamed>(marks->getByName(name), UNO_QUERY_THROW)
+                ->setName(free);
+            taken.insert(free);
+            renamed.emplace(name, free);
+        } catch (const css::uno::RuntimeException&) {
+            // One the server will not rename keeps its name.
+        }
+    }
+    if (renamed.empty()) {
+        return;
+    }
+    for (const auto& field : CrossReferences(file, false)) {
+        Reference<css::beans::XPropertySet> props(field, UNO_QUERY_THROW);
+        sal_Int16 source = -1;
+        OUString name;
+        props->getPropertyValue("ReferenceFieldSource") >>= source;
+        props->getPropertyValue("SourceName") >>= name;
+        const auto to = renamed.find(name);
+        if (source == css::text::ReferenceFieldSource::BOOKMARK && to != renamed.end()) {
+            props->setPropertyValue("SourceName", Any(to->second));
         }
     }
 }

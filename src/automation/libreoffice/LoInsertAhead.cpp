@@ -39,10 +39,19 @@ StyleNames Expected(const StyleNames& target, int order) {
 
 }  // namespace
 
-bool PreparedInsert::FitsInto(const StyleNames& document) const {
-    for (const auto& [family, names] : own) {
-        const auto theirs = document.find(family);
-        if (theirs == document.end()) {
+bool PreparedInsert::FitsInto(const StyleNames& styles, const std::set<rtl::OUString>& bookmarks,
+                              const QString& targetFilter) const {
+    if (targetFilter != filter) {
+        return false;
+    }
+    for (const rtl::OUString& name : own.bookmarks) {
+        if (bookmarks.count(name) != 0) {
+            return false;
+        }
+    }
+    for (const auto& [family, names] : own.styles) {
+        const auto theirs = styles.find(family);
+        if (theirs == styles.end()) {
             continue;
         }
         for (const rtl::OUString& name : names) {
@@ -59,6 +68,7 @@ QString PrepareInsert(Workspace& workspace, const QString& file, const LoInsertT
     PreparedInsert prepared;
     prepared.source = QFileInfo(file).absoluteFilePath();
     prepared.target = &target;
+    prepared.filter = target.filter;
     if (folder.isEmpty()) {
         return {};
     }
@@ -66,9 +76,9 @@ QString PrepareInsert(Workspace& workspace, const QString& file, const LoInsertT
     if (!prepared.dir->isValid()) {
         return {};
     }
-    prepared.copy =
-        ConvertForInsert(workspace, Expected(target.names, order), prepared.source, *prepared.dir,
-                         prepared.passwordAsked, prepared.changes, &prepared.own);
+    prepared.copy = ConvertForInsert(
+        workspace, InsertInto{Expected(target.names, order), target.filter, {}}, prepared.source,
+        *prepared.dir, prepared.passwordAsked, prepared.changes, &prepared.own);
     if (prepared.copy.isEmpty()) {
         return {};
     }

@@ -4,7 +4,7 @@
 // path until the other server inserts it or the run lets go of the target it was made for.
 // A copy outlives the server that made it: a helper lost later takes none of them along.
 
-#include "LoFileForInsert.h"
+#include "LoInsertFile.h"
 #include "automation/Word.h"
 
 #include <QString>
@@ -18,11 +18,12 @@ namespace tobrane::automation::libreoffice {
 
 struct Workspace;
 
-// The page and list style names of a document when it was taken. The copies made for it go
-// with it.
+// The page and list style names of a document and the filter it stands for, when it was
+// taken. The copies made for it go with it.
 struct LoInsertTarget : InsertTarget {
     ~LoInsertTarget() override;
     StyleNames names;
+    QString filter;
 };
 
 struct PreparedInsert {
@@ -30,14 +31,16 @@ struct PreparedInsert {
     QString copy;
     std::vector<TrackedChange> changes;
     bool passwordAsked = false;
-    StyleNames own;  // the copy's page and list style names that are not built in
+    CopyNames own;
+    QString filter;  // of the document it was made for
     std::shared_ptr<QTemporaryDir> dir;
     const LoInsertTarget* target = nullptr;  // made for
 
-    // Whether the copy goes into a document with these names as the one InsertFile makes
-    // there would: none of its own names is one of the document's, so InsertFile would rename
-    // nothing of it.
-    bool FitsInto(const StyleNames& document) const;
+    // Whether the copy goes into a document with these names and filter as the one InsertFile
+    // makes there would: none of its own names is one of the document's, so InsertFile would
+    // rename nothing of it.
+    bool FitsInto(const StyleNames& styles, const std::set<rtl::OUString>& bookmarks,
+                  const QString& filter) const;
 };
 
 // The copy of `file` for the document `target` was taken from, as the file at `order` in the

@@ -8,6 +8,7 @@
 #include "LoLists.h"
 #include "LoOpenDocument.h"
 #include "LoPageStyles.h"
+#include "LoWord97Lists.h"
 
 #include <rtl/ref.hxx>
 
@@ -184,9 +185,9 @@ constexpr CopyFormat kCopyFormats[] = {{kWriterFilter, "insert.odt"},
 
 }  // namespace
 
-QString ConvertForInsert(Workspace& workspace, const StyleNames& target, const QString& file,
+QString ConvertForInsert(Workspace& workspace, const InsertInto& target, const QString& file,
                          const QTemporaryDir& dir, bool& passwordAsked,
-                         std::vector<TrackedChange>& changes, StyleNames* own) {
+                         std::vector<TrackedChange>& changes, CopyNames* own) {
     rtl::Reference<InteractionHandler> handler(new InteractionHandler);
     Reference<css::lang::XComponent> loaded =
         LoadHidden(workspace, InsertSource(workspace, file), true, handler.get());
@@ -204,16 +205,27 @@ QString ConvertForInsert(Workspace& workspace, const StyleNames& target, const Q
     }
     changes.clear();
     bool tracked = false;
+    std::vector<HeldParagraph> begunByDeletions;
     try {
         const Reference<css::frame::XModel> model(loaded, UNO_QUERY_THROW);
         // Nobody looks at the copy: its edits are not laid out (the file was, on loading).
         model->lockControllers();
-        GiveStylesOwnNames(target, model);
+        if (target.filter == QLatin1String(kWord97Filter)) {
+            KeepListsApartForWord97(model);
+        }
+        GiveStylesOwnNames(target.styles, model);
+        if (target.model.is()) {
+            GiveBookmarksOwnNames(target.model, model);
+        }
         KeepFieldsAsShown(model);
         EndWithSpareParagraph(model);
         tracked = HasTrackedChanges(model);
+        if (tracked) {
+            begunByDeletions = ParagraphsBegunByDeletions(model);
+        }
         if (own != nullptr) {
-            *own = PageAndListStyleNames(model, true);
+            own->styles = PageAndListStyleNames(model, true);
+            own->bookmarks = BookmarkNames(model);
         }
     } catch (const css::lang::DisposedException&) {
         throw;
@@ -237,6 +249,7 @@ QString ConvertForInsert(Workspace& workspace, const StyleNames& target, const Q
         if (editable.is()) {
             try {
                 const Reference<css::frame::XModel> model(editable, UNO_QUERY_THROW);
+                PutLooksBack(model, begunByDeletions);
                 changes = MarkTrackedChanges(model);
                 RejectDeletions(model, changes, workspace.link.Context());
                 if (!StoreCopy(editable, copy, filter)) {
@@ -377,8 +390,8 @@ void InsertFile(OpenDocument& doc, int start, int end, const QString& fileName) 
         std::optional<QTemporaryDir> dir;
         std::vector<TrackedChange> changes;
         QString copy;
-        const StyleNames ours = PageAndListStyleNames(doc.model);
-        if (prepared && prepared->FitsInto(ours)) {
+        InsertInto ours{PageAndListStyleNames(doc.model), doc.filter, doc.model};
+        if (prepared && prepared->FitsInto(ours.styles, BookmarkNames(doc.model), doc.filter)) {
             copy = prepared->copy;
             changes = prepared->changes;
             passwordAsked = prepared->passwordAsked;

@@ -91,6 +91,45 @@ std::vector<TrackedChange> MarkTrackedChanges(const Reference<css::frame::XModel
     return changes;
 }
 
+std::vector<HeldParagraph> ParagraphsBegunByDeletions(const Reference<css::frame::XModel>& file) {
+    std::vector<HeldParagraph> held;
+    Reference<css::document::XRedlinesSupplier> supplier(file, UNO_QUERY);
+    if (!supplier.is()) {
+        return held;
+    }
+    auto redlines = supplier->getRedlines()->createEnumeration();
+    while (redlines->hasMoreElements()) {
+        Reference<css::beans::XPropertySet> redline(redlines->nextElement(), UNO_QUERY);
+        OUString type;
+        if (!redline.is() || !(redline->getPropertyValue("RedlineType") >>= type) ||
+            type != "Delete") {
+            continue;
+        }
+        try {
+            Reference<css::text::XTextRange> start;
+            Reference<css::text::XTextRange> end;
+            redline->getPropertyValue("RedlineStart") >>= start;
+            redline->getPropertyValue("RedlineEnd") >>= end;
+            if (!start.is() || !end.is()) {
+                continue;
+            }
+            Reference<css::text::XTextCursor> cursor =
+                start->getText()->createTextCursorByRange(start);
+            cursor->gotoRange(end, true);
+            const auto paragraph = BodyParagraphBegunAndLeft(
+                file, Reference<css::text::XTextRange>(cursor, UNO_QUERY_THROW));
+            if (paragraph.is()) {
+                held.push_back(
+                    {Reference<css::text::XTextRange>(paragraph, UNO_QUERY_THROW)->getString(),
+                     ParagraphLook(paragraph)});
+            }
+        } catch (const css::uno::RuntimeException&) {
+            // A deletion across cells or frames: read back as the copy gives it.
+        }
+    }
+    return held;
+}
+
 bool HasTrackedChanges(const Reference<css::frame::XModel>& file) {
     Reference<css::document::XRedlinesSupplier> supplier(file, UNO_QUERY);
     return supplier.is() && supplier->getRedlines()->createEnumeration()->hasMoreElements();

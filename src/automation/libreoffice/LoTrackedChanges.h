@@ -3,6 +3,8 @@
 // its copy of a range both drop tracked deletions and turn tracked insertions into plain text:
 // each change is held by a bookmark across the copy and made again where the bookmark lands.
 
+#include "LoParagraphLook.h"
+
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
@@ -19,6 +21,11 @@ struct TrackedChange {
 };
 
 bool HasTrackedChanges(const css::uno::Reference<css::frame::XModel>& file);
+// The body paragraphs that a tracked deletion begins and goes on past. Stored in the server's
+// own format and read back, the first of them takes the look of the paragraph after the
+// deletion (a list item loses its label): PutLooksBack on the copy mends that.
+std::vector<HeldParagraph> ParagraphsBegunByDeletions(
+    const css::uno::Reference<css::frame::XModel>& file);
 // Marks every tracked change of `file` with a bookmark (no character added: positions hold).
 // The copy keeps inserted text (as plain text) and drops deleted text: RejectDeletions or
 // DeletionsAsInsertions then make deleted text text that the copy keeps. A bookmark inside

@@ -78,11 +78,11 @@ std::optional<QString> RescueConverter::Convert(const QString& source,
     const QString profile = QUrl::fromLocalFile(profileDir).toString();
     const bool isolateNetwork = limits_.isolateNetwork && NetworkIsolationWorks();
     const IdMaps maps;
-    const AutomountCover automounts;
+    QStringList readable = ReadConfinement::SystemPaths(QFileInfo(soffice_).absolutePath());
+    readable << folder_->path() << QFileInfo(source).absoluteFilePath() << limits_.readable;
+    const AutomountCover automounts(readable);
     std::unique_ptr<ReadConfinement> confinement;
     if (limits_.confineReads) {
-        QStringList readable = ReadConfinement::SystemPaths(QFileInfo(soffice_).absolutePath());
-        readable << folder_->path() << QFileInfo(source).absoluteFilePath() << limits_.readable;
         confinement = std::make_unique<ReadConfinement>(readable);
     }
     const QStringList args{

@@ -192,15 +192,15 @@ bool SofficeProcess::Spawn(QString* error) {
     const bool isolateNetwork = isolateNetwork_ && NetworkIsolationWorks();
     const IdMaps maps;
     // A document may link a picture to any file of the machine, and copying a range reads it.
+    QStringList readable = ReadConfinement::SystemPaths(QFileInfo(binary_).absolutePath());
+    // Not the whole temporary folder: other users leave files there that anyone may read.
+    readable << profile_->path() << readable_;
     std::unique_ptr<ReadConfinement> confinement;
     if (confineReads_) {
-        QStringList readable = ReadConfinement::SystemPaths(QFileInfo(binary_).absolutePath());
-        // Not the whole temporary folder: other users leave files there that anyone may read.
-        readable << profile_->path() << readable_;
         confinement = std::make_unique<ReadConfinement>(readable);
     }
     readsConfined_ = confinement && confinement->valid();
-    const AutomountCover automounts;
+    const AutomountCover automounts(readable);
 
     std::lock_guard lock(mutex_);
     const pid_t pid = fork();

@@ -47,13 +47,36 @@ TEST(AutomountCover, PointsAreTheOutermostAutomountsOfTheTable) {
     }
 }
 
+// A point that holds a file the child must read stays as it is: a user's documents may live
+// on an automounted share.
+TEST(AutomountCover, PointsHoldingANeededPathStayOpen) {
+    const std::vector<QByteArray> points = {"/net", "/home", "/srv/share"};
+    const struct {
+        const char* what;
+        QStringList needed;
+        std::vector<QByteArray> covered;
+    } cases[] = {
+        {"nothing needed under any", {"/usr/lib", "/tmp/run"}, {"/net", "/home", "/srv/share"}},
+        {"a source in a home folder", {"/home/ann/report.docx"}, {"/net", "/srv/share"}},
+        {"the point itself, written loosely", {"/srv/share/"}, {"/net", "/home"}},
+        {"a name that only begins like a point",
+         {"/network/a.doc", "/srv/shared"},
+         {"/net", "/home", "/srv/share"}},
+        {"a folder above a point", {"/srv"}, {"/net", "/home", "/srv/share"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(AutomountCover::LeavingOpen(points, c.needed), c.covered);
+    }
+}
+
 // A folder standing for an automount point: covered for the child, as it was for the rest.
 TEST(AutomountCover, TheChildSeesAnEmptyFolderAndNothingElseChanges) {
     test::TempTree tree;
     const QString point = tree.mkdir(QStringLiteral("point"));
     const QString file = tree.write(QStringLiteral("point/share.png"));
     const QByteArray native = QFile::encodeName(file);
-    const AutomountCover cover({QFile::encodeName(point)});
+    const AutomountCover cover(std::vector<QByteArray>{QFile::encodeName(point)});
     const IdMaps maps;
     const bool isolate = NetworkIsolationWorks();
     int seen[2];
