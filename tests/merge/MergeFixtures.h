@@ -33,6 +33,17 @@ inline QString Fixture(const QString& name, const QString& ext) {
     return made.value(key);
 }
 
+// Five corpus documents of both Word formats, with sections, pictures and a landscape page.
+inline QStringList CorpusGroup() {
+    return {
+        tobrane::test::CorpusFile(QStringLiteral("wordextractor__test15.docx")),
+        tobrane::test::CorpusFile(QStringLiteral("poi__TestChineseProperties.doc")),
+        tobrane::test::CorpusFile(QStringLiteral("docxcompose__next_page_section_break.docx")),
+        tobrane::test::CorpusFile(QStringLiteral("pythondocx__having-images.docx")),
+        tobrane::test::CorpusFile(QStringLiteral("poi__60329.docx")),
+    };
+}
+
 // The lines of the plain-text export that are not empty, list labels included.
 inline QStringList TextLines(const QString& file) {
     QStringList lines;

@@ -194,13 +194,7 @@ TEST_F(MergeHelpersLo, HelpersGiveTheTargetWhatOneServerGives) {
 
 TEST_F(MergeHelpersLo, CorpusGroupGivesTheSameText) {
     TOBRANE_SKIP_WITHOUT_CORPUS();
-    const QStringList sources = {
-        test::CorpusFile(QStringLiteral("wordextractor__test15.docx")),
-        test::CorpusFile(QStringLiteral("poi__TestChineseProperties.doc")),
-        test::CorpusFile(QStringLiteral("docxcompose__next_page_section_break.docx")),
-        test::CorpusFile(QStringLiteral("pythondocx__having-images.docx")),
-        test::CorpusFile(QStringLiteral("poi__60329.docx")),
-    };
+    const QStringList sources = CorpusGroup();
     const QString one = Merge(sources, QStringLiteral("corpus-one.docx"), 1);
     const QString many = Merge(sources, QStringLiteral("corpus-many.docx"), kServers);
     EXPECT_EQ(TextLines(many), TextLines(one));

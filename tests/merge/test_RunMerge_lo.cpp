@@ -143,13 +143,7 @@ protected:
 
 TEST_F(RunMergeLo, CorpusDocumentsAreJoinedInListOrder) {
     TOBRANE_SKIP_WITHOUT_CORPUS();
-    const QStringList sources = {
-        test::CorpusFile(QStringLiteral("wordextractor__test15.docx")),
-        test::CorpusFile(QStringLiteral("poi__TestChineseProperties.doc")),
-        test::CorpusFile(QStringLiteral("docxcompose__next_page_section_break.docx")),
-        test::CorpusFile(QStringLiteral("pythondocx__having-images.docx")),
-        test::CorpusFile(QStringLiteral("poi__60329.docx")),
-    };
+    const QStringList sources = CorpusGroup();
     const QString target = out_.file(QStringLiteral("merged.docx"));
     const RunResult result = Merge(sources, target);
     EXPECT_TRUE(result.complete()) << result.failures.join("\n");

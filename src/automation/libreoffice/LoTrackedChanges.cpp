@@ -22,6 +22,25 @@
 
 namespace tobrane::automation::libreoffice {
 
+namespace {
+
+// A cursor over the text a tracked change covers; none where the change names no range. Throws
+// a RuntimeException for a change across cells or frames.
+Reference<css::text::XTextCursor> CursorOver(const Reference<css::beans::XPropertySet>& redline) {
+    Reference<css::text::XTextRange> start;
+    Reference<css::text::XTextRange> end;
+    redline->getPropertyValue("RedlineStart") >>= start;
+    redline->getPropertyValue("RedlineEnd") >>= end;
+    if (!start.is() || !end.is()) {
+        return {};
+    }
+    Reference<css::text::XTextCursor> cursor = start->getText()->createTextCursorByRange(start);
+    cursor->gotoRange(end, true);
+    return cursor;
+}
+
+}  // namespace
+
 std::vector<TrackedChange> MarkTrackedChanges(const Reference<css::frame::XModel>& file) {
     std::vector<TrackedChange> changes;
     Reference<css::document::XRedlinesSupplier> supplier(file, UNO_QUERY);
@@ -50,24 +69,15 @@ std::vector<TrackedChange> MarkTrackedChanges(const Reference<css::frame::XModel
             continue;  // table row and cell changes: their text stays as the insertion leaves it
         }
         try {
-            Reference<css::text::XTextRange> start;
-            Reference<css::text::XTextRange> end;
-            redline->getPropertyValue("RedlineStart") >>= start;
-            redline->getPropertyValue("RedlineEnd") >>= end;
-            if (!start.is() || !end.is()) {
-                continue;
-            }
-            Reference<css::text::XTextCursor> cursor =
-                start->getText()->createTextCursorByRange(start);
-            cursor->gotoRange(end, true);
-            if (cursor->isCollapsed()) {
+            const Reference<css::text::XTextCursor> cursor = CursorOver(redline);
+            if (!cursor.is() || cursor->isCollapsed()) {
                 continue;
             }
             change.mark = prefix + OUString::number(sal_Int32(changes.size()));
             Reference<css::text::XTextContent> mark(
                 factory->createInstance("com.sun.star.text.Bookmark"), UNO_QUERY_THROW);
             Reference<css::container::XNamed>(mark, UNO_QUERY_THROW)->setName(change.mark);
-            start->getText()->insertTextContent(
+            cursor->getText()->insertTextContent(
                 Reference<css::text::XTextRange>(cursor, UNO_QUERY_THROW), mark, true);
             css::util::DateTime date;
             OUString author;
@@ -106,16 +116,10 @@ std::vector<HeldParagraph> ParagraphsBegunByDeletions(const Reference<css::frame
             continue;
         }
         try {
-            Reference<css::text::XTextRange> start;
-            Reference<css::text::XTextRange> end;
-            redline->getPropertyValue("RedlineStart") >>= start;
-            redline->getPropertyValue("RedlineEnd") >>= end;
-            if (!start.is() || !end.is()) {
+            const Reference<css::text::XTextCursor> cursor = CursorOver(redline);
+            if (!cursor.is()) {
                 continue;
             }
-            Reference<css::text::XTextCursor> cursor =
-                start->getText()->createTextCursorByRange(start);
-            cursor->gotoRange(end, true);
             const auto paragraph = BodyParagraphBegunAndLeft(
                 file, Reference<css::text::XTextRange>(cursor, UNO_QUERY_THROW));
             if (paragraph.is()) {
