@@ -19,6 +19,8 @@ public:
           timed_(lo_, times_),
           shared_(profiling_ ? static_cast<automation::ApplicationFactory&>(timed_) : lo_) {}
 
+    // A folder the shared server may read (its documents, the runs' folders): before Warm.
+    void Readable(const QString& folder) { lo_.SetRunFiles({folder}); }
     // What the runs are given.
     automation::ApplicationFactory& Factory() { return shared_; }
     test::SharedLibreOffice& Shared() { return shared_; }

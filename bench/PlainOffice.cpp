@@ -76,9 +76,17 @@ std::runtime_error Failure(const char* what, const css::uno::Exception& e) {
 
 }  // namespace
 
+namespace {
+automation::libreoffice::LibreOfficeOptions WithReadable(const QStringList& readable) {
+    auto options = automation::libreoffice::LibreOfficeOptions::FromEnvironment();
+    options.readable << readable;
+    return options;
+}
+}  // namespace
+
 struct PlainOffice::Server {
-    automation::libreoffice::LoServer process{
-        automation::libreoffice::LibreOfficeOptions::FromEnvironment()};
+    explicit Server(const QStringList& readable) : process(WithReadable(readable)) {}
+    automation::libreoffice::LoServer process;
     Reference<css::frame::XComponentLoader> loader;
 
     Reference<css::lang::XComponent> Load(const QString& path) { return LoadUrl(Url(path)); }
@@ -98,7 +106,8 @@ struct PlainOffice::Server {
     }
 };
 
-PlainOffice::PlainOffice() : server_(std::make_unique<Server>()) {
+PlainOffice::PlainOffice(const QStringList& readable)
+    : server_(std::make_unique<Server>(readable)) {
     QString error;
     if (!server_->process.Start(&error)) {
         throw std::runtime_error("no LibreOffice server: " + error.toStdString());

@@ -14,8 +14,9 @@ class CallTimes;
 
 class PlainOffice {
 public:
-    // Starts a private soffice; throws std::runtime_error when it cannot.
-    PlainOffice();
+    // Starts a private soffice that may read `readable` too; throws std::runtime_error when it
+    // cannot.
+    explicit PlainOffice(const QStringList& readable = {});
     ~PlainOffice();  // stops it
     PlainOffice(const PlainOffice&) = delete;
     PlainOffice& operator=(const PlainOffice&) = delete;

@@ -229,6 +229,9 @@ public:
         return std::make_unique<TLists>(t_.Time("Document.Lists", [&] { return d_->Lists(); }), t_);
     }
     QString FullName() override { return d_->FullName(); }
+    std::shared_ptr<const automation::InsertTarget> InsertTarget() override {
+        return t_.Time("Document.InsertTarget", [&] { return d_->InsertTarget(); });
+    }
 
 private:
     std::shared_ptr<Document> d_;
@@ -313,6 +316,10 @@ public:
     void SetAutomationSecurity(int l) override { a_->SetAutomationSecurity(l); }
     QString Path() override { return a_->Path(); }
     QString StartupPath() override { return a_->StartupPath(); }
+    QString PrepareInsert(const QString& f, const automation::InsertTarget& target, int order,
+                          const QString& folder) override {
+        return a_->PrepareInsert(f, target, order, folder);
+    }
     void Quit() override { a_->Quit(); }
 
 private:

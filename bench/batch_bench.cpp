@@ -40,10 +40,13 @@ int main(int argc, char** argv) {
     if (files.isEmpty()) {
         return 1;
     }
+    // The runs' folders go beside the documents, where the warm server may read.
+    QDir(work.path()).mkdir(QStringLiteral("tmp"));
+    qputenv("TMP", work.filePath(QStringLiteral("tmp")).toLocal8Bit());
 
     std::vector<bench::Row> rows;
     try {
-        bench::PlainOffice office;
+        bench::PlainOffice office({work.path()});
         const QString copy = work.path() + "/floor-copy.docx";
         office.LoadAndStore(files.first(), copy);  // warms the new server up
         bench::Row floor{QStringLiteral("floor: plain load + store of each")};
@@ -60,6 +63,7 @@ int main(int argc, char** argv) {
     }
 
     bench::OurServer server;
+    server.Readable(work.path());
     if (!server.Warm(files.first())) {
         return 1;
     }

@@ -5,12 +5,15 @@
 // costs at least.
 //
 //   build/bench/merge_bench [SOURCES]      SOURCES ten-page .docx (default 30)
-// TOBRANE_BENCH_PROFILE=1 prints the time spent in each backend call of the merge run.
+// The merge run on the warm server (K = 1), then with servers of its own, K = 1 and the default
+// K (the target's server and K - 1 helpers), their start in their time as in a user's run.
+// TOBRANE_BENCH_PROFILE=1 prints the time spent in each backend call of the warm run.
 
 #include "BenchDocs.h"
 #include "BenchTable.h"
 #include "OurServer.h"
 #include "PlainOffice.h"
+#include "automation/ServerPool.h"
 #include "merge/MergeWindowDouble.h"
 #include "merge/RunMerge.h"
 
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <vector>
 
 using namespace tobrane;
 using tobrane::test::DocLayout;
@@ -50,13 +54,13 @@ QList<DocLayout> Sources(int count) {
 }
 
 RunResult MergeRun(automation::ApplicationFactory& factory, const QStringList& files,
-                   const QString& target) {
+                   const QString& target, int servers = 1) {
     QFile::remove(target);
     merge::test::MergeWindowDouble window;
     window.files = files;
     window.unitedFile = target;
     window.pageBreakNextPage = true;
-    return merge::RunMerge(window, factory, automation::ServerKind::Word);
+    return merge::RunMerge(window, factory, automation::ServerKind::Word, servers);
 }
 
 }  // namespace
@@ -71,10 +75,13 @@ int main(int argc, char** argv) {
     if (files.isEmpty()) {
         return 1;
     }
+    // The runs' folders go beside the documents, where the warm server may read.
+    QDir(dir.path()).mkdir(QStringLiteral("tmp"));
+    qputenv("TMP", dir.filePath(QStringLiteral("tmp")).toLocal8Bit());
 
     std::vector<bench::Row> rows;
     try {
-        bench::PlainOffice office;
+        bench::PlainOffice office({dir.path()});
         const QString target = dir.filePath(QStringLiteral("floor.docx"));
         office.Merge(files.mid(0, 2), target, false);  // warms the new server up
         bench::Row once{QStringLiteral("floor: plain merge, one store")};
@@ -91,6 +98,7 @@ int main(int argc, char** argv) {
     }
 
     bench::OurServer server;
+    server.Readable(dir.path());
     if (!server.Warm(files.first())) {
         return 1;
     }
@@ -98,9 +106,8 @@ int main(int argc, char** argv) {
     MergeRun(server.Factory(), files.mid(0, 2), dir.filePath(QStringLiteral("warm.docx")));
     server.Report(QStringLiteral("warm-up"));
 
-    // K = 1 only: the merge run drives one server. A row per K joins once it has helpers.
     RunResult result;
-    bench::Row ours{QStringLiteral("merge run (target on disk after each)")};
+    bench::Row ours{QStringLiteral("merge run, warm")};
     ours.run = bench::Measure([&] {
         result = MergeRun(server.Factory(), files, dir.filePath(QStringLiteral("ours.docx")));
     });
@@ -113,6 +120,29 @@ int main(int argc, char** argv) {
     rows.push_back(ours);
     server.Report(ours.work);
     server.End();
+
+    const int defaultK = automation::DefaultServerCount();
+    automation::libreoffice::LibreOfficeFactory fresh;
+    std::vector<int> ks{1};
+    if (defaultK > 1) {
+        ks.push_back(defaultK);
+    }
+    for (const int k : ks) {
+        bench::Row row{QStringLiteral("merge run, start incl.")};
+        row.k = k;
+        row.run = bench::Measure([&] {
+            result =
+                MergeRun(fresh, files, dir.filePath(QStringLiteral("ours-k%1.docx").arg(k)), k);
+        });
+        if (!result.complete()) {
+            std::fprintf(stderr, "merge run (K = %d) failed: %s\n", k,
+                         qPrintable(result.failures.join("; ")));
+            return 1;
+        }
+        row.floor = rows.front().floor;
+        row.goal = 2.0;
+        rows.push_back(row);
+    }
 
     std::printf("merge of %d ten-page documents (.docx), a new page for each\n", count);
     bench::PrintTable(rows);

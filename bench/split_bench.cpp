@@ -41,7 +41,7 @@ struct Split {
 // the floor's steps and those of a plain split for each of `splits` are printed.
 double FloorSeconds(const QString& source, const QString& work, const std::vector<Split>& splits,
                     bool profile, bench::MemoryPeak* memory) {
-    bench::PlainOffice office;
+    bench::PlainOffice office({work});
     const QString copy = work + "/floor-copy.docx";
     office.LoadAndStore(source, copy);
     bench::CallTimes steps;
@@ -97,6 +97,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QString source = made.first();
+    // The runs' folders go beside the document, where the warm server may read.
+    QDir(work.path()).mkdir(QStringLiteral("tmp"));
+    qputenv("TMP", work.filePath(QStringLiteral("tmp")).toLocal8Bit());
 
     const bool profile = qEnvironmentVariableIntValue("TOBRANE_BENCH_PROFILE") != 0;
     std::vector<bench::Row> rows;
@@ -111,6 +114,7 @@ int main(int argc, char** argv) {
     }
 
     bench::OurServer server;
+    server.Readable(work.path());
     if (!server.Warm(source)) {
         return 1;
     }

@@ -114,7 +114,9 @@ void frmUnite::CmdOp_Click() {
     if (windows_.Busy()) {
         return;
     }
-    merge::RunMerge(*this, services_.factory, windows_.Server());
+    const int servers =
+        ServerCount(services_.settings.Read(kAppName, kSection, keys::Servers, QString()));
+    merge::RunMerge(*this, services_.factory, windows_.Server(), servers);
     CloseIfAsked();
 }
 

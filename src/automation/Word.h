@@ -112,6 +112,14 @@ public:
     virtual std::unique_ptr<automation::List> Item(int index) = 0;  // 1-based
 };
 
+// What a document is like for the files to be inserted into it later, taken on its own server
+// so that other servers of the run can make those files ready (Application::PrepareInsert).
+// Only the backend that took it reads it.
+class InsertTarget {
+public:
+    virtual ~InsertTarget() = default;
+};
+
 class Document {
 public:
     virtual ~Document() = default;
@@ -128,6 +136,8 @@ public:
     virtual std::unique_ptr<automation::Characters> Characters() = 0;
     virtual std::unique_ptr<automation::Lists> Lists() = 0;
     virtual QString FullName() = 0;
+    // Null where the backend has nothing to make ready ahead: files then go in as they are.
+    virtual std::shared_ptr<const automation::InsertTarget> InsertTarget() { return nullptr; }
 };
 
 class Selection {
@@ -189,6 +199,22 @@ public:
     virtual void SetAutomationSecurity(int level) = 0;
     virtual QString Path() = 0;
     virtual QString StartupPath() = 0;
+    // Not Word's: does here, ahead, the work that Range::InsertFile of another server of the
+    // same process would do on `fileName` before it goes into the document `target` was taken
+    // from, as the file at `order` in the run's list, in `folder` (one that every server of the
+    // run may read and write). Returns the file to hand to that
+    // InsertFile instead, held until it is inserted or the last reference to `target` goes
+    // (whatever becomes of this application meanwhile), or an empty string when there is
+    // nothing to do ahead; that InsertFile then does it all itself, as if nothing had been
+    // made ready.
+    virtual QString PrepareInsert(const QString& fileName, const automation::InsertTarget& target,
+                                  int order, const QString& folder) {
+        (void)fileName;
+        (void)target;
+        (void)order;
+        (void)folder;
+        return {};
+    }
     // Ends the server. Documents still open are closed without saving. Safe to call on a server
     // that has died; never throws.
     virtual void Quit() = 0;

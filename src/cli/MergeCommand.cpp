@@ -2,11 +2,14 @@
 
 #include "CliSupport.h"
 #include "StopSignals.h"
+#include "automation/ServerPool.h"
 #include "merge/MergeRunWindow.h"
 #include "merge/RunMerge.h"
 
 #include <QCoreApplication>
 #include <QDir>
+
+#include <algorithm>
 
 namespace tobrane::cli {
 
@@ -54,6 +57,16 @@ private:
     StderrMessages messages_;
 };
 
+// --jobs: digits only, from 1 to the program's largest.
+bool ServerCountText(const QString& text) {
+    if (text.isEmpty() || text.size() > 3 ||
+        !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        return false;
+    }
+    const int n = text.toInt();
+    return n >= 1 && n <= automation::kMaxServers;
+}
+
 int Refuse(const QString& why) {
     PrintError(QStringLiteral("tobrane-cli merge: ") + why);
     PrintError(MergeUsage());
@@ -65,7 +78,7 @@ int Refuse(const QString& why) {
 QString MergeUsage() {
     return QStringLiteral(
         "usage: tobrane-cli merge --out TARGET [--no-new-page] [--overwrite] [--recursive] "
-        "PATH...");
+        "[--jobs K] PATH...");
 }
 
 int RunMergeCommand(const QStringList& args, automation::ApplicationFactory& factory,
@@ -75,6 +88,7 @@ int RunMergeCommand(const QStringList& args, automation::ApplicationFactory& fac
     bool newPage = true;
     bool overwrite = false;
     bool recursive = false;
+    int servers = automation::DefaultServerCount();
     QStringList paths;
 
     ArgReader reader(args);
@@ -96,6 +110,13 @@ int RunMergeCommand(const QStringList& args, automation::ApplicationFactory& fac
             overwrite = true;
         } else if (arg == QStringLiteral("--recursive")) {
             recursive = true;
+        } else if (arg == QStringLiteral("--jobs") || arg.startsWith(QStringLiteral("--jobs="))) {
+            QString value;
+            if (!reader.value(arg, QStringLiteral("--jobs"), value) || !ServerCountText(value)) {
+                return Refuse(
+                    QStringLiteral("--jobs 需要 1 到 %1 之间的整数").arg(automation::kMaxServers));
+            }
+            servers = value.toInt();
         } else {
             return Refuse(QStringLiteral("未知选项：") + arg);
         }
@@ -116,7 +137,7 @@ int RunMergeCommand(const QStringList& args, automation::ApplicationFactory& fac
     if (overwrite) {
         window.messages().AllowYes(kOverwriteQuestion);
     }
-    const RunResult result = merge::RunMerge(window, factory, server);
+    const RunResult result = merge::RunMerge(window, factory, server, servers);
     return ExitStatus(result);
 }
 

@@ -1,22 +1,28 @@
 #include "RunMerge.h"
 
+#include "AheadWork.h"
 #include "MergePaths.h"
 #include "MergeTarget.h"
 #include "automation/AutomationError.h"
+#include "automation/ServerPool.h"
 #include "common/MdlPublic.h"
 #include "common/NoReplaceMove.h"
 #include "common/PathEncoding.h"
 #include "common/TempFolder.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-
+#include <exception>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace tobrane::merge {
@@ -42,6 +48,11 @@ const QString kNoServerReason = QStringLiteral("无法启动文字处理程序")
 const QString kNoTempReason = QStringLiteral("无法创建临时文件夹");
 const QString kTargetTaken = QStringLiteral("目标文档已存在（合并开始后才出现），未覆盖");
 const QString kConversionName = QStringLiteral("~quirel_tmp.docx");
+// How often the run looks at the window while it waits for a helper.
+constexpr std::chrono::milliseconds kWindowTick{15};
+// How long the target's server waits for a helper to take a source's copy before it does
+// the source itself.
+constexpr qint64 kHelperGraceMs = 1000;
 
 // What the checks accepted: the target as it was checked, and whether the user agreed to
 // replace the file that stood there.
@@ -157,8 +168,13 @@ void RemoveIfThere(const QString& path) {
 class MergeRun {
 public:
     MergeRun(MergeRunWindow& window, automation::ApplicationFactory& factory,
-             automation::ServerKind server, Accepted accepted)
-        : window_(window), session_(factory, server), accepted_(std::move(accepted)) {
+             automation::ServerKind server, Accepted accepted, int servers)
+        : window_(window),
+          factory_(factory),
+          kind_(server),
+          session_(factory, server),
+          accepted_(std::move(accepted)),
+          servers_(server == automation::ServerKind::Wps ? 1 : servers) {
         tempDir_.emplace();
     }
 
@@ -187,10 +203,42 @@ private:
     void AppendSource(int index, const SourcePage& page);
     QString ConvertToDocx(const QString& sourcePath);
     void CloseAllUnsaved();
+    void OpenTargetToEdit();
+
+    // With helpers: the pre-scan of every further source, on the helpers and on the run's
+    // own server alike; the first failure in list order is the run's, as without them.
+    void ScanOnPool(int count, bool newPage, std::vector<SourcePage>& pages);
+    void ScanHere(int index);
+    void ScanOnHelper(int index, automation::ServerSession& session);
+    void SubmitScan(int index, bool first);
+    // Then the copies made ready to insert, in list order, on the helpers only.
+    void PrepareOnPool(int count);
+    void PrepareOnHelper(int index, automation::ServerSession& session);
+    void SubmitCopy(int index, bool first);
+    // To the helpers; first: ahead of what is queued (a step handed back).
+    void Queue(automation::ServerPool::Job job, bool first);
+    // The file to insert for source `index`: the helper's copy, or the source itself when
+    // there is none, which this server then reads as it would have without helpers.
+    QString PreparedFor(int index, const QString& sourcePath);
+    void EndHelpers();
 
     MergeRunWindow& window_;
+    automation::ApplicationFactory& factory_;
+    const automation::ServerKind kind_;
     automation::ServerSession session_;
     Accepted accepted_;
+    const int servers_;
+    std::optional<automation::ServerPool> helpers_;
+    std::vector<QString> entries_;  // the list as it stood when the helpers started
+    std::unique_ptr<AheadWork> scans_;
+    bool scanPages_ = false;                    // the new-page option, as the pre-scan began
+    std::vector<SourcePage>* pages_ = nullptr;  // what the pre-scan read, by entry
+    std::vector<std::exception_ptr> scanErrors_;
+    std::vector<bool> scannedHere_;
+    std::unique_ptr<AheadWork> copies_;
+    std::shared_ptr<const automation::InsertTarget> insertTarget_;
+    std::vector<QString> prepared_;
+    QString aheadFolder_;  // where the helpers put the copies: every server of the run reads it
     std::optional<RunTempDir> tempDir_;
     std::shared_ptr<automation::Document> target_;
     std::shared_ptr<automation::Document> source_;  // a source open for reading
@@ -214,6 +262,10 @@ std::optional<Failure> MergeRun::Execute() {
         window_.SetRunning(true);
         ShowStep(1, window_.FileCount());
         StopIfAsked(0);
+        if (servers_ > 1 && window_.FileCount() > 1) {
+            // They start side by side with the run's own server.
+            helpers_.emplace(factory_, kind_, servers_ - 1);
+        }
         if (session_.App() == nullptr) {
             throw StepFailed{kNoServerReason};
         }
@@ -231,6 +283,7 @@ std::optional<Failure> MergeRun::Execute() {
     if (failure) {
         CloseAllUnsaved();
     }
+    EndHelpers();
     session_.End();
     RemoveIfThere(tempPath_);
     RemoveIfThere(reservedTarget_);
@@ -256,7 +309,10 @@ void MergeRun::Steps() {
     // Inserting reads files more leniently than opening (an empty file goes in as nothing).
     std::vector<SourcePage> pages(static_cast<std::size_t>(count));
     const bool newPage = window_.PageBreakNextPage();
-    for (int i = 1; i < count && i < window_.FileCount(); ++i) {
+    if (helpers_) {
+        ScanOnPool(count, newPage, pages);
+    }
+    for (int i = 1; !helpers_ && i < count && i < window_.FileCount(); ++i) {
         current_ = window_.FileAt(i);
         source_ = Open(Source(current_), true);
         if (newPage) {
@@ -271,6 +327,9 @@ void MergeRun::Steps() {
     StopIfAsked(0);
 
     CreateTarget();
+    if (helpers_) {
+        PrepareOnPool(count);
+    }
 
     for (int i = 1; i < count && i < window_.FileCount(); ++i) {
         ShowStep(i + 1, count);
@@ -418,15 +477,12 @@ void MergeRun::AppendSource(int index, const SourcePage& page) {
     QString insertPath = sourcePath;
     if (NeedsConversion(targetExt_, MdlPublic::GetFileExt(sourcePath))) {
         insertPath = ConvertToDocx(sourcePath);
+    } else if (copies_) {
+        insertPath = PreparedFor(index, sourcePath);
     }
 
     if (!target_) {
-        if (serverTarget_.isEmpty()) {
-            targetPath_ = window_.UnitedFileText();
-        }
-        current_ = targetPath_;
-        target_ = Open(serverTarget_.isEmpty() ? targetPath_ : serverTarget_, false);
-        selectionElsewhere_ = false;
+        OpenTargetToEdit();
         current_ = entry;
     }
     if (selectionElsewhere_) {
@@ -457,6 +513,231 @@ void MergeRun::AppendSource(int index, const SourcePage& page) {
     }
     RemoveIfThere(tempPath_);
     tempPath_.clear();
+}
+
+void MergeRun::OpenTargetToEdit() {
+    if (serverTarget_.isEmpty()) {
+        targetPath_ = window_.UnitedFileText();
+    }
+    current_ = targetPath_;
+    target_ = Open(serverTarget_.isEmpty() ? targetPath_ : serverTarget_, false);
+    selectionElsewhere_ = false;
+}
+
+void MergeRun::ScanOnPool(int count, bool newPage, std::vector<SourcePage>& pages) {
+    entries_.assign(static_cast<std::size_t>(count), QString());
+    for (int i = 1; i < count; ++i) {
+        entries_[static_cast<std::size_t>(i)] = window_.FileAt(i);
+    }
+    scanErrors_.assign(static_cast<std::size_t>(count), nullptr);
+    scannedHere_.assign(static_cast<std::size_t>(count), false);
+    scanPages_ = newPage;
+    pages_ = &pages;
+    scans_ = std::make_unique<AheadWork>(count);
+    scans_->ClaimForRun(0);  // the first entry is opened as the target
+    scans_->Finish(0);
+    for (int i = 1; i < count; ++i) {
+        SubmitScan(i, false);
+    }
+    for (;;) {
+        window_.ProcessEvents();
+        if (window_.StopRequested()) {
+            scans_->Cancel();
+            throw Stopped{0};
+        }
+        if (const std::optional<int> i = scans_->ClaimNextForRun()) {
+            ScanHere(*i);
+            scans_->Finish(*i);
+            continue;
+        }
+        if (scans_->WaitAllDone(kWindowTick)) {
+            break;
+        }
+    }
+    for (int i = 1; i < count; ++i) {
+        if (scanErrors_[static_cast<std::size_t>(i)]) {
+            current_ = entries_[static_cast<std::size_t>(i)];
+            std::rethrow_exception(scanErrors_[static_cast<std::size_t>(i)]);
+        }
+    }
+}
+
+void MergeRun::ScanHere(int index) {
+    const auto at = static_cast<std::size_t>(index);
+    scannedHere_[at] = true;
+    try {
+        Refresh();
+        current_ = entries_[at];
+        source_ = Open(Source(current_), true);
+        if (scanPages_) {
+            (*pages_)[at] = ReadSourcePage(*source_);
+        }
+        CloseSource();
+    } catch (const AutomationError& e) {
+        scanErrors_[at] = std::current_exception();
+        source_.reset();
+        if (e.serverLost()) {
+            session_.Discard();  // a later source may still need a server here
+        }
+    } catch (...) {
+        scanErrors_[at] = std::current_exception();
+        source_.reset();
+    }
+}
+
+void MergeRun::SubmitScan(int index, bool first) {
+    Queue(
+        [this, index](automation::ServerSession& session) {
+            if (scans_->ClaimForHelper(index)) {
+                ScanOnHelper(index, session);
+            }
+        },
+        first);
+}
+
+void MergeRun::Queue(automation::ServerPool::Job job, bool first) {
+    if (first) {
+        helpers_->SubmitFirst(std::move(job));
+    } else {
+        helpers_->Submit(std::move(job));
+    }
+}
+
+// On a helper's thread: its own server, nothing of the window.
+void MergeRun::ScanOnHelper(int index, automation::ServerSession& session) {
+    const auto at = static_cast<std::size_t>(index);
+    bool lost = false;
+    try {
+        const QString path = SourcePath(entries_[at]);
+        if (!PathIsExact(path)) {
+            throw StepFailed{kNotUtf8Reason};
+        }
+        automation::Application* app = session.App();
+        if (app == nullptr) {
+            lost = true;
+        } else {
+            const auto doc = app->Documents().Open(path, true);
+            if (scanPages_) {
+                (*pages_)[at] = ReadSourcePage(*doc);
+            }
+            doc->Close();
+        }
+    } catch (const AutomationError& e) {
+        lost = e.serverLost();
+        if (!lost) {
+            scanErrors_[at] = std::current_exception();
+        }
+    } catch (...) {
+        scanErrors_[at] = std::current_exception();
+    }
+    if (lost) {
+        session.Discard();
+        if (scans_->HandBack(index)) {
+            SubmitScan(index, true);
+        }
+        return;
+    }
+    scans_->Finish(index);
+}
+
+void MergeRun::PrepareOnPool(int count) {
+    OpenTargetToEdit();
+    insertTarget_ = target_->InsertTarget();
+    aheadFolder_ = RunFolder();
+    if (aheadFolder_.isEmpty()) {
+        insertTarget_.reset();  // nowhere every server of the run may read
+    }
+    prepared_.assign(static_cast<std::size_t>(count), QString());
+    copies_ = std::make_unique<AheadWork>(count);
+    for (int i = 0; i < count; ++i) {
+        const QString path = i > 0 ? SourcePath(entries_[static_cast<std::size_t>(i)]) : QString();
+        if (i == 0 || !insertTarget_ || NeedsConversion(targetExt_, MdlPublic::GetFileExt(path))) {
+            copies_->ClaimForRun(i);  // nothing to make ready
+            copies_->Finish(i);
+        } else {
+            SubmitCopy(i, false);
+        }
+    }
+}
+
+void MergeRun::SubmitCopy(int index, bool first) {
+    Queue(
+        [this, index](automation::ServerSession& session) {
+            if (copies_->ClaimForHelper(index)) {
+                PrepareOnHelper(index, session);
+            }
+        },
+        first);
+}
+
+// On a helper's thread. Whatever goes wrong here leaves the source to the run's own server,
+// which then fails it or rescues it as it would have without helpers.
+void MergeRun::PrepareOnHelper(int index, automation::ServerSession& session) {
+    const auto at = static_cast<std::size_t>(index);
+    bool lost = false;
+    try {
+        automation::Application* app = session.App();
+        if (app == nullptr) {
+            lost = true;
+        } else {
+            prepared_[at] =
+                app->PrepareInsert(SourcePath(entries_[at]), *insertTarget_, index, aheadFolder_);
+        }
+    } catch (const AutomationError& e) {
+        lost = e.serverLost();
+    } catch (...) {
+    }
+    if (lost) {
+        session.Discard();
+        if (copies_->HandBack(index)) {
+            SubmitCopy(index, true);
+        }
+        return;
+    }
+    copies_->Finish(index);
+}
+
+QString MergeRun::PreparedFor(int index, const QString& sourcePath) {
+    // The copies are queued in list order, so a helper that is free takes this one next; one
+    // that no helper took in time (none started, say) is done here, by InsertFile.
+    QElapsedTimer waiting;
+    waiting.start();
+    while (!copies_->WaitDone(index, kWindowTick)) {
+        if ((copies_->LeftToRun(index) || waiting.elapsed() > kHelperGraceMs) &&
+            copies_->ClaimForRun(index)) {
+            copies_->Finish(index);
+            break;
+        }
+        window_.ProcessEvents();
+        StopIfAsked(index);
+    }
+    const auto at = static_cast<std::size_t>(index);
+    if (SourcePath(entries_[at]) != sourcePath) {
+        return sourcePath;  // the list changed since: the copy is of another file
+    }
+    if (!prepared_[at].isEmpty()) {
+        return prepared_[at];
+    }
+    if (!scannedHere_[at]) {
+        // What reading it left on the server that did (a rescued copy) is wanted here.
+        source_ = Open(sourcePath, true);
+        CloseSource();
+    }
+    return sourcePath;
+}
+
+void MergeRun::EndHelpers() {
+    if (!helpers_) {
+        return;
+    }
+    for (AheadWork* work : {scans_.get(), copies_.get()}) {
+        if (work != nullptr) {
+            work->Cancel();
+        }
+    }
+    helpers_->Close();
+    helpers_.reset();
+    insertTarget_.reset();  // and the copies that were made for it and not inserted
 }
 
 QString MergeRun::ConvertToDocx(const QString& sourcePath) {
@@ -535,7 +816,7 @@ QStringList RunFiles(MergeRunWindow& window, const QString& target, const QStrin
 }  // namespace
 
 RunResult RunMerge(MergeRunWindow& window, automation::ApplicationFactory& factory,
-                   automation::ServerKind server) {
+                   automation::ServerKind server, int servers) {
     RunResult result;
     std::optional<Accepted> accepted = RunChecks(window);
     if (!accepted) {
@@ -543,9 +824,16 @@ RunResult RunMerge(MergeRunWindow& window, automation::ApplicationFactory& facto
     }
     result.started = true;
 
-    const automation::ScopedWhileStarting painting(factory, [&window] { window.KeepPainting(); });
+    // Helpers start on threads of their own: only the run's thread paints.
+    const std::thread::id runThread = std::this_thread::get_id();
+    const automation::ScopedWhileStarting painting(factory, [&window, runThread] {
+        if (std::this_thread::get_id() == runThread) {
+            window.KeepPainting();
+        }
+    });
     const QString target = accepted->target;
-    MergeRun run(window, factory, server, std::move(*accepted));
+    MergeRun run(window, factory, server, std::move(*accepted),
+                 std::clamp(servers, 1, automation::kMaxServers));
     const automation::ScopedRunFiles runFiles(factory, RunFiles(window, target, run.RunFolder()));
     const std::optional<Failure> failure = run.Execute();
     if (const std::optional<int> stoppedAt = run.StoppedAt()) {

@@ -43,6 +43,10 @@ TEST(MergeCommand, ArgumentsAndChecksRefuseBeforeAnyServerStarts) {
         {"--out", existing, a},                               // exists, and no --overwrite
         {"--overwrite", "--out", hardLink, existing, a},      // the target is a source
         {"--out", tree.file("t.docx"), tree.mkdir("empty")},  // a folder without documents
+        {"--jobs", "0", "--out", tree.file("t.docx"), a, a},
+        {"--jobs", "17", "--out", tree.file("t.docx"), a, a},  // more than the program starts
+        {"--jobs", "2x", "--out", tree.file("t.docx"), a, a},
+        {"--out", tree.file("t.docx"), a, a, "--jobs"},  // value missing
     };
     for (const QStringList& args : refused) {
         fake::FakeFactory factory;
@@ -69,10 +73,14 @@ TEST(MergeCommand, FoldersAndFilesAreMergedInTheirOrder) {
         QStringList extra;
         QStringList inserted;
         int breaks;
+        int servers = 0;  // started; 0: not checked
     } cases[] = {
         {{}, {"a.doc", "b.docx"}, 2},
         {{"--no-new-page"}, {"a.doc", "b.docx"}, 0},
         {{"--recursive"}, {"a.doc", "b.docx", "c.docx"}, 3},
+        // The number of servers changes nothing of the result; --jobs 3 starts three.
+        {{"--jobs", "1", "--recursive"}, {"a.doc", "b.docx", "c.docx"}, 3, 1},
+        {{"--jobs=3", "--recursive"}, {"a.doc", "b.docx", "c.docx"}, 3, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.extra.join(' ').toStdString());
@@ -89,6 +97,9 @@ TEST(MergeCommand, FoldersAndFilesAreMergedInTheirOrder) {
         inserted.replaceInStrings(QRegularExpression("^~quirel_tmp\\.docx$"), "a.doc");
         EXPECT_EQ(inserted, c.inserted);
         EXPECT_EQ(factory.Log().Count("Selection.InsertBreak"), c.breaks);
+        if (c.servers > 0) {
+            EXPECT_EQ(factory.Created(), c.servers);
+        }
         EXPECT_EQ(factory.ServersRunning(), 0);
         EXPECT_TRUE(fake::ReadDocument(target).Text().startsWith("first.docx"));
     }

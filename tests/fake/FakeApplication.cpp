@@ -311,6 +311,10 @@ public:
         Enter(QStringLiteral("Document.FullName"));
         return doc_->path;
     }
+    std::shared_ptr<const automation::InsertTarget> InsertTarget() override {
+        Enter(QStringLiteral("Document.InsertTarget"));
+        return std::make_shared<const automation::InsertTarget>();
+    }
 
 private:
     void Store() {
@@ -512,6 +516,15 @@ public:
     QString StartupPath() override {
         core_->Enter(QStringLiteral("Application.StartupPath"));
         return core_->world->config.startupPath;
+    }
+    // The fake inserts files as they are: making one ready is reading it, and the file to
+    // insert is the file itself.
+    QString PrepareInsert(const QString& fileName, const automation::InsertTarget&, int,
+                          const QString&) override {
+        core_->Enter(QStringLiteral("Application.PrepareInsert"), fileName,
+                     core_->Absolute(fileName));
+        core_->Load(fileName);
+        return fileName;
     }
     void Quit() override {
         const std::lock_guard lock(core_->world->mutex);

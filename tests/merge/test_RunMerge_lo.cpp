@@ -1,6 +1,7 @@
 // The merge run on real documents in a real LibreOffice: what the user gets, checked by a
 // separate soffice rendering of the results.
 
+#include "MergeFixtures.h"
 #include "MergeWindowDouble.h"
 #include "automation/libreoffice/LibreOfficeFactory.h"
 #include "merge/RunMerge.h"
@@ -49,24 +50,6 @@ const DocLayout kLandscapeD{
     {{QStringLiteral("Delta landscape binary")}, {QStringLiteral("Delta second page")}},
     true};
 
-// The merge fixtures of tests/data/merge as .docx and .doc, written by the oracle's soffice.
-QString Fixture(const QString& name, const QString& ext) {
-    static const test::TempTree folder;
-    static QHash<QString, QString> made;
-    const QString key = name + ext;
-    if (!made.contains(key)) {
-        const QString source = test::TestDataFile(QStringLiteral("merge/") + name + ".fodt");
-        const QString format = ext == QLatin1String(".doc")
-                                   ? QStringLiteral("doc:MS Word 97")
-                                   : QStringLiteral("docx:MS Word 2007 XML");
-        const QString converted = Oracle().Convert({source}, format, ext).value(source);
-        const QString path = folder.file(key);
-        QFile::copy(converted, path);
-        made.insert(key, QFileInfo(path).isFile() ? path : QString());
-    }
-    return made.value(key);
-}
-
 // Where the first word of each page of the PDF rendering begins, from the page's left edge
 // (points): with left-aligned text, the page's left margin.
 QList<double> LeftEdges(const QString& file) {
@@ -86,18 +69,6 @@ QList<double> LeftEdges(const QString& file) {
         edges << (first.hasMatch() ? first.captured(1).toDouble() : -1);
     }
     return edges;
-}
-
-// The lines of the plain-text export that are not empty, list labels included.
-QStringList TextLines(const QString& file) {
-    QStringList lines;
-    for (const QString& line : Render({file}).value(file).rawBody.split(QLatin1Char('\n'))) {
-        const QString trimmed = line.trimmed().remove(QChar(0xfeff));
-        if (!trimmed.isEmpty()) {
-            lines << trimmed;
-        }
-    }
-    return lines;
 }
 
 bool IsLandscape(const QSizeF& page) {

@@ -73,6 +73,10 @@ private:
         void SetAutomationSecurity(int level) override { app_.SetAutomationSecurity(level); }
         QString Path() override { return app_.Path(); }
         QString StartupPath() override { return app_.StartupPath(); }
+        QString PrepareInsert(const QString& fileName, const automation::InsertTarget& target,
+                              int order, const QString& folder) override {
+            return app_.PrepareInsert(fileName, target, order, folder);
+        }
         void Quit() override { ++quits_; }
 
     private:

@@ -139,6 +139,22 @@ QString LoApplication::StartupPath() {
     return profilePath_;
 }
 
+QString LoApplication::PrepareInsert(const QString& fileName, const InsertTarget& target, int order,
+                                     const QString& folder) {
+    const QString what = QStringLiteral("PrepareInsert %1").arg(fileName);
+    if (quit_) {
+        throw AutomationError(ErrorKind::ServerGone, what + QStringLiteral(": quit"));
+    }
+    server_->RequireUsable(what);
+    const QFileInfo info(fileName);
+    if (!info.isFile()) {
+        return {};  // InsertFile says what is wrong with it
+    }
+    const QString path = info.absoluteFilePath();
+    server_->FileRead(path);
+    return documents_->PrepareInsert(path, target, order, folder);
+}
+
 std::shared_ptr<Document> LoApplication::Open(const QString& fileName, bool readOnly) {
     const QString what = QStringLiteral("Open %1").arg(fileName);
     if (quit_) {

@@ -3,6 +3,7 @@
 #include "LoCopyPaste.h"
 #include "LoErrors.h"
 #include "LoFileForInsert.h"
+#include "LoInsertAhead.h"
 #include "LoInsertFile.h"
 #include "LoLists.h"
 #include "LoPageSetup.h"
@@ -245,6 +246,16 @@ public:
     QString FullName() override {
         core_->RequireOpen("FullName");
         return core_->path;
+    }
+
+    std::shared_ptr<const automation::InsertTarget> InsertTarget() override {
+        core_->RequireOpen("InsertTarget");
+        auto target = std::make_shared<LoInsertTarget>();
+        core_->workspace.link.Guarded(QStringLiteral("InsertTarget"), [&] {
+            target->names = PageAndListStyleNames(core_->model);
+            target->filter = core_->filter;
+        });
+        return target;
     }
 
 private:

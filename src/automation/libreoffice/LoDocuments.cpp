@@ -1,6 +1,7 @@
 #include "LoDocuments.h"
 
 #include "LoDocument.h"
+#include "LoInsertAhead.h"
 #include "LoOpenDocument.h"
 #include "LoSelection.h"
 #include "UnoHelpers.h"
@@ -74,6 +75,19 @@ void LoDocuments::Restarted() {
 
 void LoDocuments::AddRescuedCopy(const QString& path, const QString& copy) {
     d->workspace.rescuedCopies[path] = copy;
+}
+
+QString LoDocuments::PrepareInsert(const QString& path, const InsertTarget& target, int order,
+                                   const QString& folder) {
+    const auto* names = dynamic_cast<const LoInsertTarget*>(&target);
+    if (names == nullptr) {
+        return {};
+    }
+    QString copy;
+    d->workspace.link.Guarded(
+        QStringLiteral("PrepareInsert %1").arg(path), d->workspace.link.LoadDeadline(),
+        [&] { copy = libreoffice::PrepareInsert(d->workspace, path, *names, order, folder); });
+    return copy;
 }
 
 QString LoDocuments::RescuedCopy(const QString& path) const {

@@ -41,6 +41,10 @@ public:
     void AddRescuedCopy(const QString& path, const QString& copy);
     QString RescuedCopy(const QString& path) const;  // empty when there is none
 
+    // Application::PrepareInsert on this server (path: absolute).
+    QString PrepareInsert(const QString& path, const InsertTarget& target, int order,
+                          const QString& folder);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -121,18 +121,43 @@ int FreezeTargetlessReferences(const Reference<css::frame::XModel>& file) {
     return int(targetless.size());
 }
 
+namespace {
+constexpr const char* kRenamedFamilies[] = {"PageStyles", "NumberingStyles"};
+}  // namespace
+
+StyleNames PageAndListStyleNames(const Reference<css::frame::XModel>& model, bool userDefined) {
+    StyleNames names;
+    for (const char* family : kRenamedFamilies) {
+        const auto styles = Family(model, family);
+        auto& into = names[OUString::createFromAscii(family)];
+        for (const OUString& name : styles->getElementNames()) {
+            if (userDefined) {
+                Reference<css::style::XStyle> style(styles->getByName(name), UNO_QUERY);
+                if (!style.is() || !style->isUserDefined()) {
+                    continue;
+                }
+            }
+            into.insert(name);
+        }
+    }
+    return names;
+}
+
 void GiveStylesOwnNames(const Reference<css::frame::XModel>& document,
                         const Reference<css::frame::XModel>& file) {
-    for (const char* family : {"PageStyles", "NumberingStyles"}) {
+    GiveStylesOwnNames(PageAndListStyleNames(document), file);
+}
+
+void GiveStylesOwnNames(const StyleNames& document, const Reference<css::frame::XModel>& file) {
+    for (const char* family : kRenamedFamilies) {
         // The names are compared here, not by a call for each: a .docx has dozens.
         const auto theirs = Family(file, family);
         const auto theirNames = theirs->getElementNames();
         std::set<OUString> taken(theirNames.begin(), theirNames.end());
-        std::set<OUString> ours;
-        for (const OUString& name : Family(document, family)->getElementNames()) {
-            ours.insert(name);
-            taken.insert(name);
-        }
+        static const std::set<OUString> kNone;
+        const auto found = document.find(OUString::createFromAscii(family));
+        const std::set<OUString>& ours = found == document.end() ? kNone : found->second;
+        taken.insert(ours.begin(), ours.end());
         for (const OUString& name : theirNames) {
             if (ours.count(name) == 0) {
                 continue;
@@ -157,6 +182,15 @@ void GiveStylesOwnNames(const Reference<css::frame::XModel>& document,
             }
         }
     }
+}
+
+std::set<OUString> BookmarkNames(const Reference<css::frame::XModel>& model) {
+    Reference<css::text::XBookmarksSupplier> supplier(model, UNO_QUERY);
+    if (!supplier.is()) {
+        return {};
+    }
+    const auto names = supplier->getBookmarks()->getElementNames();
+    return std::set<OUString>(names.begin(), names.end());
 }
 
 void GiveBookmarksOwnNames(const Reference<css::frame::XModel>& document,

@@ -10,6 +10,8 @@
 
 #include "LoTrackedChanges.h"
 
+#include <map>
+#include <set>
 #include <vector>
 
 namespace tobrane::automation::libreoffice {
@@ -21,11 +23,22 @@ namespace tobrane::automation::libreoffice {
 void GiveStylesOwnNames(const css::uno::Reference<css::frame::XModel>& document,
                         const css::uno::Reference<css::frame::XModel>& file);
 
+// The names of a document's page styles and list styles, by family ("PageStyles",
+// "NumberingStyles"); with userDefined, only those that are not built in.
+using StyleNames = std::map<rtl::OUString, std::set<rtl::OUString>>;
+StyleNames PageAndListStyleNames(const css::uno::Reference<css::frame::XModel>& model,
+                                 bool userDefined = false);
+// GiveStylesOwnNames against a document's names taken earlier.
+void GiveStylesOwnNames(const StyleNames& document,
+                        const css::uno::Reference<css::frame::XModel>& file);
+
 // Bookmarks of `file` named as one of `document`'s would lose their name on insertion, and the
 // file's cross-references to them would show the document's bookmark instead. They get names
 // of their own, and the cross-references follow them.
 void GiveBookmarksOwnNames(const css::uno::Reference<css::frame::XModel>& document,
                            const css::uno::Reference<css::frame::XModel>& file);
+// The names of a document's bookmarks.
+std::set<rtl::OUString> BookmarkNames(const css::uno::Reference<css::frame::XModel>& model);
 
 // Fields that show the file's own properties (author, title, dates, its name) would show the
 // document's once inserted: they become the text they show in the file.

@@ -4,6 +4,7 @@
 #include "LoDocumentProperties.h"
 #include "LoErrors.h"
 #include "LoFileForInsert.h"
+#include "LoInsertAhead.h"
 #include "LoLists.h"
 #include "LoOpenDocument.h"
 #include "LoPageStyles.h"
@@ -33,6 +34,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <optional>
 
 namespace tobrane::automation::libreoffice {
 
@@ -40,10 +42,10 @@ namespace {
 
 // A file the server could not open goes in through the converter's copy of it; a plain
 // conversion of a file (see Workspace::plainCopies) goes in from that file.
-QString InsertSource(const OpenDocument& doc, const QString& file) {
+QString InsertSource(const Workspace& workspace, const QString& file) {
     QString path = file;
-    const auto plain = doc.workspace.plainCopies.find(path);
-    if (plain != doc.workspace.plainCopies.end()) {
+    const auto plain = workspace.plainCopies.find(path);
+    if (plain != workspace.plainCopies.end()) {
         const QFileInfo copy(path);
         const QFileInfo source(plain->second.source);
         if (copy.size() == plain->second.size && copy.lastModified() == plain->second.modified &&
@@ -51,15 +53,15 @@ QString InsertSource(const OpenDocument& doc, const QString& file) {
             path = source.absoluteFilePath();
         }
     }
-    const auto rescued = doc.workspace.rescuedCopies.find(path);
-    return rescued == doc.workspace.rescuedCopies.end() ? path : rescued->second;
+    const auto rescued = workspace.rescuedCopies.find(path);
+    return rescued == workspace.rescuedCopies.end() ? path : rescued->second;
 }
 
-Reference<css::lang::XComponent> LoadHidden(OpenDocument& doc, const QString& file, bool readOnly,
-                                            InteractionHandler* handler) {
+Reference<css::lang::XComponent> LoadHidden(Workspace& workspace, const QString& file,
+                                            bool readOnly, InteractionHandler* handler) {
     try {
-        return doc.workspace.link.Desktop()->loadComponentFromURL(
-            FileUrl(file), "_blank", 0, HiddenLoadArgs(readOnly, handler));
+        return workspace.link.Desktop()->loadComponentFromURL(FileUrl(file), "_blank", 0,
+                                                              HiddenLoadArgs(readOnly, handler));
     } catch (const css::io::IOException&) {
         return {};
     } catch (const css::lang::IllegalArgumentException&) {
@@ -70,8 +72,8 @@ Reference<css::lang::XComponent> LoadHidden(OpenDocument& doc, const QString& fi
 // The Writer filter that reads `file`, found the way a load finds it; empty when none does.
 // A web page is detected as one for the web editor: the text document's own filter of that
 // type reads it.
-OUString WriterFilterFor(OpenDocument& doc, const QString& file) {
-    const Reference<css::uno::XComponentContext> context = doc.workspace.link.Context();
+OUString WriterFilterFor(Workspace& workspace, const QString& file) {
+    const Reference<css::uno::XComponentContext> context = workspace.link.Context();
     const auto services = context->getServiceManager();
     Reference<css::document::XTypeDetection> detection(
         services->createInstanceWithContext("com.sun.star.document.TypeDetection", context),
@@ -130,15 +132,15 @@ bool IsWebPage(const Reference<css::lang::XComponent>& loaded) {
 // (nothing to lay out); null where that cannot be done. A copy read this way can lay out
 // differently once inserted (a real .docx gained a page): only for files the usual load
 // cannot give as a text document.
-Reference<css::lang::XComponent> LoadWithoutView(OpenDocument& doc, const QString& file,
+Reference<css::lang::XComponent> LoadWithoutView(Workspace& workspace, const QString& file,
                                                  InteractionHandler* handler) {
     Reference<css::lang::XComponent> model;
     try {
-        const OUString filter = WriterFilterFor(doc, file);
+        const OUString filter = WriterFilterFor(workspace, file);
         if (filter.isEmpty()) {
             return {};
         }
-        const Reference<css::uno::XComponentContext> context = doc.workspace.link.Context();
+        const Reference<css::uno::XComponentContext> context = workspace.link.Context();
         model.set(context->getServiceManager()->createInstanceWithContext(
                       "com.sun.star.text.TextDocument", context),
                   UNO_QUERY_THROW);
@@ -181,17 +183,19 @@ struct CopyFormat {
 constexpr CopyFormat kCopyFormats[] = {{kWriterFilter, "insert.odt"},
                                        {kWord97Filter, "insert.doc"}};
 
-// Loads the file on its own (every question it raises refused) and stores it in `dir`, ready
-// to be inserted: the copy's path, or nothing when it cannot. `changes` gets the file's
-// tracked changes, marked in the copy.
-QString ConvertForInsert(OpenDocument& doc, const QString& file, const QTemporaryDir& dir,
-                         bool& passwordAsked, std::vector<TrackedChange>& changes) {
+}  // namespace
+
+QString ConvertForInsert(Workspace& workspace, const InsertInto& target, const QString& file,
+                         const QTemporaryDir& dir, bool& passwordAsked,
+                         std::vector<TrackedChange>& changes, CopyNames* own) {
     rtl::Reference<InteractionHandler> handler(new InteractionHandler);
-    Reference<css::lang::XComponent> loaded = LoadHidden(doc, file, true, handler.get());
+    Reference<css::lang::XComponent> loaded =
+        LoadHidden(workspace, InsertSource(workspace, file), true, handler.get());
     passwordAsked = handler->PasswordAsked();
     if (IsWebPage(loaded)) {
         // Opened for the web editor, whose document cannot be stored as a text document.
-        if (auto text = LoadWithoutView(doc, file, handler.get()); text.is()) {
+        if (auto text = LoadWithoutView(workspace, InsertSource(workspace, file), handler.get());
+            text.is()) {
             CloseOrDispose(loaded);
             loaded = text;
         }
@@ -206,16 +210,22 @@ QString ConvertForInsert(OpenDocument& doc, const QString& file, const QTemporar
         const Reference<css::frame::XModel> model(loaded, UNO_QUERY_THROW);
         // Nobody looks at the copy: its edits are not laid out (the file was, on loading).
         model->lockControllers();
-        if (doc.filter == QLatin1String(kWord97Filter)) {
+        if (target.filter == QLatin1String(kWord97Filter)) {
             KeepListsApartForWord97(model);
         }
-        GiveStylesOwnNames(doc.model, model);
-        GiveBookmarksOwnNames(doc.model, model);
+        GiveStylesOwnNames(target.styles, model);
+        if (target.model.is()) {
+            GiveBookmarksOwnNames(target.model, model);
+        }
         KeepFieldsAsShown(model);
         EndWithSpareParagraph(model);
         tracked = HasTrackedChanges(model);
         if (tracked) {
             begunByDeletions = ParagraphsBegunByDeletions(model);
+        }
+        if (own != nullptr) {
+            own->styles = PageAndListStyleNames(model, true);
+            own->bookmarks = BookmarkNames(model);
         }
     } catch (const css::lang::DisposedException&) {
         throw;
@@ -235,13 +245,13 @@ QString ConvertForInsert(OpenDocument& doc, const QString& file, const QTemporar
     if (!copy.isEmpty() && tracked) {
         // A source is read read-only, and its view then rejects no change: the copy is ours.
         rtl::Reference<InteractionHandler> again(new InteractionHandler);
-        Reference<css::lang::XComponent> editable = LoadHidden(doc, copy, false, again.get());
+        Reference<css::lang::XComponent> editable = LoadHidden(workspace, copy, false, again.get());
         if (editable.is()) {
             try {
                 const Reference<css::frame::XModel> model(editable, UNO_QUERY_THROW);
                 PutLooksBack(model, begunByDeletions);
                 changes = MarkTrackedChanges(model);
-                RejectDeletions(model, changes, doc.workspace.link.Context());
+                RejectDeletions(model, changes, workspace.link.Context());
                 if (!StoreCopy(editable, copy, filter)) {
                     copy.clear();
                 }
@@ -256,6 +266,8 @@ QString ConvertForInsert(OpenDocument& doc, const QString& file, const QTemporar
     }
     return copy;
 }
+
+namespace {
 
 // The spare paragraph that ends the inserted file (EndWithSpareParagraph) took the rest of
 // the paragraph the file went into, and its formatting: a list label there, on an empty
@@ -326,7 +338,9 @@ void JoinInsertedStart(OpenDocument& doc, int index, int offset, bool wasEmpty,
 
 void InsertFile(OpenDocument& doc, int start, int end, const QString& fileName) {
     bool passwordAsked = false;
-    const QFileInfo info(fileName);
+    // A copy made ready ahead stands for its source: errors name that, as they would here.
+    std::optional<PreparedInsert> prepared = TakePrepared(QFileInfo(fileName).absoluteFilePath());
+    const QFileInfo info(prepared ? prepared->source : fileName);
     if (!info.isFile()) {
         throw AutomationError(ErrorKind::FileMissing,
                               QStringLiteral("InsertFile: %1").arg(fileName));
@@ -371,14 +385,23 @@ void InsertFile(OpenDocument& doc, int start, int end, const QString& fileName) 
         };
         // Inserting, the server's Word filters drop the file's own sections (their page
         // styles, breaks and headers), and the strict OOXML one inserts nothing at all.
-        // The server's own format keeps all of it: the file goes in through such a copy.
-        // In the server's own folder: it may read no other temporary folder.
-        QTemporaryDir dir(doc.workspace.link.ScratchTemplate(QStringLiteral("tobrane-insert-")));
+        // The server's own format keeps all of it: the file goes in through such a copy,
+        // made here or ahead by another server (PrepareInsert).
+        std::optional<QTemporaryDir> dir;
         std::vector<TrackedChange> changes;
-        const QString copy = dir.isValid()
-                                 ? ConvertForInsert(doc, InsertSource(doc, info.absoluteFilePath()),
-                                                    dir, passwordAsked, changes)
-                                 : QString();
+        QString copy;
+        InsertInto ours{PageAndListStyleNames(doc.model), doc.filter, doc.model};
+        if (prepared && prepared->FitsInto(ours.styles, BookmarkNames(doc.model), doc.filter)) {
+            copy = prepared->copy;
+            changes = prepared->changes;
+            passwordAsked = prepared->passwordAsked;
+        } else if (
+            // In the server's own folder: it may read no other temporary folder.
+            dir.emplace(doc.workspace.link.ScratchTemplate(QStringLiteral("tobrane-insert-")));
+            dir->isValid()) {
+            copy = ConvertForInsert(doc.workspace, ours, info.absoluteFilePath(), *dir,
+                                    passwordAsked, changes);
+        }
         if (copy.isEmpty()) {
             failure = QStringLiteral("the file could not be read");
             return;
