@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -61,6 +62,29 @@ QString ProfileUrl(const QString& folder) {
     return QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded);
 }
 
+int RemoveEntry(const char* path, const struct stat*, int type, struct FTW* at) {
+    if (at->level == 0 || (at->level == 1 && kOwnerFile == QFile::decodeName(path + at->base))) {
+        return 0;
+    }
+    // What fails is gone already: another server of the batch sweeps the same folder.
+    if (type == FTW_DP || type == FTW_DNR) {
+        rmdir(path);
+    } else {
+        unlink(path);
+    }
+    return 0;
+}
+
+// Several servers start at once and sweep together: stopping at the first entry another sweep
+// took (as QDir::removeRecursively does) leaves empty folders without an owner that no sweep
+// takes again. The owner goes last, so that a sweep stopped half way is taken up by the next.
+void RemoveStaleProfile(const QString& folder) {
+    const QByteArray path = QFile::encodeName(folder);
+    nftw(path.constData(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    unlink(QFile::encodeName(QDir(folder).filePath(kOwnerFile)).constData());
+    rmdir(path.constData());
+}
+
 // Profiles left behind by programs that were killed before they could remove them.
 void SweepStaleProfiles() {
     if (StartTimeOf(getpid()).isEmpty()) {
@@ -91,7 +115,7 @@ void SweepStaleProfiles() {
                 }
             }
             RemoveSingleInstancePipe(ProfileUrl(dir.filePath()));
-            QDir(dir.filePath()).removeRecursively();
+            RemoveStaleProfile(dir.filePath());
         }
     }
 }
