@@ -17,6 +17,27 @@ namespace {
 
 using test::TempTree;
 
+// Environments drop TOBRANE_LO_READABLE (this program's temporary folder) and set TMP and
+// TMPDIR to a folder no linked file is in.
+QProcessEnvironment CliEnvironment(const QString& temp) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("TOBRANE_LO_READABLE"));
+    env.insert(QStringLiteral("TMP"), temp);
+    env.insert(QStringLiteral("TMPDIR"), temp);
+    return env;
+}
+
+// tobrane-cli with `args`, which must end well.
+void RunCli(const QProcessEnvironment& env, const QStringList& args) {
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::ForwardedChannels);
+    run.start(QStringLiteral(TOBRANE_CLI), args);
+    ASSERT_TRUE(run.waitForFinished(240000));
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 0);
+}
+
 TEST(LinkedFilesLo, SplitAndMergeNeverOpenTheLinkedFile) {
     TempTree tree;
     const QString picture = tree.write(QStringLiteral("elsewhere/picture.png"), test::TinyPng());
@@ -29,12 +50,8 @@ TEST(LinkedFilesLo, SplitAndMergeNeverOpenTheLinkedFile) {
     test::FileOpenWatch watch(picture);
     ASSERT_TRUE(watch.watching());
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("TOBRANE_LO_READABLE"));  // this program's temporary folder
-    // The temporary folder is one the picture is not in.
     const QString temp = tree.mkdir(QStringLiteral("tmp"));
-    env.insert(QStringLiteral("TMP"), temp);
-    env.insert(QStringLiteral("TMPDIR"), temp);
+    const QProcessEnvironment env = CliEnvironment(temp);
     const struct {
         QStringList args;
         QString linkedResult;  // a .docx that must keep the link
@@ -51,13 +68,7 @@ TEST(LinkedFilesLo, SplitAndMergeNeverOpenTheLinkedFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        QProcess run;
-        run.setProcessEnvironment(env);
-        run.setProcessChannelMode(QProcess::ForwardedChannels);
-        run.start(QStringLiteral(TOBRANE_CLI), c.args);
-        ASSERT_TRUE(run.waitForFinished(240000));
-        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(run.exitCode(), 0);
+        ASSERT_NO_FATAL_FAILURE(RunCli(env, c.args));
         EXPECT_EQ(watch.opens(), 0) << "the server opened the linked file";
         if (!c.linkedResult.isEmpty()) {
             const QByteArray links =
@@ -85,11 +96,8 @@ TEST(LinkedFilesLo, NoFileBesideTheSourcesOrTheResultsIsOpened) {
     test::FileOpenWatch watchBeside(besideSource);
     ASSERT_TRUE(watchOut.watching() && watchBeside.watching());
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("TOBRANE_LO_READABLE"));  // this program's temporary folder
     const QString temp = tree.mkdir(QStringLiteral("tmp"));
-    env.insert(QStringLiteral("TMP"), temp);
-    env.insert(QStringLiteral("TMPDIR"), temp);
+    const QProcessEnvironment env = CliEnvironment(temp);
     const struct {
         QStringList args;
         QStringList made;  // in out/ or in/, as the run names them
@@ -107,13 +115,7 @@ TEST(LinkedFilesLo, NoFileBesideTheSourcesOrTheResultsIsOpened) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        QProcess run;
-        run.setProcessEnvironment(env);
-        run.setProcessChannelMode(QProcess::ForwardedChannels);
-        run.start(QStringLiteral(TOBRANE_CLI), c.args);
-        ASSERT_TRUE(run.waitForFinished(240000));
-        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(run.exitCode(), 0);
+        ASSERT_NO_FATAL_FAILURE(RunCli(env, c.args));
         EXPECT_EQ(watchOut.opens(), 0) << "the server opened the file in the output folder";
         EXPECT_EQ(watchBeside.opens(), 0) << "the server opened the file beside the source";
         for (const QString& made : c.made) {
