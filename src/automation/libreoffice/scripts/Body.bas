@@ -42,6 +42,17 @@ Const INLINE_ELEMENTS = 1
 Const INLINE_OFFSETS = 2
 Const INLINE_FIELDS = 3
 
+REM The fields of BodyIndex's result: the first BODYINDEX_PARA_COUNT of the body's paragraphs
+REM with their element numbers, the names of the first BODYINDEX_TABLE_COUNT of its tables with
+REM theirs, and the number of elements counted.
+Const BODYINDEX_PARAS = 0
+Const BODYINDEX_PARA_ELEMS = 1
+Const BODYINDEX_PARA_COUNT = 2
+Const BODYINDEX_TABLES = 3
+Const BODYINDEX_TABLE_ELEMS = 4
+Const BODYINDEX_TABLE_COUNT = 5
+Const BODYINDEX_COUNT = 6
+
 Function ReadBody(oText As Object) As Variant
     On Error GoTo Failed
     ReadBody = ReadElements(oText.createEnumeration())
@@ -213,13 +224,48 @@ Function ParagraphHolding(oText As Object, paras() As Object, np As Long, oPoint
     ParagraphHolding = found
 End Function
 
+REM The body's paragraphs and tables in order (the BODYINDEX_ fields), numbered as the readers
+REM number elements.
+Function BodyIndex(oText As Object) As Variant
+    Dim oEnum As Object, oItem As Object
+    Dim paras() As Object, paraElems() As Long, np As Long
+    Dim tableNames() As String, tableElems() As Long, nt As Long, n As Long
+    Dim cap As Long
+    cap = 256
+    ReDim paras(cap - 1) As Object, paraElems(cap - 1) As Long
+    ReDim tableNames(15) As String, tableElems(15) As Long
+    oEnum = oText.createEnumeration()
+    Do While oEnum.hasMoreElements()
+        oItem = oEnum.nextElement()
+        If oItem.supportsService("com.sun.star.text.Paragraph") Then
+            If np >= cap Then
+                cap = cap * 2
+                ReDim Preserve paras(cap - 1) As Object, paraElems(cap - 1) As Long
+            End If
+            paras(np) = oItem
+            paraElems(np) = n
+            np = np + 1
+            n = n + 1
+        ElseIf oItem.supportsService("com.sun.star.text.TextTable") Then
+            If nt > UBound(tableNames) Then
+                ReDim Preserve tableNames(2 * nt) As String, tableElems(2 * nt) As Long
+            End If
+            tableNames(nt) = oItem.getName()
+            tableElems(nt) = n
+            nt = nt + 1
+            n = n + 1
+        End If
+    Loop
+    BodyIndex = Array(paras, paraElems, np, tableNames, tableElems, nt, n)
+End Function
+
 REM Objects anchored as characters in the body's paragraphs (the INLINE_ fields), in the order
 REM of the body. Pages can begin between them where a paragraph holds nothing else.
 Function InlineObjects(oDoc As Object) As Variant
     On Error GoTo Failed
     Dim oText As Object, oShapes As Object, oShape As Object, oAnchor As Object
-    Dim oEnum As Object, oItem As Object, oPortions As Object, oPortion As Object
-    Dim paras() As Object, paraElems() As Long, np As Long, n As Long, pcap As Long
+    Dim oPortions As Object, oPortion As Object, body As Variant, indexed As Boolean
+    Dim paras() As Object, paraElems() As Long, np As Long
     Dim marks() As Boolean, anyMarked As Boolean, i As Long, k As Long
     Dim elems() As Long, offsets() As Long, count As Long, cap As Long, offset As Long
     oText = oDoc.getText()
@@ -232,25 +278,12 @@ Function InlineObjects(oDoc As Object) As Variant
             oAnchor = oShape.getAnchor()
             If EqualUnoObjects(oAnchor.getText(), oText) Then
                 REM The body's paragraphs, read once there is something to look for.
-                If pcap = 0 Then
-                    pcap = 256
-                    ReDim paras(pcap - 1) As Object, paraElems(pcap - 1) As Long
-                    oEnum = oText.createEnumeration()
-                    Do While oEnum.hasMoreElements()
-                        oItem = oEnum.nextElement()
-                        If oItem.supportsService("com.sun.star.text.Paragraph") Then
-                            If np >= pcap Then
-                                pcap = pcap * 2
-                                ReDim Preserve paras(pcap - 1) As Object, paraElems(pcap - 1) As Long
-                            End If
-                            paras(np) = oItem
-                            paraElems(np) = n
-                            np = np + 1
-                            n = n + 1
-                        ElseIf oItem.supportsService("com.sun.star.text.TextTable") Then
-                            n = n + 1
-                        End If
-                    Loop
+                If Not indexed Then
+                    indexed = True
+                    body = BodyIndex(oText)
+                    paras = body(BODYINDEX_PARAS)
+                    paraElems = body(BODYINDEX_PARA_ELEMS)
+                    np = body(BODYINDEX_PARA_COUNT)
                     If np = 0 Then Exit For
                     ReDim marks(np - 1) As Boolean
                 End If
@@ -299,36 +332,18 @@ REM the cell (of the body's own table when tables nest). Element -1: a page that
 REM the body.
 Function PageStarts(oDoc As Object) As Variant
     On Error GoTo Failed
-    Dim oText As Object, oEnum As Object, oItem As Object
+    Dim oText As Object, body As Variant
     Dim paras() As Object, paraElems() As Long, np As Long
     Dim tableNames() As String, tableElems() As Long, nt As Long, n As Long
-    Dim cap As Long
     oText = oDoc.getText()
-    cap = 256
-    ReDim paras(cap - 1) As Object, paraElems(cap - 1) As Long
-    ReDim tableNames(15) As String, tableElems(15) As Long
-    oEnum = oText.createEnumeration()
-    Do While oEnum.hasMoreElements()
-        oItem = oEnum.nextElement()
-        If oItem.supportsService("com.sun.star.text.Paragraph") Then
-            If np >= cap Then
-                cap = cap * 2
-                ReDim Preserve paras(cap - 1) As Object, paraElems(cap - 1) As Long
-            End If
-            paras(np) = oItem
-            paraElems(np) = n
-            np = np + 1
-            n = n + 1
-        ElseIf oItem.supportsService("com.sun.star.text.TextTable") Then
-            If nt > UBound(tableNames) Then
-                ReDim Preserve tableNames(2 * nt) As String, tableElems(2 * nt) As Long
-            End If
-            tableNames(nt) = oItem.getName()
-            tableElems(nt) = n
-            nt = nt + 1
-            n = n + 1
-        End If
-    Loop
+    body = BodyIndex(oText)
+    paras = body(BODYINDEX_PARAS)
+    paraElems = body(BODYINDEX_PARA_ELEMS)
+    np = body(BODYINDEX_PARA_COUNT)
+    tableNames = body(BODYINDEX_TABLES)
+    tableElems = body(BODYINDEX_TABLE_ELEMS)
+    nt = body(BODYINDEX_TABLE_COUNT)
+    n = body(BODYINDEX_COUNT)
 
     Dim elems() As Long, offsets() As Long, cells() As String, numbers() As Long
     Dim count As Long, pageCap As Long
