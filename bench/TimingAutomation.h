@@ -232,6 +232,12 @@ public:
     std::shared_ptr<const automation::InsertTarget> InsertTarget() override {
         return t_.Time("Document.InsertTarget", [&] { return d_->InsertTarget(); });
     }
+    std::shared_ptr<const automation::PageWalk> PageWalk() override {
+        return t_.Time("Document.PageWalk", [&] { return d_->PageWalk(); });
+    }
+    void AdoptPageWalk(const automation::PageWalk& walk) override {
+        t_.Time("Document.AdoptPageWalk", [&] { d_->AdoptPageWalk(walk); });
+    }
 
 private:
     std::shared_ptr<Document> d_;

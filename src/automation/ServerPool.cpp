@@ -81,6 +81,11 @@ int ServerPool::Spare() {
            static_cast<int>(jobs_.size());
 }
 
+int ServerPool::Ready() {
+    const std::lock_guard lock(mutex_);
+    return std::max(0, answering_ - busy_ - static_cast<int>(jobs_.size()));
+}
+
 bool ServerPool::Take(Job& job) {
     std::unique_lock lock(mutex_);
     wake_.wait(lock, [this] { return closing_ || !jobs_.empty(); });
@@ -109,6 +114,9 @@ void ServerPool::Serve() {
             --serving_;
             return;
         }
+    } else {
+        const std::lock_guard lock(mutex_);
+        ++answering_;
     }
     Job job;
     while (Take(job)) {
@@ -120,6 +128,10 @@ void ServerPool::Serve() {
         job = nullptr;
         const std::lock_guard lock(mutex_);
         --busy_;
+    }
+    if (started) {
+        const std::lock_guard lock(mutex_);
+        --answering_;
     }
     session.End();
 }

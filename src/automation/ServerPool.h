@@ -37,6 +37,9 @@ public:
     void Close();
     // Servers that no job holds or waits for now, those that may still be started included.
     int Spare();
+    // Servers already answering that no job holds or waits for now: a job queued now runs at
+    // once, without waiting for a server to start.
+    int Ready();
 
 private:
     void Queue(Job job, bool first);
@@ -51,8 +54,9 @@ private:
     std::condition_variable wake_;
     std::deque<Job> jobs_;
     bool closing_ = false;
-    int serving_ = 0;  // threads in the pool (not left after a failed start)
-    int busy_ = 0;     // threads running a job
+    int serving_ = 0;    // threads in the pool (not left after a failed start)
+    int busy_ = 0;       // threads running a job
+    int answering_ = 0;  // threads whose server started
     std::vector<std::thread> threads_;
 };
 

@@ -120,6 +120,14 @@ public:
     virtual ~InsertTarget() = default;
 };
 
+// What the page walk of a document found, taken on its own server so that another server of
+// the run that opened the same file can take it over (Document::AdoptPageWalk) instead of
+// walking again. Only the backend that took it reads it.
+class PageWalk {
+public:
+    virtual ~PageWalk() = default;
+};
+
 class Document {
 public:
     virtual ~Document() = default;
@@ -138,6 +146,13 @@ public:
     virtual QString FullName() = 0;
     // Null where the backend has nothing to make ready ahead: files then go in as they are.
     virtual std::shared_ptr<const automation::InsertTarget> InsertTarget() { return nullptr; }
+    // Not Word's: what the page walk just made of this document (Browser::Next from its start
+    // to its end, nothing edited since); null where the backend keeps nothing of a walk.
+    virtual std::shared_ptr<const automation::PageWalk> PageWalk() { return nullptr; }
+    // Not Word's: takes over `walk`, taken from a document opened from the same bytes and
+    // edited alike, so that the next walk of this one finds what that one found without
+    // walking. A walk this backend did not take changes nothing.
+    virtual void AdoptPageWalk(const automation::PageWalk& walk) { (void)walk; }
 };
 
 class Selection {

@@ -38,6 +38,13 @@ constexpr int kPartsPerHelper = 3;
 // takes the first, so waiting for the first walk only delays them. (A 200-page .docx loads in
 // about 0.7 s here, a ten-page one in 0.05 s; a document of a few pages keeps one server.)
 constexpr std::chrono::milliseconds kEarlyJoinAfter{300};
+// The first load of a document is kept as its source, and a server that joins makes the blank
+// copy, where loading it again would cost more than waiting: a server is free and answering
+// already, or the load took longer than starting one does.
+constexpr std::chrono::milliseconds kHandBlankAfter{2000};
+// How long a first server that handed the blank copy over waits for a server to take it up
+// before it gives the document to the others (its own server may be the one they wait for).
+constexpr std::chrono::milliseconds kBlankTakenWithin{4000};
 // How often the parts of a document are handed to another server after every server working
 // on it was lost.
 constexpr int kRetries = 1;
@@ -56,6 +63,7 @@ struct Document {
     StoreOptions store;  // as the naming controls stood when the document was queued
     std::optional<SplitPlan> plan;
     std::vector<PageBounds> pages;            // the walk that gave the plan
+    SourceWalk walked;                        // what that walk rests on
     std::map<std::size_t, StoredPart> parts;  // made, not yet named, by plan entry
     std::optional<Failure> failure;           // the earliest
     std::size_t nextClaim = 0;                // the plan entries before it were claimed
@@ -66,6 +74,8 @@ struct Document {
     int owners = 0;  // of them, those that make the plan
     // A server is making the blank copy: those that join meanwhile wait for it.
     bool blankPending = false;
+    // The first server kept its load as the source: the first to join makes the blank copy.
+    bool blankHanded = false;
     int retries = 0;
 
     // The plan entry a server makes next, or nothing: no part left before the failure.
@@ -230,7 +240,6 @@ private:
         // A server that joins a document opens the blank copy already made, or the one another
         // server is making; only one that finds neither makes one.
         QString blank = tempPath;
-        bool awaitsBlank = false;
         bool makesBlank = false;
         {
             const std::lock_guard lock(mutex_);
@@ -239,37 +248,53 @@ private:
                 scope.blankMade = true;
             } else if (doc.blankPending) {
                 scope.blankMade = true;
-                awaitsBlank = true;
             } else {
                 makesBlank = true;
                 doc.blankPending = true;
+                doc.blankHanded = false;
             }
         }
         // Left without a failure of the document's: the walk disagreed with the first, or the
         // blank copy it waited for was not made (its parts go to the others, or to a server
         // that makes its own).
         bool leaves = false;
-        if (awaitsBlank) {
-            scope.awaitBlank = [this, &doc, &leaves] {
-                std::unique_lock lock(mutex_);
-                while (doc.blank.isEmpty() && doc.blankPending && !stop_) {
-                    changed_.wait_for(lock, kWindowTick);
-                }
-                if (doc.blank.isEmpty()) {
-                    leaves = true;
-                }
-                return doc.blank;
-            };
-        }
+        // Waits while the blank copy is being made; the first server that handed it over also
+        // waits a while for a server to take it up.
+        scope.awaitBlank = [this, &doc, &leaves] {
+            std::unique_lock lock(mutex_);
+            const auto until = std::chrono::steady_clock::now() + kBlankTakenWithin;
+            while (doc.blank.isEmpty() && !stop_ &&
+                   (doc.blankPending ||
+                    (doc.blankHanded && std::chrono::steady_clock::now() < until))) {
+                changed_.wait_for(lock, kWindowTick);
+            }
+            if (doc.blank.isEmpty()) {
+                leaves = true;
+            }
+            return doc.blank;
+        };
         scope.keepBlank = true;
         const auto began = std::chrono::steady_clock::now();
-        scope.sourceLoaded = [this, index, &doc, began] {
+        scope.sourceLoaded = [this, index, &doc, began, &makesBlank, owner] {
             const std::lock_guard lock(mutex_);
-            if (!doc.plan && std::chrono::steady_clock::now() - began >= kEarlyJoinAfter) {
-                for (int h = pool_.Spare(); h > 0; --h) {
-                    Join(index, false, true);
-                }
+            const auto took = std::chrono::steady_clock::now() - began;
+            if (doc.plan || took < kEarlyJoinAfter) {
+                return false;
             }
+            const int spare = pool_.Spare();
+            // Only the first server keeps its load: one that joins to make the blank copy
+            // loads the source again for its parts.
+            const bool handed =
+                owner && makesBlank && spare > 0 && (pool_.Ready() > 0 || took >= kHandBlankAfter);
+            if (handed) {
+                makesBlank = false;
+                doc.blankPending = false;
+                doc.blankHanded = true;
+            }
+            for (int h = spare; h > 0; --h) {
+                Join(index, false, true);
+            }
+            return handed;
         };
         scope.blankReady = [this, &doc, tempPath] {
             {
@@ -283,7 +308,8 @@ private:
         };
         bool walked = false;
         scope.planned = [this, index, &doc, &walked, &leaves, owner](
-                            const SplitPlan& plan, const std::vector<PageBounds>& pages) {
+                            const SplitPlan& plan, const std::vector<PageBounds>& pages,
+                            const SourceWalk& walk) {
             std::unique_lock lock(mutex_);
             walked = true;
             // A server that joined early may walk faster than the first: the first one's walk
@@ -305,8 +331,22 @@ private:
             }
             doc.plan = plan;
             doc.pages = pages;
+            doc.walked = walk;
             Share(index);
         };
+        // A server that joins takes over the first one's walk where it loaded the same bytes
+        // (its own walk would find what the first found: the positions come from the text, and
+        // the text from the bytes); it walks all the same, and the plan is checked as ever.
+        if (!owner) {
+            scope.walkToAdopt = [this, &doc](const QByteArray& digest) {
+                std::unique_lock lock(mutex_);
+                while (!doc.plan && doc.owners > 0 && !doc.failure && !stop_) {
+                    changed_.wait_for(lock, kWindowTick);
+                }
+                const bool same = doc.plan && !digest.isEmpty() && digest == doc.walked.digest;
+                return same ? doc.walked.walk : nullptr;
+            };
+        }
         scope.claim = [this, &doc]() {
             const std::lock_guard lock(mutex_);
             return doc.Claim();

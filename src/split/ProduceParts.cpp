@@ -5,6 +5,7 @@
 #include "common/NoReplaceMove.h"
 #include "common/TempFolder.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -117,15 +118,35 @@ void ConvertListNumbers(automation::Document& source, const std::function<void()
     }
 }
 
-// Open until it has been saved and closed: the caller closes it after a failure or a stop.
-void MakeBlankCopy(automation::Application& app, const QString& entry, const QString& tempPath,
-                   std::shared_ptr<automation::Document>& source,
-                   const std::function<void()>& stopHere, const std::function<void()>& loaded) {
-    source = app.Documents().Open(entry, true);
-    if (loaded) {
-        loaded();
+// The digest of a file's bytes; empty when it cannot be read.
+QByteArray FileDigest(const QString& path) {
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
+        return {};
     }
-    stopHere();
+    return hash.result();
+}
+
+// The source opened read-only; with a digest, that of the bytes it was loaded from (empty when
+// they changed meanwhile).
+std::shared_ptr<automation::Document> OpenSource(automation::Application& app, const QString& entry,
+                                                 QByteArray* digest) {
+    if (digest == nullptr) {
+        return app.Documents().Open(entry, true);
+    }
+    const QByteArray before = FileDigest(entry);
+    auto doc = app.Documents().Open(entry, true);
+    const QByteArray after = FileDigest(entry);
+    *digest = before == after ? after : QByteArray();
+    return doc;
+}
+
+// Turns the source just loaded into the blank copy at tempPath, saved and closed. Open until
+// then: the caller closes it after a failure or a stop.
+void ClearIntoBlank(automation::Application& app, const QString& tempPath,
+                    std::shared_ptr<automation::Document>& source,
+                    const std::function<void()>& stopHere) {
     source->SaveAs(tempPath);
     stopHere();
     app.Selection().WholeStory();
@@ -293,35 +314,54 @@ DocumentEnd MakeParts(automation::ServerSession& session, const QString& entry,
         }
     };
 
+    // Only the servers of a run that share documents compare what they loaded.
+    SourceWalk walked;
+    QByteArray* const digest = scope.planned ? &walked.digest : nullptr;
+    bool blankHanded = false;  // another server makes the blank copy
     try {
         if (!scope.blankMade) {
-            MakeBlankCopy(*app, entry, tempPath, blank, stopHere, scope.sourceLoaded);
-            if (scope.blankReady) {
-                scope.blankReady();
+            blank = OpenSource(*app, entry, digest);
+            // WPS must be started again after the blank copy: it cannot keep this load.
+            blankHanded = scope.sourceLoaded && scope.sourceLoaded() && !session.IsWps();
+            stopHere();
+            if (blankHanded) {
+                source = std::move(blank);
+            } else {
+                ClearIntoBlank(*app, tempPath, blank, stopHere);
+                if (scope.blankReady) {
+                    scope.blankReady();
+                }
             }
         }
         stopHere();
-        if (session.IsWps()) {
-            app = ServerOrNull(session, [&] { return session.Renew(); });
-            if (app == nullptr) {
-                throw AutomationError(ErrorKind::ServerGone, kNoServerReason);
+        if (!source) {
+            if (session.IsWps()) {
+                app = ServerOrNull(session, [&] { return session.Renew(); });
+                if (app == nullptr) {
+                    throw AutomationError(ErrorKind::ServerGone, kNoServerReason);
+                }
             }
+            source = OpenSource(*app, entry, digest);
+            stopHere();
         }
-
-        source = app->Documents().Open(entry, true);
-        stopHere();
         ConvertListNumbers(*source, stopHere);
         stopHere();
+        if (scope.walkToAdopt) {
+            if (const auto walk = scope.walkToAdopt(walked.digest)) {
+                source->AdoptPageWalk(*walk);
+            }
+        }
         const std::vector<PageBounds> pages = WalkPages(*app, *source);
         const auto pageCount = static_cast<std::int32_t>(pages.size());
         plan = BuildSplitPlan(settings.mode, settings.count, settings.ruleRanges, pageCount);
         planned = true;
         if (scope.planned) {
-            scope.planned(plan, pages);
+            walked.walk = source->PageWalk();
+            scope.planned(plan, pages, walked);
         }
         last = std::min(scope.last, plan.size());
         QString blankPath = tempPath;
-        if (scope.awaitBlank) {
+        if (scope.awaitBlank && (scope.blankMade || blankHanded)) {
             blankPath = scope.awaitBlank();
             if (blankPath.isEmpty()) {
                 throw AutomationError(ErrorKind::CallFailed, QStringLiteral("no blank copy"));

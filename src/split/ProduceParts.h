@@ -9,11 +9,13 @@
 #include "automation/Word.h"
 #include "common/PageRange.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -63,24 +65,41 @@ bool ProduceParts(automation::ServerSession& session, const QString& entry, cons
                   const SplitSettings& settings, const PartNamer& namePart, QStringList& failures,
                   const StopCheck& stopCheck = {}, const PartProgress& progress = {});
 
+// What a server's walk of a document rests on, for other servers of the run to take over.
+struct SourceWalk {
+    std::shared_ptr<const automation::PageWalk> walk;  // null: the backend kept nothing
+    // The digest of the bytes the source was loaded from; empty when they changed during the
+    // load or nobody asked.
+    QByteArray digest;
+};
+
 // Which of a document's plan entries one call makes, and who hears of the plan.
 struct PartScope {
     std::size_t first = 0;                            // the first plan entry made
     std::size_t last = static_cast<std::size_t>(-1);  // one past the last
     // Told once the pages are walked, before any part; may throw to give the document up.
-    std::function<void(const SplitPlan& plan, const std::vector<PageBounds>& pages)> planned;
+    std::function<void(const SplitPlan& plan, const std::vector<PageBounds>& pages,
+                       const SourceWalk& walked)>
+        planned;
+    // When set, asked before the walk (the source open, its list numbers text) with the digest
+    // of the bytes it was loaded from: another server's walk of the same bytes, taken over
+    // before this one walks, or null.
+    std::function<std::shared_ptr<const automation::PageWalk>(const QByteArray& digest)>
+        walkToAdopt;
     // When set, asked for the plan entry to make next (one that makes a part), nothing to
     // end: first and last are then not used. Several servers share a document this way.
     std::function<std::optional<std::size_t>()> claim;
     // The blank copy is there already (another server made it), or is left for others.
     bool blankMade = false;
     bool keepBlank = false;
-    // Told when this call has loaded the source to make the blank copy of it, and once it has
-    // made that copy, before the source is opened for the parts.
-    std::function<void()> sourceLoaded;
+    // Told when this call has loaded the source to make the blank copy of it: true when
+    // another server makes that copy instead; the document loaded is then kept as the source.
+    std::function<bool()> sourceLoaded;
+    // Told once this call has made the blank copy, before the source is opened for the parts.
     std::function<void()> blankReady;
-    // With blankMade: asked after the plan for the blank copy another server makes (waiting
-    // for it); empty when there is none, and the call ends there.
+    // Where the blank copy is another server's (blankMade, or handed over at sourceLoaded):
+    // asked after the plan for it (waiting while it is made); empty when there is none, and the
+    // call ends there.
     std::function<QString()> awaitBlank;
 };
 

@@ -315,6 +315,14 @@ public:
         Enter(QStringLiteral("Document.InsertTarget"));
         return std::make_shared<const automation::InsertTarget>();
     }
+    // The fake's walk costs nothing: another server that adopts it walks all the same.
+    std::shared_ptr<const automation::PageWalk> PageWalk() override {
+        Enter(QStringLiteral("Document.PageWalk"));
+        return std::make_shared<const automation::PageWalk>();
+    }
+    void AdoptPageWalk(const automation::PageWalk&) override {
+        Enter(QStringLiteral("Document.AdoptPageWalk"));
+    }
 
 private:
     void Store() {

@@ -401,14 +401,24 @@ TEST_F(PoolSplitFake, TheServersShareThePartsOfOneDocument) {
         }
         EXPECT_EQ(sourceOpens, (std::map<int, int>{{1, 2}, {2, 1}, {3, 1}}));
         EXPECT_EQ(blankSaved, std::set<int>{1});
+        // The others take over the first walk where they loaded the same bytes, never where
+        // the file changed under them.
+        std::set<int> adopted;
+        for (const fake::Call& call : three.Log().Calls()) {
+            if (call.name == "Document.AdoptPageWalk") {
+                adopted.insert(call.application);
+            }
+        }
+        EXPECT_EQ(adopted, c.otherVersion ? std::set<int>{} : (std::set<int>{2, 3}));
     }
 }
 
 // A server freed by a short document joins a long one as soon as its first load shows it is
-// long, before its walk; where the server that would join cannot start, the document is split
-// on the first one all the same.
+// long, before its walk, and makes its blank copy: the first server keeps its load as the
+// source. Where that server dies making the copy, or the one that would join cannot start, the
+// document is split all the same.
 TEST_F(PoolSplitFake, ServersJoinALongDocumentWheneverTheyAreFree) {
-    const auto run = [](FakeFactory& factory, int servers, bool slowBlank) {
+    const auto run = [](FakeFactory& factory, int servers, bool slowBlank, bool handed) {
         TempTree tree;
         const QString shortOne = tree.file("short.docx");
         const QString longOne = tree.file("long.docx");
@@ -458,25 +468,70 @@ TEST_F(PoolSplitFake, ServersJoinALongDocumentWheneverTheyAreFree) {
             // Another server opened the long document before its first server walked it.
             bool walked = false;
             bool before = false;
+            std::map<int, int> opens;  // of the long document, by server
+            std::set<int> blankSaved;  // the servers that saved a blank copy
+            std::set<int> adopted;
+            bool joinerBlank = false;
             for (const fake::Call& call : factory.Log().Calls()) {
                 walked = walked || (call.name == "Browser.Next" && call.application == longOwner);
                 before = before || (call.name == "Documents.Open" && call.path == longOne &&
                                     call.application != longOwner && !walked);
+                if (call.name == "Documents.Open" && call.path == longOne) {
+                    ++opens[call.application];
+                }
+                if (call.name == "Document.Save") {
+                    blankSaved.insert(call.application);
+                }
+                if (call.name == "Document.AdoptPageWalk") {
+                    adopted.insert(call.application);
+                }
+                // The blank copy of the server that joins is the third one named.
+                joinerBlank =
+                    joinerBlank || (call.name == "Document.SaveAs" && call.path.contains("/~3-") &&
+                                    call.application != longOwner);
             }
             EXPECT_TRUE(before);
+            EXPECT_TRUE(joinerBlank);
+            if (handed) {
+                // Loaded once by its first server, which never made the blank copy: the other
+                // made it, loaded the source again and took the first walk over.
+                EXPECT_EQ(opens[longOwner], 1);
+                EXPECT_EQ(blankSaved.count(longOwner), 0u);
+                EXPECT_EQ(adopted.size(), 1u);
+                EXPECT_EQ(adopted.count(longOwner), 0u);
+            }
         }
         return files;
     };
-    for (const bool slowBlank : {true, false}) {
-        SCOPED_TRACE(slowBlank ? "freed by a short document" : "the other server never starts");
+    const struct {
+        const char* name;
+        bool slowBlank;  // a short document comes first and frees its server
+        std::optional<fake::Fault> fault;
+        bool handed;  // the blank copy is made by the server that joins
+    } cases[] = {
+        {"freed by a short document", true, std::nullopt, true},
+        {"the server that joins dies making the blank copy", true,
+         // The third blank copy named: the one of the server that joins the long document.
+         fake::Fault{.call = "Document.SaveAs",
+                     .kind = ErrorKind::ServerGone,
+                     .occurrence = 1,
+                     .pathContains = "/~3-"},
+         false},
+        {"the other server never starts", false, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         FakeFactory one;
-        const auto expected = run(one, 1, slowBlank);
-        EXPECT_EQ(expected.size(), slowBlank ? 14u : 12u);
+        const auto expected = run(one, 1, c.slowBlank, false);
+        EXPECT_EQ(expected.size(), c.slowBlank ? 14u : 12u);
         FakeFactory two;
-        if (!slowBlank) {
+        if (!c.slowBlank) {
             two.FailCreation(2);
         }
-        EXPECT_EQ(run(two, 2, slowBlank), expected);
+        if (c.fault) {
+            two.Fail(*c.fault);
+        }
+        EXPECT_EQ(run(two, 2, c.slowBlank, c.handed), expected);
         ExpectCleanEnd(two);
     }
 }

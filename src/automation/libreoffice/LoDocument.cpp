@@ -258,6 +258,21 @@ public:
         return target;
     }
 
+    std::shared_ptr<const automation::PageWalk> PageWalk() override {
+        core_->RequireOpen("PageWalk");
+        return core_->TakePageWalk();
+    }
+
+    void AdoptPageWalk(const automation::PageWalk& walk) override {
+        core_->RequireOpen("AdoptPageWalk");
+        const auto* ours = dynamic_cast<const LoPageWalk*>(&walk);
+        if (ours == nullptr) {
+            return;
+        }
+        core_->workspace.link.Guarded(QStringLiteral("AdoptPageWalk"),
+                                      [&] { core_->AdoptPageWalk(*ours); });
+    }
+
 private:
     // Nothing changed since the document was loaded (or last saved).
     bool Unedited() {

@@ -149,6 +149,31 @@ const std::vector<int>* OpenDocument::PageStarts() {
     return &*pageStarts_;
 }
 
+std::shared_ptr<const LoPageWalk> OpenDocument::TakePageWalk() const {
+    if (pageStartsVersion_ != version || !pageStarts_ || !positions_) {
+        return nullptr;
+    }
+    auto walk = std::make_shared<LoPageWalk>();
+    walk->starts = *pageStarts_;
+    walk->rowCuts = rowCuts_;
+    walk->elements = int(positions_->Elements().size());
+    walk->end = positions_->End();
+    return walk;
+}
+
+void OpenDocument::AdoptPageWalk(const LoPageWalk& walk) {
+    // What the walk does to the document before it walks (frozen references, tracked changes
+    // kept) is done here too, so that copies come out as they do from the walked one.
+    SettleLayout();
+    const Positions& p = BodyPositions();
+    if (int(p.Elements().size()) != walk.elements || p.End() != walk.end) {
+        return;
+    }
+    pageStarts_ = walk.starts;
+    rowCuts_ = walk.rowCuts;
+    pageStartsVersion_ = version;
+}
+
 // Pages that begin inside a row that began on an earlier page begin at a position of their
 // own inside that row; the row's cells are cut there when a copy begins or ends at it.
 void OpenDocument::FindRowCuts(const std::vector<PageStart>& starts) {

@@ -8,6 +8,7 @@
 #include "LoRowCuts.h"
 #include "LoServerScript.h"
 #include "UnoLink.h"
+#include "automation/Word.h"
 
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XModel.hpp>
@@ -57,6 +58,16 @@ struct Workspace {
     void DropClipboardOf(const OpenDocument* doc);
 };
 
+// A page walk done inside the server (OpenDocument::PageStarts), as another server may take it
+// over: positions and row cuts only, nothing of the server's own objects.
+struct LoPageWalk : automation::PageWalk {
+    std::vector<int> starts;
+    std::map<int, RowCut> rowCuts;
+    // The body it was walked on, as the positions counted it.
+    int elements = 0;
+    int end = 0;
+};
+
 struct OpenDocument {
     OpenDocument(Workspace& s, css::uno::Reference<css::lang::XComponent> c, QString p, QString f,
                  bool ro);
@@ -104,6 +115,12 @@ struct OpenDocument {
     // The table row that the page boundary at pos (one of PageStarts) crosses, with each cell's
     // share before it; null where the boundary lies between rows or outside tables.
     const RowCut* RowCutAt(int pos);
+    // The walk PageStarts made of the document as it is now; null when there is none.
+    std::shared_ptr<const LoPageWalk> TakePageWalk() const;
+    // Takes over a walk of a document loaded from the same bytes and edited alike, after the
+    // edits its own walk would make first; a walk of another body is left out. Inside a guarded
+    // call.
+    void AdoptPageWalk(const LoPageWalk& walk);
     // The page walk that goes call by call: the view shows the start of a page at pos, the
     // start of a table row; where the row began on an earlier page, the position of the cut
     // after `previous` (kept for RowCutAt), else pos. Leaves the view where the page starts.

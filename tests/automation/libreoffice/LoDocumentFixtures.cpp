@@ -106,7 +106,8 @@ std::vector<std::pair<int, int>> WalkPages(Document& doc) {
 }
 
 // The split run's steps for one source, `every` pages per part; returns the parts in order.
-QStringList Split(const QString& source, const QString& outDir, int every) {
+QStringList Split(const QString& source, const QString& outDir, int every, const PageWalk* adopt,
+                  std::shared_ptr<const PageWalk>* walked) {
     auto& app = App();
     auto& sel = app.Selection();
     const QString ext = source.endsWith(".doc") ? QStringLiteral(".doc") : QStringLiteral(".docx");
@@ -124,7 +125,13 @@ QStringList Split(const QString& source, const QString& outDir, int every) {
     for (int i = 1; i <= lists->Count(); ++i) {
         lists->Item(i)->ConvertNumbersToText();
     }
+    if (adopt != nullptr) {
+        src->AdoptPageWalk(*adopt);
+    }
     const auto pages = WalkPages(*src);
+    if (walked != nullptr) {
+        *walked = src->PageWalk();
+    }
     QStringList parts;
     for (size_t first = 0; first < pages.size(); first += every) {
         const size_t last = std::min(pages.size(), first + every) - 1;

@@ -135,8 +135,11 @@ struct PdfInfo {
 PdfInfo Pdf(const QString& path);
 // Every page's [start, end) as the page walk gives it.
 std::vector<std::pair<int, int>> WalkPages(Document& doc);
-// The split steps on a real document: every `every` pages a part in outDir.
-QStringList Split(const QString& source, const QString& outDir, int every);
+// The split steps on a real document: every `every` pages a part in outDir. With `adopt`, the
+// source takes that walk over before it is walked; `walked` gets what its walk left.
+QStringList Split(const QString& source, const QString& outDir, int every,
+                  const PageWalk* adopt = nullptr,
+                  std::shared_ptr<const PageWalk>* walked = nullptr);
 QString Concat(const QStringList& files);
 // The same, without the heading rows that a part beginning inside a table with repeated headings
 // holds once more (its first page shows them), where `source`, the text the parts must give,

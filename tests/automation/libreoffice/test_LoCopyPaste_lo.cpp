@@ -77,6 +77,48 @@ TEST(LoCopyPaste, SplitPartsTogetherGiveTheSourceText) {
     }
 }
 
+// Another server that loaded the same file takes the first one's walk over instead of walking:
+// its parts, rows cut at page ends included, are those its own walk gives.
+TEST(LoCopyPaste, APageWalkTakenOverCutsAsTheWalkItself) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
+    TempTree tmp;
+    struct Case {
+        QString file;
+        int every;
+    };
+    const std::vector<Case> cases = {
+        {TableAcrossPages(tmp), 1},
+        {CorpusFile("poi__bug57031.docx"), 1},
+        {CorpusFile("docx4j__headers_footers.docx"), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QString name = QFileInfo(c.file).completeBaseName();
+        std::shared_ptr<const PageWalk> walk;
+        const QStringList walked =
+            Split(c.file, tmp.mkdir(name + "-walked"), c.every, nullptr, &walk);
+        ASSERT_NE(walk, nullptr);
+        // Taken over: the document holds a walk before it is walked.
+        {
+            auto doc = App().Documents().Open(c.file, true);
+            auto lists = doc->Lists();
+            for (int i = 1; i <= lists->Count(); ++i) {
+                lists->Item(i)->ConvertNumbersToText();
+            }
+            EXPECT_EQ(doc->PageWalk(), nullptr);
+            doc->AdoptPageWalk(*walk);
+            EXPECT_NE(doc->PageWalk(), nullptr);
+            doc->Close(false);
+        }
+        const QStringList adopted =
+            Split(c.file, tmp.mkdir(name + "-adopted"), c.every, walk.get());
+        ASSERT_EQ(adopted.size(), walked.size());
+        for (qsizetype i = 0; i < walked.size(); ++i) {
+            EXPECT_EQ(BodyText(adopted[i], true), BodyText(walked[i], true)) << i + 1;
+        }
+    }
+}
+
 TEST(LoCopyPaste, PageStartingInsideATableCopiesWholeRows) {
     TempTree tmp;
     const QString source = TableAcrossPages(tmp);
