@@ -78,6 +78,9 @@ public:
     void SetOrientation(int o) override {
         t_.Time("PageSetup.SetOrientation", [&] { p_->SetOrientation(o); });
     }
+    void SetPage(const Page& page) override {
+        t_.Time("PageSetup.SetPage", [&] { p_->SetPage(page); });
+    }
     double PageWidth() override {
         return t_.Time("PageSetup.PageWidth", [&] { return p_->PageWidth(); });
     }

@@ -69,6 +69,27 @@ public:
     virtual void SetBottomMargin(double points) = 0;
     virtual void SetLeftMargin(double points) = 0;
     virtual void SetRightMargin(double points) = 0;
+
+    // Not Word's: SetOrientation, then the paper and margins in points, in one call; the page
+    // setup comes out as those seven calls one after the other leave it.
+    struct Page {
+        int orientation = wdOrientPortrait;
+        double width = 0;
+        double height = 0;
+        double top = 0;
+        double bottom = 0;
+        double left = 0;
+        double right = 0;
+    };
+    virtual void SetPage(const Page& page) {
+        SetOrientation(page.orientation);
+        SetPageWidth(page.width);
+        SetPageHeight(page.height);
+        SetTopMargin(page.top);
+        SetBottomMargin(page.bottom);
+        SetLeftMargin(page.left);
+        SetRightMargin(page.right);
+    }
 };
 
 class Range {

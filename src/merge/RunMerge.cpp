@@ -137,18 +137,16 @@ SourcePage ReadSourcePage(automation::Document& source) {
 }
 
 void GivePage(automation::PageSetup& setup, const SourcePage& page) {
-    setup.SetOrientation(page.orientation == automation::wdOrientLandscape
-                             ? automation::wdOrientLandscape
-                             : automation::wdOrientPortrait);
+    const int orientation = page.orientation == automation::wdOrientLandscape
+                                ? automation::wdOrientLandscape
+                                : automation::wdOrientPortrait;
     if (!page.read) {
+        setup.SetOrientation(orientation);
         return;
     }
-    setup.SetPageWidth(page.width);
-    setup.SetPageHeight(page.height);
-    setup.SetTopMargin(page.top);
-    setup.SetBottomMargin(page.bottom);
-    setup.SetLeftMargin(page.left);
-    setup.SetRightMargin(page.right);
+    // In one call: each of the setters on its own makes the section a page style of its own.
+    setup.SetPage(
+        {orientation, page.width, page.height, page.top, page.bottom, page.left, page.right});
 }
 
 // Thrown where a stop was asked for: the sources from the given index on are not merged.

@@ -181,6 +181,28 @@ private:
         });
     }
 
+    // The style the seven calls end with, made once: one at a time, each made a style of its
+    // own (headers and footers copied) and read the section again.
+    void SetPage(const Page& page) override {
+        doc_->RequireOpen("PageSetup.SetPage");
+        const bool landscape = page.orientation == wdOrientLandscape;
+        doc_->workspace.link.Guarded(QStringLiteral("PageSetup.SetPage"), [&] {
+            const Positions& p = doc_->BodyPositions();
+            const auto [section, style] =
+                SectionStyle(p, p.ElementAt(std::clamp(start_, 0, p.End())));
+            const QString oriented = doc_->StyleWithOrientation(style, landscape);
+            const PageGeometry now = GeometryOf(StyleNamed(*doc_, oriented));
+            PageGeometry g = now;
+            g.width = ToServerUnits(page.width);
+            g.height = ToServerUnits(page.height);
+            g.top = ToServerUnits(page.top);
+            g.bottom = ToServerUnits(page.bottom);
+            g.left = ToServerUnits(page.left);
+            g.right = ToServerUnits(page.right);
+            UseStyle(section, g == now ? oriented : StyleWithGeometry(doc_->model, oriented, g));
+        });
+    }
+
     void UseStyle(int section, const QString& target) {
         const auto& els = doc_->BodyPositions().Elements();
         if (target != els[section].pageDescName) {

@@ -113,6 +113,75 @@ TEST(LoPageStyles, MergeStepsAppendAFileInANewLandscapeSection) {
     EXPECT_EQ(BodyText(target), BodyText(first) + BodyText(second) + BodyText(first));
 }
 
+// The page setup of a new section in one call comes out as the seven calls of the merge leave
+// it, as stored too.
+TEST(LoPageStyles, APageSetInOneCallIsTheOneTheSevenCallsGive) {
+    TempTree tmp;
+    const QString first = TwoPagesWithBreak(tmp, "first.docx");
+    const struct {
+        const char* name;
+        PageSetup::Page page;
+    } cases[] = {
+        {"Letter, landscape", {wdOrientLandscape, 792, 612, 54, 54, 72, 72}},
+        {"a size of its own", {wdOrientPortrait, 400, 700, 20, 30, 40, 50}},
+    };
+    // The last section's orientation, paper and margins.
+    const auto lastSection = [](Document& doc) {
+        const int end = doc.Content()->End();
+        auto setup = doc.Range(end - 1, end)->PageSetup();
+        return std::vector<double>{double(setup->Orientation()), setup->PageWidth(),
+                                   setup->PageHeight(),          setup->TopMargin(),
+                                   setup->BottomMargin(),        setup->LeftMargin(),
+                                   setup->RightMargin()};
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = [&](bool oneCall) {
+            const QString target = tmp.file(oneCall ? "one.docx" : "seven.docx");
+            auto doc = App().Documents().Open(first);
+            doc->SaveAs(target, wdFormatXMLDocument);
+            auto& sel = App().Selection();
+            sel.EndKey(wdStory);
+            sel.InsertBreak(wdSectionBreakNextPage);
+            sel.SetStart(sel.End() + 1);
+            auto setup = doc->Range(sel.Start(), doc->Content()->End())->PageSetup();
+            if (oneCall) {
+                setup->SetPage(c.page);
+            } else {
+                setup->SetOrientation(c.page.orientation);
+                setup->SetPageWidth(c.page.width);
+                setup->SetPageHeight(c.page.height);
+                setup->SetTopMargin(c.page.top);
+                setup->SetBottomMargin(c.page.bottom);
+                setup->SetLeftMargin(c.page.left);
+                setup->SetRightMargin(c.page.right);
+            }
+            const std::vector<double> set = lastSection(*doc);
+            doc->Save();
+            doc->Close();
+            auto stored = App().Documents().Open(target, true);
+            const std::vector<double> reopened = lastSection(*stored);
+            stored->Close(false);
+            return std::make_pair(set, reopened);
+        };
+        const auto seven = run(false);
+        const auto one = run(true);
+        // The server keeps hundredths of a millimetre.
+        const std::vector<double> asked{double(c.page.orientation),
+                                        c.page.width,
+                                        c.page.height,
+                                        c.page.top,
+                                        c.page.bottom,
+                                        c.page.left,
+                                        c.page.right};
+        ASSERT_EQ(seven.first.size(), asked.size());
+        for (std::size_t i = 0; i < asked.size(); ++i) {
+            EXPECT_NEAR(seven.first[i], asked[i], 0.05) << i;
+        }
+        EXPECT_EQ(one, seven);
+    }
+}
+
 // A file's own sections come along: each of its section breaks still starts a new page with
 // that section's page style (the server's Word filters drop them when they insert).
 
