@@ -275,7 +275,7 @@ private:
         };
         scope.keepBlank = true;
         const auto began = std::chrono::steady_clock::now();
-        scope.sourceLoaded = [this, index, &doc, began, &makesBlank, owner] {
+        scope.sourceLoaded = [this, index, &doc, began, &makesBlank, owner](bool canKeep) {
             const std::lock_guard lock(mutex_);
             const auto took = std::chrono::steady_clock::now() - began;
             if (doc.plan || took < kEarlyJoinAfter) {
@@ -284,8 +284,8 @@ private:
             const int spare = pool_.Spare();
             // Only the first server keeps its load: one that joins to make the blank copy
             // loads the source again for its parts.
-            const bool handed =
-                owner && makesBlank && spare > 0 && (pool_.Ready() > 0 || took >= kHandBlankAfter);
+            const bool handed = canKeep && owner && makesBlank && spare > 0 &&
+                                (pool_.Ready() > 0 || took >= kHandBlankAfter);
             if (handed) {
                 makesBlank = false;
                 doc.blankPending = false;

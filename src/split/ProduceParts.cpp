@@ -322,7 +322,7 @@ DocumentEnd MakeParts(automation::ServerSession& session, const QString& entry,
         if (!scope.blankMade) {
             blank = OpenSource(*app, entry, digest);
             // WPS must be started again after the blank copy: it cannot keep this load.
-            blankHanded = scope.sourceLoaded && scope.sourceLoaded() && !session.IsWps();
+            blankHanded = scope.sourceLoaded && scope.sourceLoaded(!session.IsWps());
             stopHere();
             if (blankHanded) {
                 source = std::move(blank);

@@ -92,9 +92,9 @@ struct PartScope {
     // The blank copy is there already (another server made it), or is left for others.
     bool blankMade = false;
     bool keepBlank = false;
-    // Told when this call has loaded the source to make the blank copy of it: true when
-    // another server makes that copy instead; the document loaded is then kept as the source.
-    std::function<bool()> sourceLoaded;
+    // Told when this call has loaded the source to make the blank copy of it, and whether it
+    // could keep that load as its source: true when it is to, another server making the copy.
+    std::function<bool(bool canKeep)> sourceLoaded;
     // Told once this call has made the blank copy, before the source is opened for the parts.
     std::function<void()> blankReady;
     // Where the blank copy is another server's (blankMade, or handed over at sourceLoaded):
