@@ -74,8 +74,13 @@ struct Document {
     int owners = 0;  // of them, those that make the plan
     // A server is making the blank copy: those that join meanwhile wait for it.
     bool blankPending = false;
-    // The first server kept its load as the source: the first to join makes the blank copy.
+    // The first server keeps its load as the source: the first to join makes the blank copy.
     bool blankHanded = false;
+    const automation::ServerSession* blankBy = nullptr;  // the server making it
+    // When the first server began the load the blank copy is made of, while it lasts: the run
+    // lets free servers join a load that takes long before it ends.
+    std::optional<std::chrono::steady_clock::time_point> loading;
+    bool joinedEarly = false;
     int retries = 0;
 
     // The plan entry a server makes next, or nothing: no part left before the failure.
@@ -240,7 +245,7 @@ private:
         // A server that joins a document opens the blank copy already made, or the one another
         // server is making; only one that finds neither makes one.
         QString blank = tempPath;
-        bool makesBlank = false;
+        const automation::ServerSession* const self = &session;
         {
             const std::lock_guard lock(mutex_);
             if (!doc.blank.isEmpty() && QFileInfo::exists(doc.blank)) {
@@ -249,9 +254,12 @@ private:
             } else if (doc.blankPending) {
                 scope.blankMade = true;
             } else {
-                makesBlank = true;
+                doc.blankBy = self;
                 doc.blankPending = true;
                 doc.blankHanded = false;
+                if (owner && !doc.plan) {
+                    doc.loading = std::chrono::steady_clock::now();
+                }
             }
         }
         // Left without a failure of the document's: the walk disagreed with the first, or the
@@ -275,26 +283,42 @@ private:
         };
         scope.keepBlank = true;
         const auto began = std::chrono::steady_clock::now();
-        scope.sourceLoaded = [this, index, &doc, began, &makesBlank, owner](bool canKeep) {
+        scope.sourceLoaded = [this, index, &doc, began, self, owner](bool canKeep) {
             const std::lock_guard lock(mutex_);
+            if (owner) {
+                doc.loading.reset();
+            }
             const auto took = std::chrono::steady_clock::now() - began;
-            if (doc.plan || took < kEarlyJoinAfter) {
+            // The run may have handed the blank copy over while this load went on.
+            const bool handedMeanwhile = owner && doc.blankHanded;
+            if (doc.plan || (took < kEarlyJoinAfter && !handedMeanwhile)) {
                 return false;
             }
             const int spare = pool_.Spare();
+            const bool takenUp = (doc.blankPending && doc.blankBy != self) || !doc.blank.isEmpty();
             // Only the first server keeps its load: one that joins to make the blank copy
             // loads the source again for its parts.
-            const bool handed = canKeep && owner && makesBlank && spare > 0 &&
-                                (pool_.Ready() > 0 || took >= kHandBlankAfter);
-            if (handed) {
-                makesBlank = false;
-                doc.blankPending = false;
-                doc.blankHanded = true;
+            bool keep = false;
+            if (canKeep && owner) {
+                keep = takenUp || (doc.blankBy == self ? spare > 0 : handedMeanwhile);
+                keep = keep && (takenUp || pool_.Ready() > 0 || took >= kHandBlankAfter);
+            }
+            if (keep) {
+                if (doc.blankBy == self) {
+                    doc.blankBy = nullptr;
+                    doc.blankPending = false;
+                }
+                doc.blankHanded = !takenUp;
+            } else if (owner && !takenUp && doc.blankBy != self) {
+                // Handed over while loading, and nobody took it up yet: made here after all.
+                doc.blankBy = self;
+                doc.blankPending = true;
+                doc.blankHanded = false;
             }
             for (int h = spare; h > 0; --h) {
                 Join(index, false, true);
             }
-            return handed;
+            return keep;
         };
         scope.blankReady = [this, &doc, tempPath] {
             {
@@ -303,6 +327,7 @@ private:
                     doc.blank = tempPath;
                 }
                 doc.blankPending = false;
+                doc.blankBy = nullptr;
             }
             changed_.notify_all();
         };
@@ -371,8 +396,12 @@ private:
             if (owner) {
                 --doc.owners;
             }
-            if (makesBlank) {
+            if (doc.blankBy == self) {
                 doc.blankPending = false;
+                doc.blankBy = nullptr;
+            }
+            if (owner) {
+                doc.loading.reset();
             }
             if (blank != doc.blank) {
                 QFile::remove(blank);  // a walk that gave no plan, or a plan already there
@@ -418,6 +447,34 @@ private:
         changed_.notify_all();
     }
 
+    // Free servers join a document whose first load has taken long already, before it ends:
+    // loading it beside the first server costs them what it costs the first. The first of them
+    // makes the blank copy, so that the first server may keep its load as the source. Under
+    // mutex_.
+    void JoinSlowLoads() {
+        const auto now = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; i < docs_.size(); ++i) {
+            Document& doc = docs_[i];
+            if (!doc.loading || doc.joinedEarly || doc.plan || stop_ ||
+                now - *doc.loading < kEarlyJoinAfter) {
+                continue;
+            }
+            doc.joinedEarly = true;
+            const int spare = pool_.Spare();
+            if (spare <= 0) {
+                continue;
+            }
+            if (doc.blankPending && doc.blank.isEmpty()) {
+                doc.blankBy = nullptr;
+                doc.blankPending = false;
+                doc.blankHanded = true;
+            }
+            for (int h = spare; h > 0; --h) {
+                Join(i, false, true);
+            }
+        }
+    }
+
     // The plan of a document is known: servers that would wait idle take a share of its
     // parts, where that pays. Under mutex_.
     void Share(std::size_t index) {
@@ -453,6 +510,7 @@ private:
                 return doc.parts.count(k) > 0 || doc.active == 0 ||
                        (doc.failure && (!doc.failure->at || *doc.failure->at <= k));
             });
+            JoinSlowLoads();
             std::optional<SplitPlan> plan = doc.plan;
             if (plan) {
                 while (k < plan->size() && !(*plan)[k].producesPart()) {

@@ -289,6 +289,7 @@ TEST_F(PoolSplitFake, TheServersShareThePartsOfOneDocument) {
         std::once_flag changed;
         std::once_flag slowLoad;
         std::atomic<int> othersOpened{0};
+        std::atomic<int> othersOpening{0};
         std::atomic<bool> firstWalks{false};
         factory.Config().onCall = [&, source](const fake::Call& call) {
             if (call.name == "Selection.Paste" && call.application == 1) {
@@ -296,8 +297,14 @@ TEST_F(PoolSplitFake, TheServersShareThePartsOfOneDocument) {
             }
             const bool opens = call.name == "Documents.Open" && call.path == source;
             if (early && opens && call.application == 1) {
-                std::call_once(slowLoad,
-                               [] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); });
+                // Long enough for the run to let the others join during the load, and until
+                // one of them loads it too (to make the blank copy).
+                std::call_once(slowLoad, [&] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                    for (int i = 0; i < 500 && othersOpening == 0; ++i) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    }
+                });
             }
             if (early && call.name == "Browser.SetTarget" && call.application == 1) {
                 firstWalks = true;
@@ -307,6 +314,7 @@ TEST_F(PoolSplitFake, TheServersShareThePartsOfOneDocument) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
             if (opens && call.application > 1) {
+                ++othersOpening;
                 for (int i = 0; i < 500 && early && otherVersion && !firstWalks; ++i) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 }
@@ -383,24 +391,34 @@ TEST_F(PoolSplitFake, TheServersShareThePartsOfOneDocument) {
         if (c.fault) {
             continue;
         }
-        // Early, the others opened the source before the first server walked it; they made no
-        // blank copy of their own, but opened the first one's.
+        // Early, the others opened the source before the first server walked it, and one of
+        // them made the blank copy: the first server loaded the source once. Otherwise the
+        // first server made the blank copy, and the others opened it.
         std::map<int, int> sourceOpens;
         std::set<int> blankSaved;
         bool firstWalked = false;
         for (const fake::Call& call : three.Log().Calls()) {
             firstWalked = firstWalked || (call.name == "Browser.Next" && call.application == 1);
             if (call.name == "Documents.Open" && call.path.endsWith("long.docx")) {
-                ++sourceOpens[call.application];
-                EXPECT_TRUE(call.application == 1 || !firstWalked || !c.early || c.otherVersion)
+                // (The one that makes the blank copy loads the source again later.)
+                EXPECT_TRUE(call.application == 1 || sourceOpens[call.application] > 0 ||
+                            !firstWalked || !c.early || c.otherVersion)
                     << call.application;
+                ++sourceOpens[call.application];
             }
             if (call.name == "Document.Save") {
                 blankSaved.insert(call.application);
             }
         }
-        EXPECT_EQ(sourceOpens, (std::map<int, int>{{1, 2}, {2, 1}, {3, 1}}));
-        EXPECT_EQ(blankSaved, std::set<int>{1});
+        if (c.early) {
+            EXPECT_EQ(sourceOpens[1], 1);
+            EXPECT_EQ(sourceOpens[2] + sourceOpens[3], 3);
+            EXPECT_EQ(blankSaved.size(), 1u);
+            EXPECT_EQ(blankSaved.count(1), 0u);
+        } else {
+            EXPECT_EQ(sourceOpens, (std::map<int, int>{{1, 2}, {2, 1}, {3, 1}}));
+            EXPECT_EQ(blankSaved, std::set<int>{1});
+        }
         // The others take over the first walk where they loaded the same bytes, never where
         // the file changed under them.
         std::set<int> adopted;
