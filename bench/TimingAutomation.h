@@ -333,6 +333,14 @@ class TimingFactory : public ApplicationFactory {
 public:
     TimingFactory(ApplicationFactory& real, CallTimes& t) : real_(real), t_(t) {}
     std::unique_ptr<Application> Create() override {
+        {
+            // What the run lets its servers read. The servers of one run are created side by
+            // side with the same files: only the first of them writes.
+            const std::lock_guard lock(mutex_);
+            if (real_.RunFiles() != RunFiles()) {
+                real_.SetRunFiles(RunFiles());
+            }
+        }
         auto a = t_.Time("server start (Create)", [&] { return real_.Create(); });
         return a ? std::make_unique<TApplication>(std::move(a), t_) : nullptr;
     }
@@ -340,6 +348,7 @@ public:
 private:
     ApplicationFactory& real_;
     CallTimes& t_;
+    std::mutex mutex_;
 };
 
 }  // namespace tobrane::bench

@@ -11,14 +11,23 @@ LibreOfficeFactory::LibreOfficeFactory()
 LibreOfficeFactory::LibreOfficeFactory(LibreOfficeOptions options) : options_(std::move(options)) {}
 
 std::unique_ptr<Application> LibreOfficeFactory::Create() {
+    return Start(RunFiles(), WhileStarting());
+}
+
+std::unique_ptr<Application> LibreOfficeFactory::CreateReading(const QStringList& readable) {
+    return Start(readable, {});
+}
+
+std::unique_ptr<Application> LibreOfficeFactory::Start(const QStringList& readable,
+                                                       const std::function<void()>& whileStarting) {
     // Servers of a pool are created side by side: each start keeps its reason to itself.
     QString error;
     std::unique_ptr<Application> app;
     try {
         LibreOfficeOptions options = options_;
-        options.readable << RunFiles();
+        options.readable << readable;
         auto server = std::make_unique<LoServer>(options);
-        server->SetWhileStarting(WhileStarting());
+        server->SetWhileStarting(whileStarting);
         if (server->Start(&error)) {
             app = std::make_unique<LoApplication>(std::move(server));
         }
