@@ -2,13 +2,15 @@
 
 #include "LoApplication.h"
 #include "LoErrors.h"
+#include "ProfileSeed.h"
 
 namespace tobrane::automation::libreoffice {
 
 LibreOfficeFactory::LibreOfficeFactory()
     : LibreOfficeFactory(LibreOfficeOptions::FromEnvironment()) {}
 
-LibreOfficeFactory::LibreOfficeFactory(LibreOfficeOptions options) : options_(std::move(options)) {}
+LibreOfficeFactory::LibreOfficeFactory(LibreOfficeOptions options)
+    : options_(std::move(options)), seed_(std::make_shared<ProfileSeed>()) {}
 
 std::unique_ptr<Application> LibreOfficeFactory::Create() {
     return Start(RunFiles(), WhileStarting());
@@ -26,6 +28,9 @@ std::unique_ptr<Application> LibreOfficeFactory::Start(const QStringList& readab
     try {
         LibreOfficeOptions options = options_;
         options.readable << readable;
+        if (!options.seed) {
+            options.seed = seed_;
+        }
         auto server = std::make_unique<LoServer>(options);
         server->SetWhileStarting(whileStarting);
         if (server->Start(&error)) {

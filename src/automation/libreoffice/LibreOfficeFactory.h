@@ -27,6 +27,8 @@ private:
                                        const std::function<void()>& whileStarting);
 
     LibreOfficeOptions options_;
+    // The servers' new profiles begin where the first one's first start left its own.
+    std::shared_ptr<ProfileSeed> seed_;
     mutable std::mutex mutex_;
     QString lastError_;
 };
