@@ -360,6 +360,7 @@ void LoApplication::Quit() {
         }
     }
     server_->Stop();
+    server_->ReleaseSeed();
     rescue_.reset();
 }
 

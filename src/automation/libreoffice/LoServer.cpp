@@ -197,6 +197,11 @@ css::uno::Reference<css::frame::XDesktop2> LoServer::Desktop() {
     return bridge_.Desktop();
 }
 
+void LoServer::ReleaseSeed() {
+    options_.seed.reset();
+    process_.ReleaseSeed();
+}
+
 bool LoServer::Usable() {
     if (!lost_ && (!bridge_.Alive() || process_.PollExit())) {
         MarkLost();

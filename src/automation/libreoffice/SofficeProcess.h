@@ -71,6 +71,8 @@ public:
     // After the profile's first start exited with 81, the child gone: what it made there is
     // where the program's later new profiles begin, so that they start once.
     void OfferAsSeed();
+    // No new profile is made any more: the seed is let go.
+    void ReleaseSeed() { seed_.reset(); }
     // Notes the socket files the running server listens on, to remove them once it has ended
     // (a killed or crashed soffice leaves them all in /tmp, one that ends by itself some).
     void RecordSockets();
