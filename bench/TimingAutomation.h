@@ -329,6 +329,7 @@ public:
                           const QString& folder) override {
         return a_->PrepareInsert(f, target, order, folder);
     }
+    bool Reset() override { return a_->Reset(); }
     void Quit() override { a_->Quit(); }
 
 private:
@@ -342,13 +343,25 @@ class TimingFactory : public ApplicationFactory {
 public:
     TimingFactory(ApplicationFactory& real, CallTimes& t) : real_(real), t_(t) {}
     std::unique_ptr<Application> Create() override {
+        {
+            // What the run lets its servers read (none outside a run: then what was set on the
+            // real one stays). The servers of one run are created side by side with the same
+            // files: only the first of them writes.
+            const std::lock_guard lock(mutex_);
+            if (!RunFiles().isEmpty() && real_.RunFiles() != RunFiles()) {
+                real_.SetRunFiles(RunFiles());
+            }
+        }
         auto a = t_.Time("server start (Create)", [&] { return real_.Create(); });
         return a ? std::make_unique<TApplication>(std::move(a), t_) : nullptr;
     }
+    QString RunsFolder() const override { return real_.RunsFolder(); }
+    void KeepAtMost(int servers) override { real_.KeepAtMost(servers); }
 
 private:
     ApplicationFactory& real_;
     CallTimes& t_;
+    std::mutex mutex_;
 };
 
 }  // namespace tobrane::bench

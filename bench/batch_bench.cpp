@@ -6,6 +6,7 @@
 
 #include "BenchDocs.h"
 #include "BenchTable.h"
+#include "KeptPool.h"
 #include "OurServer.h"
 #include "PlainOffice.h"
 #include "SplitRun.h"
@@ -110,9 +111,23 @@ int main(int argc, char** argv) {
     report(1);
     const double four = split(fresh, 4, QStringLiteral(", start incl."));
     report(4);
+    // The window's next run: its servers kept from a first run, not timed.
+    double keptTimes[2] = {};
+    for (const int k : {1, 4}) {
+        bench::KeptPool kept(profile ? &times : nullptr);
+        kept.Factory().KeepAtMost(k);
+        bench::SplitEvery(kept.Factory(), files, work.path() + QStringLiteral("/first-%1").arg(k),
+                          kEvery, k);
+        times.Clear();
+        keptTimes[k == 4] = split(kept.Factory(), k, QStringLiteral(", kept pool"));
+        report(k);
+    }
 
     std::printf("batch: %d documents of %d pages (.docx)\n", kDocuments, kPages);
     bench::PrintTable(rows);
-    std::printf("K = 4 is %.2fx faster than K = 1 (goal: at least 3x)\n", one / four);
+    std::printf("K = 4 is %.2fx faster than K = 1, start included (goal: at least 3x)\n",
+                one / four);
+    std::printf("K = 4 is %.2fx faster than K = 1 on servers kept from a run before\n",
+                keptTimes[0] / keptTimes[1]);
     return 0;
 }

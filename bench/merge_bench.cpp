@@ -11,6 +11,7 @@
 
 #include "BenchDocs.h"
 #include "BenchTable.h"
+#include "KeptPool.h"
 #include "OurServer.h"
 #include "PlainOffice.h"
 #include "automation/ServerPool.h"
@@ -136,6 +137,26 @@ int main(int argc, char** argv) {
         });
         if (!result.complete()) {
             std::fprintf(stderr, "merge run (K = %d) failed: %s\n", k,
+                         qPrintable(result.failures.join("; ")));
+            return 1;
+        }
+        row.floor = rows.front().floor;
+        row.goal = 2.0;
+        rows.push_back(row);
+    }
+    // The window's next run: the default K on servers kept from a first run, not timed.
+    {
+        bench::KeptPool kept;
+        kept.Factory().KeepAtMost(defaultK);
+        MergeRun(kept.Factory(), files, dir.filePath(QStringLiteral("kept-first.docx")), defaultK);
+        bench::Row row{QStringLiteral("merge run, kept pool")};
+        row.k = defaultK;
+        row.run = bench::Measure([&] {
+            result = MergeRun(kept.Factory(), files, dir.filePath(QStringLiteral("kept.docx")),
+                              defaultK);
+        });
+        if (!result.complete()) {
+            std::fprintf(stderr, "merge run (kept pool) failed: %s\n",
                          qPrintable(result.failures.join("; ")));
             return 1;
         }

@@ -4,6 +4,8 @@
 //   build/bench/server_start_bench [STARTS] [DOCUMENT]
 //
 // TOBRANE_LO_CONFINE_READS=0 gives the same without the confinement of the server's reads.
+// The starts are those of one factory, one after the other, as a program's are: the first
+// makes its profile from nothing, the later ones begin where the first left its own.
 
 #include "automation/libreoffice/LibreOfficeFactory.h"
 #include "automation/libreoffice/LoApplication.h"
@@ -44,8 +46,8 @@ int main(int argc, char** argv) {
     const int starts = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     const QString document = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     std::vector<double> connect, idle, loaded;
+    LibreOfficeFactory factory(LibreOfficeOptions::FromEnvironment());
     for (int i = 0; i < starts; ++i) {
-        LibreOfficeFactory factory(LibreOfficeOptions::FromEnvironment());
         auto app = factory.Create();
         auto* lo = dynamic_cast<LoApplication*>(app.get());
         if (lo == nullptr) {

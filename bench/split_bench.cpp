@@ -10,6 +10,7 @@
 
 #include "BenchDocs.h"
 #include "BenchTable.h"
+#include "KeptPool.h"
 #include "OurServer.h"
 #include "PlainOffice.h"
 #include "SplitRun.h"
@@ -121,7 +122,9 @@ int main(int argc, char** argv) {
 
     // K = 1 on the warm server; then K = 1 and the default K with servers of their own (one
     // at once, the others when the document's parts are shared with them): their start is in
-    // their time, as in a user's run.
+    // their time, as in a user's first run; then the default K on servers kept from a first
+    // run, not timed, as in the window's next run. The warm server has ended by then, so that
+    // the memory is that of the run's own servers.
     const int defaultK = automation::DefaultServerCount();
     automation::libreoffice::LibreOfficeFactory lo;
     // With profiling, the calls of the runs on servers of their own too, summed over servers.
@@ -129,41 +132,68 @@ int main(int argc, char** argv) {
     bench::TimingFactory timedFresh(lo, freshTimes);
     automation::ApplicationFactory& fresh =
         profile ? static_cast<automation::ApplicationFactory&>(timedFresh) : lo;
+    std::optional<bench::KeptPool> kept;
+    enum class Servers { Warm, Own, Kept };
     struct Variant {
         int k;
-        bool warm;
+        Servers servers;
     };
-    std::vector<Variant> variants{{1, true}, {1, false}};
-    if (defaultK > 1) {
-        variants.push_back({defaultK, false});
+    // Each kind of servers in turn, so that no server of one is left while another runs.
+    std::vector<std::pair<Split, Variant>> runs;
+    for (const Split& s : splits) {
+        runs.push_back({s, {1, Servers::Warm}});
     }
     for (const Split& s : splits) {
-        for (const Variant& v : variants) {
+        runs.push_back({s, {1, Servers::Own}});
+        if (defaultK > 1) {
+            runs.push_back({s, {defaultK, Servers::Own}});
+        }
+    }
+    for (const Split& s : splits) {
+        runs.push_back({s, {defaultK, Servers::Kept}});
+    }
+    const char* const kinds[] = {"warm", "cold", "kept"};
+    for (const auto& [s, v] : runs) {
+        {
+            if (v.servers != Servers::Warm) {
+                server.End();
+            }
+            if (v.servers == Servers::Kept && !kept) {
+                kept.emplace(profile ? &freshTimes : nullptr);
+            }
+            automation::ApplicationFactory& factory = v.servers == Servers::Warm  ? server.Factory()
+                                                      : v.servers == Servers::Own ? fresh
+                                                                                  : kept->Factory();
             const QString out = work.path() + QStringLiteral("/every%1-k%2-%3")
                                                   .arg(s.every)
                                                   .arg(v.k)
-                                                  .arg(v.warm ? "warm" : "cold");
+                                                  .arg(kinds[static_cast<int>(v.servers)]);
+            if (v.servers == Servers::Kept) {
+                // The window's first run, which leaves its servers for the next.
+                factory.KeepAtMost(v.k);
+                bench::SplitEvery(factory, {source}, out + QStringLiteral("-first"), s.every, v.k);
+                freshTimes.Clear();
+            }
             RunResult result;
             bench::Row row;
             row.k = v.k;
-            row.run = bench::Measure([&] {
-                result = bench::SplitEvery(v.warm ? server.Factory() : fresh, {source}, out,
-                                           s.every, v.k);
-            });
+            row.run = bench::Measure(
+                [&] { result = bench::SplitEvery(factory, {source}, out, s.every, v.k); });
             const auto parts = QDir(out).entryList(QDir::Files).size();
             if (!result.complete()) {
                 std::fprintf(stderr, "split every %d did not complete: %s\n", s.every,
                              qPrintable(result.failures.join("; ")));
             }
-            row.work =
-                QStringLiteral("every %1 page(s): %2 parts%3")
-                    .arg(s.every)
-                    .arg(parts)
-                    .arg(v.warm ? QStringLiteral(", warm") : QStringLiteral(", start incl."));
+            const QString how[] = {QStringLiteral(", warm"), QStringLiteral(", start incl."),
+                                   QStringLiteral(", kept pool")};
+            row.work = QStringLiteral("every %1 page(s): %2 parts%3")
+                           .arg(s.every)
+                           .arg(parts)
+                           .arg(how[static_cast<int>(v.servers)]);
             row.floor = rows.front().floor;
             row.goal = s.goal;
             rows.push_back(row);
-            if (v.warm) {
+            if (v.servers == Servers::Warm) {
                 server.Report(row.work);
             } else if (profile) {
                 freshTimes.Print(

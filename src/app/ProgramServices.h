@@ -8,6 +8,7 @@
 #include "QtFolderBrowser.h"
 #include "QtMessageBox.h"
 #include "QtUrlOpener.h"
+#include "automation/KeepingFactory.h"
 #include "automation/libreoffice/LibreOfficeFactory.h"
 
 namespace tobrane::app {
@@ -19,7 +20,10 @@ struct ProgramServices {
     QtUrlOpener urls;
     QSettingsStore settings;
     automation::libreoffice::LibreOfficeFactory factory;
-    AppServices services{messages, dialogs, folders, urls, settings, factory};
+    // The windows' servers are kept from one run for the next.
+    automation::KeepingFactory kept{
+        [this](const QStringList& readable) { return factory.CreateReading(readable); }};
+    AppServices services{messages, dialogs, folders, urls, settings, kept};
 };
 
 }  // namespace tobrane::app

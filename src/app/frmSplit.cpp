@@ -252,6 +252,8 @@ void frmSplit::CmdOp_Click() {
     }
     const int servers =
         ServerCount(services_.settings.Read(kAppName, kSection, keys::Servers, QString()));
+    // Servers kept from an earlier run beyond the number now chosen go before this run starts.
+    services_.factory.KeepAtMost(servers);
     split::RunSplit(*this, services_.factory, windows_.Server(), servers);
     CloseIfAsked();
 }

@@ -28,6 +28,12 @@ public:
     void SetRunFiles(QStringList files) { runFiles_ = std::move(files); }
     const QStringList& RunFiles() const { return runFiles_; }
 
+    // Where a run makes its own folder (RunTempDir): empty for the temporary folder. A factory
+    // whose servers serve several runs gives one that they may all read.
+    virtual QString RunsFolder() const { return {}; }
+    // A factory that keeps servers between runs keeps no more than `servers` from now on.
+    virtual void KeepAtMost(int servers) { (void)servers; }
+
 protected:
     const std::function<void()>& WhileStarting() const { return whileStarting_; }
 

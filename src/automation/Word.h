@@ -251,6 +251,11 @@ public:
         (void)folder;
         return {};
     }
+    // Not Word's: gets a server that served a run ready for another, as a new one would be:
+    // every document still open is closed without saving and what the server remembers of the
+    // run's files is forgotten. False when it cannot be (it died, it hung and was stopped, or
+    // the backend never serves a second run): it is then to be quit. Never throws.
+    virtual bool Reset() { return false; }
     // Ends the server. Documents still open are closed without saving. Safe to call on a server
     // that has died; never throws.
     virtual void Quit() = 0;

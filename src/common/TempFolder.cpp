@@ -70,8 +70,8 @@ void RemoveNotedReservations(const QString& runFolder) {
 }
 
 // Made before the run's own folder is: a run never sweeps itself.
-QString SweptTempFolder() {
-    const QString folder = GetTempFolder();
+QString SweptTempFolder(const QString& parent) {
+    const QString folder = parent.isEmpty() ? GetTempFolder() : parent;
     RemoveAbandonedFolders(folder, {kRunFolderPrefix + QStringLiteral("??????")},
                            RemoveNotedReservations);
     return folder;
@@ -88,8 +88,8 @@ bool NoteReserved(const QString& runFolder, const QString& reservedPath) {
     return list.write(entry) == entry.size() && list.flush();
 }
 
-RunTempDir::RunTempDir()
-    : dir_(SweptTempFolder() + QLatin1Char('/') + kRunFolderPrefix + "XXXXXX") {
+RunTempDir::RunTempDir(const QString& parent)
+    : dir_(SweptTempFolder(parent) + QLatin1Char('/') + kRunFolderPrefix + "XXXXXX") {
     if (dir_.isValid()) {
         lock_ = std::make_unique<FolderLock>(dir_.path());
     }

@@ -25,7 +25,8 @@ bool NoteReserved(const QString& runFolder, const QString& reservedPath);
 
 class RunTempDir {
 public:
-    RunTempDir();
+    // Inside `parent` when given (a folder of the program's own), else in GetTempFolder().
+    explicit RunTempDir(const QString& parent = {});
     bool isValid() const { return dir_.isValid(); }
     QString path() const { return dir_.path(); }
     // path() + "/" + name

@@ -173,7 +173,7 @@ public:
           session_(factory, server),
           accepted_(std::move(accepted)),
           servers_(server == automation::ServerKind::Wps ? 1 : servers) {
-        tempDir_.emplace();
+        tempDir_.emplace(factory_.RunsFolder());
     }
 
     std::optional<Failure> Execute();
@@ -740,7 +740,7 @@ void MergeRun::EndHelpers() {
 
 QString MergeRun::ConvertToDocx(const QString& sourcePath) {
     if (!tempDir_) {
-        tempDir_.emplace();
+        tempDir_.emplace(factory_.RunsFolder());
     }
     if (!tempDir_->isValid()) {
         throw StepFailed{kNoTempReason + QStringLiteral("：") + GetTempFolder()};

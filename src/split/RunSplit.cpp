@@ -266,7 +266,7 @@ int ServersFor(SplitRunWindow& window, int servers) {
 RunResult RunOnPool(SplitRunWindow& window, automation::ApplicationFactory& factory,
                     automation::ServerKind server, int servers, const Accepted& accepted,
                     RunResult result) {
-    const RunTempDir tempDir;
+    const RunTempDir tempDir(factory.RunsFolder());
     const automation::ScopedRunFiles runFiles(factory, RunFiles(window, tempDir));
     {
         const RunningState running(window);
@@ -317,7 +317,7 @@ RunResult RunSplit(SplitRunWindow& window, automation::ApplicationFactory& facto
         return RunOnPool(window, factory, server, k, *accepted, std::move(result));
     }
 
-    const RunTempDir tempDir;
+    const RunTempDir tempDir(factory.RunsFolder());
     const automation::ScopedWhileStarting painting(factory, [&window] { window.KeepPainting(); });
     const automation::ScopedRunFiles runFiles(factory, RunFiles(window, tempDir));
     automation::ServerSession session(factory, server);

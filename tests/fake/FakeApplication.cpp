@@ -534,6 +534,23 @@ public:
         core_->Load(fileName);
         return fileName;
     }
+    // Logged; false for a server that died or quit. The documents still open are closed.
+    bool Reset() override {
+        try {
+            core_->Enter(QStringLiteral("Application.Reset"));
+        } catch (const automation::AutomationError&) {
+            return false;
+        }
+        const std::lock_guard lock(core_->world->mutex);
+        for (const auto& doc : core_->docs) {
+            doc->open = false;
+        }
+        core_->docs.clear();
+        core_->selectionDoc.reset();
+        core_->clipboard.reset();
+        core_->clipboardSource.reset();
+        return true;
+    }
     void Quit() override {
         const std::lock_guard lock(core_->world->mutex);
         core_->world->log.Append(Call{QStringLiteral("Application.Quit"), {}, {}, core_->number});

@@ -46,6 +46,14 @@ void FakeFactory::ClearFaults() {
 void FakeFactory::FailCreation(int occurrence) {
     world_->creationFailsAt = occurrence;
 }
+void FakeFactory::KillRunning() {
+    const std::lock_guard lock(world_->mutex);
+    for (const auto& weak : world_->apps) {
+        if (const auto app = weak.lock()) {
+            app->dead = true;
+        }
+    }
+}
 int FakeFactory::Created() const {
     return world_->created;
 }

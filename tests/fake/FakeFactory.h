@@ -55,6 +55,9 @@ public:
     void ClearFaults();
     // Create() returns nullptr: every time (occurrence 0) or only the n-th time.
     void FailCreation(int occurrence = 0);
+    // Every application that has not quit dies, as servers killed from outside would: their
+    // later calls throw ServerGone.
+    void KillRunning();
 
     int Created() const;  // applications handed out
     int Quit() const;     // of those, how many were told to quit

@@ -163,11 +163,15 @@ TEST_F(RunMergeLo, SourceThatCrashesTheServerIsMergedThroughAConvertedCopy) {
     qputenv("TMPDIR", serverTemp.path().toLocal8Bit());
     auto options = automation::libreoffice::LibreOfficeOptions::FromEnvironment();
     options.crashOnLoad = QStringLiteral("bravo");
-    automation::libreoffice::LibreOfficeFactory factory(options);
     window_.files = sources;
     window_.unitedFile = out_.file(QStringLiteral("merged.docx"));
     window_.pageBreakNextPage = true;
-    const RunResult result = merge::RunMerge(window_, factory, automation::ServerKind::Word);
+    RunResult result;
+    {
+        // With the factory goes where its servers' new profiles began.
+        automation::libreoffice::LibreOfficeFactory factory(options);
+        result = merge::RunMerge(window_, factory, automation::ServerKind::Word);
+    }
     qputenv("TMPDIR", savedTmpDir);
     EXPECT_TRUE(result.complete()) << result.failures.join("\n");
     ExpectTextOf(window_.unitedFile, sources);

@@ -3,6 +3,7 @@
 // server is killed in the middle; nothing is left behind.
 
 #include "SplitWindowDouble.h"
+#include "automation/KeepingFactory.h"
 #include "automation/libreoffice/LibreOfficeFactory.h"
 #include "split/RunSplit.h"
 #include "support/DocumentOracle.h"
@@ -39,8 +40,10 @@ struct Parts {
 
 // The batch split every `every` pages into one folder, named by a running number across
 // documents, on `servers` servers; onEvents runs at every look the run takes at the window.
+// Servers of its own unless it is given a factory.
 Parts Split(const TempTree& tree, const QStringList& sources, int every, const QString& folder,
-            int servers, const std::function<void(int)>& onEvents = {}) {
+            int servers, const std::function<void(int)>& onEvents = {},
+            automation::ApplicationFactory* given = nullptr) {
     const QString out = tree.file(folder);
     QDir().mkpath(out);
     SplitWindowDouble window;
@@ -50,7 +53,8 @@ Parts Split(const TempTree& tree, const QStringList& sources, int every, const Q
     window.outputFolder = OutputFolder::Chosen;
     window.outDir = out;
     window.onEveryEvents = onEvents;
-    automation::libreoffice::LibreOfficeFactory factory;
+    automation::libreoffice::LibreOfficeFactory own;
+    automation::ApplicationFactory& factory = given ? *given : own;
     const RunResult result = RunSplit(window, factory, automation::ServerKind::Word, servers);
     EXPECT_TRUE(result.started);
     Parts parts;
@@ -165,6 +169,44 @@ TEST_F(PoolSplitLo, ServersShareTheOnePageCutsOfALongDocument) {
         EXPECT_TRUE(pages.value(name) == expected.value(name)) << name.toStdString();
         EXPECT_EQ(expected.value(name).size(), 1) << name.toStdString();
     }
+}
+
+// The window's servers kept between runs: the second run is served by the same processes and
+// gives the same parts; a server killed between runs is replaced; nothing is left once the
+// keeper goes.
+TEST_F(PoolSplitLo, KeptServersServeTheNextRunAndLeaveNothingAfter) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
+    const QStringList sources = CorpusSources();
+    {
+        automation::libreoffice::LibreOfficeFactory lo;
+        automation::KeepingFactory kept(
+            [&lo](const QStringList& readable) { return lo.CreateReading(readable); });
+        const Parts first = Split(tree, sources, 2, "first", 2, {}, &kept);
+        ASSERT_GT(first.names.size(), 8);
+        const auto servers = tobrane::test::OurDescendantPids("soffice.bin");
+        EXPECT_EQ(servers.size(), 2u);
+
+        const Parts second = Split(tree, sources, 2, "second", 2, {}, &kept);
+        EXPECT_EQ(second.names, first.names);
+        EXPECT_EQ(second.failures, first.failures);
+        EXPECT_EQ(tobrane::test::OurDescendantPids("soffice.bin"), servers);
+
+        ::kill(static_cast<pid_t>(servers.front()), SIGKILL);
+        const Parts third = Split(tree, sources, 2, "third", 2, {}, &kept);
+        EXPECT_EQ(third.names, first.names);
+        EXPECT_EQ(third.failures, first.failures);
+        const auto now = tobrane::test::OurDescendantPids("soffice.bin");
+        EXPECT_EQ(now.size(), 2u);
+        EXPECT_EQ(std::count(now.cbegin(), now.cend(), servers.front()), 0);
+
+        const QMap<QString, QStringList> expected = Pages(first);
+        const QMap<QString, QStringList> pages = Pages(second);
+        for (const QString& name : first.names) {
+            EXPECT_TRUE(pages.value(name) == expected.value(name)) << name.toStdString();
+        }
+    }
+    oracle.reset();
+    ExpectNothingLeft();
 }
 
 }  // namespace

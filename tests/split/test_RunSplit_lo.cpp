@@ -487,8 +487,12 @@ TEST(SplitLibreOffice, SourceThatCrashesTheServerIsSplitThroughAConvertedCopy) {
     qputenv("TMPDIR", serverTemp.path().toLocal8Bit());
     auto options = automation::libreoffice::LibreOfficeOptions::FromEnvironment();
     options.crashOnLoad = QStringLiteral("crashes");
-    automation::libreoffice::LibreOfficeFactory factory(options);
-    const RunResult result = c.run(factory);
+    RunResult result;
+    {
+        // With the factory goes where its servers' new profiles began.
+        automation::libreoffice::LibreOfficeFactory factory(options);
+        result = c.run(factory);
+    }
     qputenv("TMPDIR", savedTmpDir);
 
     ASSERT_EQ(result.failures.size(), 1) << result.failures.join("\n").toStdString();

@@ -2,23 +2,37 @@
 
 #include "LoApplication.h"
 #include "LoErrors.h"
+#include "ProfileSeed.h"
 
 namespace tobrane::automation::libreoffice {
 
 LibreOfficeFactory::LibreOfficeFactory()
     : LibreOfficeFactory(LibreOfficeOptions::FromEnvironment()) {}
 
-LibreOfficeFactory::LibreOfficeFactory(LibreOfficeOptions options) : options_(std::move(options)) {}
+LibreOfficeFactory::LibreOfficeFactory(LibreOfficeOptions options)
+    : options_(std::move(options)), seed_(std::make_shared<ProfileSeed>()) {}
 
 std::unique_ptr<Application> LibreOfficeFactory::Create() {
+    return Start(RunFiles(), WhileStarting());
+}
+
+std::unique_ptr<Application> LibreOfficeFactory::CreateReading(const QStringList& readable) {
+    return Start(readable, {});
+}
+
+std::unique_ptr<Application> LibreOfficeFactory::Start(const QStringList& readable,
+                                                       const std::function<void()>& whileStarting) {
     // Servers of a pool are created side by side: each start keeps its reason to itself.
     QString error;
     std::unique_ptr<Application> app;
     try {
         LibreOfficeOptions options = options_;
-        options.readable << RunFiles();
+        options.readable << readable;
+        if (!options.seed) {
+            options.seed = seed_;
+        }
         auto server = std::make_unique<LoServer>(options);
-        server->SetWhileStarting(WhileStarting());
+        server->SetWhileStarting(whileStarting);
         if (server->Start(&error)) {
             app = std::make_unique<LoApplication>(std::move(server));
         }

@@ -17,10 +17,18 @@ public:
 
     // nullptr when soffice cannot be started; LastError() says why.
     std::unique_ptr<Application> Create() override;
+    // A server that may read `readable` beyond the options' own, whatever RunFiles() holds;
+    // safe on several threads at once. Calls nothing while it starts.
+    std::unique_ptr<Application> CreateReading(const QStringList& readable);
     QString LastError() const;
 
 private:
+    std::unique_ptr<Application> Start(const QStringList& readable,
+                                       const std::function<void()>& whileStarting);
+
     LibreOfficeOptions options_;
+    // The servers' new profiles begin where the first one's first start left its own.
+    std::shared_ptr<ProfileSeed> seed_;
     mutable std::mutex mutex_;
     QString lastError_;
 };

@@ -5,8 +5,11 @@
 #include <QStringList>
 
 #include <chrono>
+#include <memory>
 
 namespace tobrane::automation::libreoffice {
+
+class ProfileSeed;
 
 struct LibreOfficeOptions {
     QString programDir;     // holds soffice.bin and fundamentalrc
@@ -33,6 +36,8 @@ struct LibreOfficeOptions {
     // A fault for tests: loading a file whose name contains this kills the server in the
     // middle of the load, as a document that crashes it would.
     QString crashOnLoad;
+    // Where the server's new profile begins (ProfileSeed); none: an empty one.
+    std::shared_ptr<ProfileSeed> seed;
 
     // The program folder the build found and the defaults above, each deadline overridden by
     // its environment variable when that holds a positive number of milliseconds:

@@ -7,6 +7,7 @@
 #include "UnoHelpers.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/io/IOException.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
@@ -100,12 +101,16 @@ LoApplication::LoApplication(std::unique_ptr<LoServer> server)
       opener_(std::make_unique<Opener>(*this)),
       options_(std::make_unique<LoOptions>()),
       profilePath_(server_->ProfilePath()),
-      rescue_(std::make_unique<RescueConverter>(
-          server_->Options().sofficeBinary.isEmpty()
-              ? QDir(server_->Options().programDir).filePath(QStringLiteral("soffice.bin"))
-              : server_->Options().sofficeBinary,
-          RescueConverter::Limits{server_->Options().isolateNetwork,
-                                  server_->Options().confineReads, server_->Options().readable})) {}
+      rescue_(MakeRescue()) {}
+
+std::unique_ptr<RescueConverter> LoApplication::MakeRescue() const {
+    return std::make_unique<RescueConverter>(
+        server_->Options().sofficeBinary.isEmpty()
+            ? QDir(server_->Options().programDir).filePath(QStringLiteral("soffice.bin"))
+            : server_->Options().sofficeBinary,
+        RescueConverter::Limits{server_->Options().isolateNetwork, server_->Options().confineReads,
+                                server_->Options().readable});
+}
 
 LoApplication::~LoApplication() {
     Quit();
@@ -316,6 +321,26 @@ std::shared_ptr<Document> LoApplication::Load(const QString& path, bool readOnly
     }
 }
 
+bool LoApplication::Reset() {
+    // A server that hung since its last call is stopped here, not in the next run's first one.
+    constexpr std::chrono::seconds kAnswerWithin{5};
+    if (quit_ || !server_->Usable()) {
+        return false;
+    }
+    try {
+        documents_->CloseAll();
+        // The converter's copies and what was known of the files stand for the files as they
+        // were: the next run may find them changed.
+        documents_->ForgetFiles();
+        rescue_ = MakeRescue();
+        server_->Guarded(QStringLiteral("Reset"), kAnswerWithin,
+                         [this] { server_->Desktop()->getComponents(); });
+    } catch (...) {
+        return false;
+    }
+    return server_->Usable();
+}
+
 void LoApplication::Quit() {
     if (quit_) {
         return;
@@ -335,6 +360,7 @@ void LoApplication::Quit() {
         }
     }
     server_->Stop();
+    server_->ReleaseSeed();
     rescue_.reset();
 }
 

@@ -31,6 +31,7 @@ public:
     QString StartupPath() override;
     QString PrepareInsert(const QString& fileName, const InsertTarget& target, int order,
                           const QString& folder) override;
+    bool Reset() override;
     void Quit() override;
 
     // Documents::Open
@@ -54,6 +55,7 @@ private:
                                    bool* rescuable);
     std::shared_ptr<Document> Rescue(const QString& path, bool readOnly, const QString& what,
                                      const AutomationError& failure);
+    std::unique_ptr<RescueConverter> MakeRescue() const;
 
     std::unique_ptr<LoServer> server_;
     std::unique_ptr<LoDocuments> documents_;

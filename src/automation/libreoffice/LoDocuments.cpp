@@ -73,6 +73,11 @@ void LoDocuments::Restarted() {
     d->workspace.viewPos = -1;
 }
 
+void LoDocuments::ForgetFiles() {
+    d->workspace.rescuedCopies.clear();
+    d->workspace.plainCopies.clear();
+}
+
 void LoDocuments::AddRescuedCopy(const QString& path, const QString& copy) {
     d->workspace.rescuedCopies[path] = copy;
 }

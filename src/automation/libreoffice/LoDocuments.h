@@ -39,6 +39,8 @@ public:
 
     // A copy that stands in for a file the server could not load (InsertFile uses it too).
     void AddRescuedCopy(const QString& path, const QString& copy);
+    // The rescued and plain copies are forgotten: the files may change before the next run.
+    void ForgetFiles();
     QString RescuedCopy(const QString& path) const;  // empty when there is none
 
     // Application::PrepareInsert on this server (path: absolute).

@@ -19,7 +19,7 @@ LoServer::LoServer(LibreOfficeOptions options)
       process_(options_.sofficeBinary.isEmpty()
                    ? QDir(options_.programDir).filePath(QStringLiteral("soffice.bin"))
                    : options_.sofficeBinary,
-               options_.isolateNetwork, options_.confineReads, options_.readable),
+               options_.isolateNetwork, options_.confineReads, options_.readable, options_.seed),
       watchdog_([this] { process_.Kill(); },
                 [this] {
                     return options_.memoryLimitMb > 0 &&
@@ -56,6 +56,7 @@ bool LoServer::Start(QString* error) {
             // A new profile's first start ends with 81 and wants to be started again.
             if (*code == 81 && restarts_ < 3 && !watchdog_.Fired()) {
                 ++restarts_;
+                process_.OfferAsSeed();
                 if (!process_.Spawn(error)) {
                     return fail(*error);
                 }
@@ -194,6 +195,11 @@ css::uno::Reference<css::uno::XComponentContext> LoServer::Context() {
 css::uno::Reference<css::frame::XDesktop2> LoServer::Desktop() {
     RequireUsable(QStringLiteral("Desktop"));
     return bridge_.Desktop();
+}
+
+void LoServer::ReleaseSeed() {
+    options_.seed.reset();
+    process_.ReleaseSeed();
 }
 
 bool LoServer::Usable() {

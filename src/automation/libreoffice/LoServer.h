@@ -34,6 +34,9 @@ public:
     void Stop();
     // Stop(), then Start() with a new profile: for a server that was lost.
     bool Restart(QString* error);
+    // The server will not be started again: where its new profiles began is let go (and goes
+    // once the factory and its other servers let it go too).
+    void ReleaseSeed();
 
     css::uno::Reference<css::uno::XComponentContext> Context() override;
     css::uno::Reference<css::frame::XDesktop2> Desktop() override;

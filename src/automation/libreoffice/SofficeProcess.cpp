@@ -3,6 +3,7 @@
 #include "AutomountCover.h"
 #include "ChildIsolation.h"
 #include "OfficePipes.h"
+#include "ProfileSeed.h"
 #include "ReadConfinement.h"
 
 #include <QDir>
@@ -133,11 +134,12 @@ int DecodeStatus(int status) {
 }  // namespace
 
 SofficeProcess::SofficeProcess(const QString& binary, bool isolateNetwork, bool confineReads,
-                               QStringList readable)
+                               QStringList readable, std::shared_ptr<ProfileSeed> seed)
     : binary_(binary),
       isolateNetwork_(isolateNetwork),
       confineReads_(confineReads),
       readable_(std::move(readable)),
+      seed_(std::move(seed)),
       pipeName_(RandomPipeName()) {}
 
 SofficeProcess::~SofficeProcess() {
@@ -168,6 +170,9 @@ bool SofficeProcess::Spawn(QString* error) {
         QFile owner(QDir(profile_->path()).filePath(kOwnerFile));
         if (owner.open(QIODevice::WriteOnly)) {
             owner.write(QByteArray::number(getpid()) + ' ' + StartTimeOf(getpid()) + '\n');
+        }
+        if (seed_) {
+            seed_->CopyInto(profile_->path());
         }
     }
 
@@ -411,6 +416,13 @@ qint64 SofficeProcess::ResidentBytes() const {
 std::optional<int> SofficeProcess::LastExit() const {
     std::lock_guard lock(mutex_);
     return lastExit_;
+}
+
+void SofficeProcess::OfferAsSeed() {
+    if (profile_ && seed_) {
+        seed_->TakeFrom(profile_->path(), kOwnerFile,
+                        QByteArray::number(getpid()) + ' ' + StartTimeOf(getpid()) + '\n');
+    }
 }
 
 void SofficeProcess::RemoveProfile() {

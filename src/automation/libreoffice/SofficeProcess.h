@@ -18,6 +18,8 @@ class QTemporaryDir;
 
 namespace tobrane::automation::libreoffice {
 
+class ProfileSeed;
+
 class SofficeProcess {
 public:
     // binary: soffice.bin (run directly: the wrapper script would put a second process
@@ -25,8 +27,10 @@ public:
     // isolateNetwork: in a network namespace of its own where the system allows it.
     // confineReads: where the kernel allows, it reads no file outside the system's (see
     // ReadConfinement), its profile (which holds its temporary files) and `readable`.
+    // seed: where a new profile begins (none: empty).
     explicit SofficeProcess(const QString& binary, bool isolateNetwork = true,
-                            bool confineReads = false, QStringList readable = {});
+                            bool confineReads = false, QStringList readable = {},
+                            std::shared_ptr<ProfileSeed> seed = nullptr);
     // Kills the child if it still runs, reaps it and removes the profile.
     ~SofficeProcess();
     SofficeProcess(const SofficeProcess&) = delete;
@@ -64,6 +68,11 @@ public:
     std::optional<int> LastExit() const;
 
     void RemoveProfile();
+    // After the profile's first start exited with 81, the child gone: what it made there is
+    // where the program's later new profiles begin, so that they start once.
+    void OfferAsSeed();
+    // No new profile is made any more: the seed is let go.
+    void ReleaseSeed() { seed_.reset(); }
     // Notes the socket files the running server listens on, to remove them once it has ended
     // (a killed or crashed soffice leaves them all in /tmp, one that ends by itself some).
     void RecordSockets();
@@ -77,6 +86,7 @@ private:
     bool isolateNetwork_;
     bool confineReads_;
     QStringList readable_;
+    std::shared_ptr<ProfileSeed> seed_;
     bool readsConfined_ = false;
     QString pipeName_;
     std::unique_ptr<QTemporaryDir> profile_;

@@ -6,6 +6,7 @@
 #include "automation/libreoffice/OfficePipes.h"
 #include "support/FileOpenWatch.h"
 #include "support/MiniDocx.h"
+#include "support/PrivateTemp.h"
 #include "support/RequestCounter.h"
 #include "support/TempTree.h"
 
@@ -288,6 +289,38 @@ TEST(LoServerStart, RestartsAfterExit81AndRunsBesideAnotherServer) {
     // The other server is untouched.
     b->Close(false);
     Shared().Documents().Open(CorpusFile(kGoodDocx), true)->Close(false);
+}
+
+// A new profile's first start exits with 81 and is started again; the factory's later servers
+// begin where that one left its profile, start once and work as well. The seed goes with the
+// factory.
+TEST(LoServerStart, LaterServersOfAFactoryStartOnce) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
+    tobrane::test::PrivateTemp tmpdir("TMPDIR");
+    const auto entries = [&tmpdir] {
+        return QDir(tmpdir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    {
+        LibreOfficeFactory factory(TestOptions());
+        auto first = factory.Create();
+        ASSERT_NE(first, nullptr) << factory.LastError().toStdString();
+        const int firstRestarts = dynamic_cast<LoApplication&>(*first).Server().Restarts();
+        first->Quit();
+        for (int i = 0; i < 2; ++i) {
+            auto later = factory.Create();
+            ASSERT_NE(later, nullptr) << factory.LastError().toStdString();
+            if (firstRestarts > 0) {
+                EXPECT_EQ(dynamic_cast<LoApplication&>(*later).Server().Restarts(), 0);
+            }
+            auto doc = later->Documents().Open(CorpusFile(kGoodDocx), true);
+            EXPECT_GT(doc->Content()->End(), 0);
+            doc->Close(false);
+            later->Quit();
+        }
+        EXPECT_LE(entries().size(), 1);  // the seed, while the factory lives
+    }
+    EXPECT_EQ(entries(), QStringList());
 }
 
 TEST(LoServerStart, ServerDoesNotOutliveAProgramThatIsKilled) {
