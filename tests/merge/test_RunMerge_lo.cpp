@@ -605,6 +605,39 @@ TEST_F(RunMergeLo, ListsKeepTheLabelsOfTheirSource) {
     }
 }
 
+// Sources that end inside a section whose last page is full: their pages in the result are
+// their own, with no page more for an empty paragraph left after them.
+class SourceEndingInASection : public RunMergeLo {
+protected:
+    void ExpectNoPageMore(const QString& source, const QStringList& targets) {
+        const QString first = Fixture(QStringLiteral("a4_portrait"), QStringLiteral(".docx"));
+        for (const QString& name : targets) {
+            SCOPED_TRACE(name.toStdString());
+            window_ = MergeWindowDouble();
+            const QString target = out_.file(name);
+            ASSERT_TRUE(Merge({first, source}, target).complete());
+            ExpectTextOf(target, {first, source});
+            EXPECT_EQ(Oracle().PageSizes(target).size(),
+                      Oracle().PageSizes(first).size() + Oracle().PageSizes(source).size());
+        }
+    }
+};
+
+TEST_F(SourceEndingInASection, GetsNoPageMore) {
+    for (const QString ext : {".docx", ".doc"}) {
+        ExpectNoPageMore(Fixture(QStringLiteral("section_end"), ext),
+                         {QStringLiteral("section") + ext + QStringLiteral(".docx"),
+                          QStringLiteral("section") + ext + QStringLiteral(".doc")});
+    }
+}
+
+// A form whose sections end with the document gained an empty page of its header.
+TEST_F(SourceEndingInASection, RealFormGetsNoPageMore) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
+    ExpectNoPageMore(test::CorpusFile(QStringLiteral("poi__Bug47958.doc")),
+                     {QStringLiteral("form.docx"), QStringLiteral("form.doc")});
+}
+
 TEST_F(RunMergeLo, TrackedChangesStayTrackedChanges) {
     const QString tracked = Fixture(QStringLiteral("tracked"), QStringLiteral(".docx"));
     const QString trackedDoc = Fixture(QStringLiteral("tracked"), QStringLiteral(".doc"));
