@@ -114,6 +114,9 @@ int PlayMerge(const QString& target, const QStringList& sources) {
         }
         u.txtUnitedFile->setText(target);
         u.ChkPageBreakNextPage->setChecked(true);
+    });
+    // Shot once the list is painted; the click returns only when the run has ended.
+    After(1400, [&] {
         Shot(QStringLiteral("m0-merge-window-filled"));
         watch.start(20);
         Say(QStringLiteral("merge started: %1 sources into %2").arg(sources.size()).arg(target));
