@@ -1,8 +1,11 @@
 // Plays a user's session on the real program (real dialogs, real LibreOffice) and saves screen
-// shots of it, window manager and all: tobrane_tour <folder> <document>. Windows are moved and
-// switched, a split of the document every page is started, the about box and the add-files
-// dialog are opened during it, then the window is closed and the stop confirmed. Prints what
-// it measured. Run it under a window manager (scripts/tour.sh).
+// shots of it, window manager and all. Run it under a window manager (scripts/tour.sh).
+//   tobrane_tour <folder> <document>: windows are moved and switched, a split of the document
+//     every page is started, the about box and the add-files dialog are opened during it, then
+//     the window is closed and the stop confirmed.
+//   tobrane_tour <folder> --merge <target> <source>...: the sources are merged in the merge
+//     window with a new page for each, the completion box answered, the window closed.
+// Prints what it measured.
 
 #include "InterfaceFont.h"
 #include "MainWindows.h"
@@ -16,10 +19,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -78,18 +83,85 @@ int Parts(const QString& folder) {
     return static_cast<int>(QDir(folder).entryList(QDir::Files).size());
 }
 
+// The merge window filled as a user fills it, the run started with a new page for every
+// source, the progress and the completion box shot, then the window closed.
+int PlayMerge(const QString& target, const QStringList& sources) {
+    app::ProgramServices program;
+    app::MainWindows windows(program.services, [] { QCoreApplication::quit(); });
+    if (!app::MdlMain::Main(windows)) {
+        return 1;
+    }
+    if (!windows.Unite()) {
+        windows.Split()->CmbFunc->setCurrentIndex(1);
+        windows.Split()->CmbFunc_Click();
+    }
+    app::frmUnite& u = *windows.Unite();
+    QStringList steps;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!u.lblStep->text().isEmpty() &&
+            (steps.isEmpty() || steps.last() != u.lblStep->text())) {
+            steps << u.lblStep->text();
+            Say(QStringLiteral("lblStep shows \"%1\"").arg(steps.last()));
+            Shot(QStringLiteral("m%1-merging-%2")
+                     .arg(steps.size())
+                     .arg(QString(steps.last()).replace(QLatin1Char('/'), QStringLiteral("-of-"))));
+        }
+    });
+    After(800, [&] {
+        for (const QString& source : sources) {
+            u.LstFiles->addItem(source);
+        }
+        u.txtUnitedFile->setText(target);
+        u.ChkPageBreakNextPage->setChecked(true);
+    });
+    // Shot once the list is painted; the click returns only when the run has ended.
+    After(1400, [&] {
+        Shot(QStringLiteral("m0-merge-window-filled"));
+        watch.start(20);
+        Say(QStringLiteral("merge started: %1 sources into %2").arg(sources.size()).arg(target));
+        u.CmdOp->click();  // returns when the run has ended
+        watch.stop();
+        Say(QStringLiteral("merge ended, target %1")
+                .arg(QFileInfo(target).isFile() ? QStringLiteral("written")
+                                                : QStringLiteral("missing")));
+        After(500, [&] { u.close(); });
+    });
+    WhenBox(QString(), [&](QMessageBox& box) {
+        After(600, [&box] {
+            Say(QStringLiteral("box: ") + box.text());
+            Shot(QStringLiteral("m9-the-run-ends-with-a-box"));
+            Press(box, QStringLiteral("确定"));
+        });
+    });
+    const int code = QApplication::exec();
+    Say(QStringLiteral("program ended, merge window %1")
+            .arg(u.Loaded() ? QStringLiteral("still loaded") : QStringLiteral("unloaded")));
+    return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: tobrane_tour <folder> <document>\n");
+    if (argc < 3 || (QLatin1String(argv[2]) == QLatin1String("--merge") && argc < 5)) {
+        std::fprintf(stderr,
+                     "usage: tobrane_tour <folder> <document>\n"
+                     "       tobrane_tour <folder> --merge <target> <source>...\n");
         return 2;
     }
     QApplication::setQuitOnLastWindowClosed(false);
     app::UseInterfaceFont();
     app::UseChineseQtTexts();
     shots = QString::fromLocal8Bit(argv[1]);
+    if (QLatin1String(argv[2]) == QLatin1String("--merge")) {
+        clock_.start();
+        QStringList sources;
+        for (int i = 4; i < argc; ++i) {
+            sources << QFileInfo(QString::fromLocal8Bit(argv[i])).absoluteFilePath();
+        }
+        return PlayMerge(QFileInfo(QString::fromLocal8Bit(argv[3])).absoluteFilePath(), sources);
+    }
     const QString document = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
     const QTemporaryDir parts(QDir(shots).filePath(QStringLiteral(".parts-XXXXXX")));
     const QString out = parts.path();

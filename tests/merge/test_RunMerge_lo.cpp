@@ -316,6 +316,55 @@ TEST_F(RunMergeLo, CrossReferencesShowTheirOwnSourcesBookmark) {
     }
 }
 
+// The same sources with hyperlinks to their bookmark ("#Shared", as a table of contents'
+// entries are): each link leads to its own source's bookmark, renamed or not.
+TEST_F(RunMergeLo, HyperlinksLeadToTheirOwnSourcesBookmark) {
+    auto source = [&](const char* name) {
+        const QByteArray word(name);
+        return out_.write(
+            QString::fromLatin1(name) + QStringLiteral("-links.docx"),
+            test::MiniDocx("<w:p><w:bookmarkStart w:id=\"0\" w:name=\"Shared\"/><w:r><w:t>" + word +
+                           "Heading</w:t></w:r><w:bookmarkEnd w:id=\"0\"/></w:p><w:tbl><w:tr><w:tc>"
+                           "<w:p><w:hyperlink w:anchor=\"Shared\"><w:r><w:t>" +
+                           word +
+                           "Cell</w:t></w:r></w:hyperlink></w:p></w:tc></w:tr></w:tbl><w:p>"
+                           "<w:hyperlink w:anchor=\"Shared\"><w:r><w:t>" +
+                           word + "Body</w:t></w:r></w:hyperlink></w:p>"));
+    };
+    const QString alpha = source("Alpha");
+    const QString bravo = source("Bravo");
+    for (const QString name : {"links.docx", "links.doc"}) {
+        SCOPED_TRACE(name.toStdString());
+        window_ = MergeWindowDouble();
+        const QString target = out_.file(name);
+        ASSERT_TRUE(Merge({alpha, bravo, alpha}, target).complete());
+        const QString flat = Oracle()
+                                 .Convert({target}, QStringLiteral("fodt"), QStringLiteral(".fodt"))
+                                 .value(target);
+        QFile file(flat);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << flat;
+        const QString xml = QString::fromUtf8(file.readAll());
+        // Which source's heading each bookmark holds, and where each link leads.
+        QHash<QString, QString> headingOf;
+        static const QRegularExpression mark(
+            QStringLiteral("<text:bookmark(?:-start)? text:name=\"([^\"]+)\"/>(\\w+)Heading"));
+        for (auto m = mark.globalMatch(xml); m.hasNext();) {
+            const auto found = m.next();
+            headingOf.insert(found.captured(1), found.captured(2));
+        }
+        static const QRegularExpression link(QStringLiteral(
+            "<text:a [^>]*xlink:href=\"#([^\"]+)\"[^>]*>(?:<[^>]*>)*(\\w+)(Cell|Body)<"));
+        QStringList links;
+        for (auto m = link.globalMatch(xml); m.hasNext();) {
+            const auto found = m.next();
+            links << found.captured(2) + found.captured(3) + "->" +
+                         headingOf.value(found.captured(1), QStringLiteral("?"));
+        }
+        EXPECT_EQ(links, (QStringList{"AlphaCell->Alpha", "AlphaBody->Alpha", "BravoCell->Bravo",
+                                      "BravoBody->Bravo", "AlphaCell->Alpha", "AlphaBody->Alpha"}));
+    }
+}
+
 TEST_F(RunMergeLo, OneEntryGivesACopyInTheTargetFormat) {
     TOBRANE_SKIP_WITHOUT_CORPUS();
     const QString source = test::CorpusFile(QStringLiteral("wordextractor__test15.docx"));
@@ -531,6 +580,9 @@ TEST_F(RunMergeLo, ListsKeepTheLabelsOfTheirSource) {
     // (as a .doc reads too) they keep one and restart.
     const QString restarts = Fixture(QStringLiteral("list_restarts"), QStringLiteral(".docx"));
     const QString restartsOwn = test::TestDataFile(QStringLiteral("merge/list_restarts.fodt"));
+    // Lists of one style in table cells: the Word 97 writer counts them on as in the body.
+    const QString cells = Fixture(QStringLiteral("list_cells"), QStringLiteral(".docx"));
+    const QString cellsOwn = test::TestDataFile(QStringLiteral("merge/list_cells.fodt"));
     const struct {
         const char* label;
         QStringList sources;
@@ -541,6 +593,8 @@ TEST_F(RunMergeLo, ListsKeepTheLabelsOfTheirSource) {
         {"into .doc", {bullets, numbersDoc, numbers}, QStringLiteral("lists3.doc")},
         {"restarts, into .doc", {restartsOwn, restarts, restartsOwn}, QStringLiteral("lists4.doc")},
         {"restarts, into .docx", {restarts, restartsOwn}, QStringLiteral("lists5.docx")},
+        {"in cells, into .doc", {cellsOwn, cells}, QStringLiteral("lists6.doc")},
+        {"in cells, into .docx", {cells, cellsOwn}, QStringLiteral("lists7.docx")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -553,6 +607,39 @@ TEST_F(RunMergeLo, ListsKeepTheLabelsOfTheirSource) {
         }
         EXPECT_EQ(TextLines(target), expected);
     }
+}
+
+// Sources that end inside a section whose last page is full: their pages in the result are
+// their own, with no page more for an empty paragraph left after them.
+class SourceEndingInASection : public RunMergeLo {
+protected:
+    void ExpectNoPageMore(const QString& source, const QStringList& targets) {
+        const QString first = Fixture(QStringLiteral("a4_portrait"), QStringLiteral(".docx"));
+        for (const QString& name : targets) {
+            SCOPED_TRACE(name.toStdString());
+            window_ = MergeWindowDouble();
+            const QString target = out_.file(name);
+            ASSERT_TRUE(Merge({first, source}, target).complete());
+            ExpectTextOf(target, {first, source});
+            EXPECT_EQ(Oracle().PageSizes(target).size(),
+                      Oracle().PageSizes(first).size() + Oracle().PageSizes(source).size());
+        }
+    }
+};
+
+TEST_F(SourceEndingInASection, GetsNoPageMore) {
+    for (const QString ext : {".docx", ".doc"}) {
+        ExpectNoPageMore(Fixture(QStringLiteral("section_end"), ext),
+                         {QStringLiteral("section") + ext + QStringLiteral(".docx"),
+                          QStringLiteral("section") + ext + QStringLiteral(".doc")});
+    }
+}
+
+// A form whose sections end with the document gained an empty page of its header.
+TEST_F(SourceEndingInASection, RealFormGetsNoPageMore) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
+    ExpectNoPageMore(test::CorpusFile(QStringLiteral("poi__Bug47958.doc")),
+                     {QStringLiteral("form.docx"), QStringLiteral("form.doc")});
 }
 
 TEST_F(RunMergeLo, TrackedChangesStayTrackedChanges) {

@@ -1,6 +1,7 @@
 #include "LoFileForInsert.h"
 
 #include "LoLists.h"
+#include "LoParagraphWalk.h"
 #include "UnoHelpers.h"
 
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
@@ -19,6 +20,8 @@
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextField.hpp>
 #include <com/sun/star/text/XTextFieldsSupplier.hpp>
+#include <com/sun/star/text/XTextFrame.hpp>
+#include <com/sun/star/text/XTextFramesSupplier.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 
 #include <com/sun/star/text/ControlCharacter.hpp>
@@ -89,6 +92,52 @@ void AsShownText(const std::vector<Reference<css::text::XTextField>>& fields) {
         } catch (const css::uno::RuntimeException&) {
             // Left as a field.
         }
+    }
+}
+
+// Hyperlinks within the file ("#name": a table of contents' entries, links to a heading) to
+// a bookmark that was renamed: they follow it. In the body, its cells and its text frames.
+void FollowRenamedBookmarks(const Reference<css::frame::XModel>& file,
+                            const std::map<OUString, OUString>& renamed) {
+    std::vector<std::pair<Reference<css::beans::XPropertySet>, OUString>> links;
+    auto read = [&](const Any& paragraph) {
+        Reference<css::container::XEnumerationAccess> portions(paragraph, UNO_QUERY);
+        if (!portions.is()) {
+            return;
+        }
+        auto each = portions->createEnumeration();
+        while (each->hasMoreElements()) {
+            Reference<css::beans::XPropertySet> portion(each->nextElement(), UNO_QUERY);
+            OUString url;
+            if (!portion.is() || !(portion->getPropertyValue("HyperLinkURL") >>= url) ||
+                !url.startsWith("#")) {
+                continue;
+            }
+            const auto to = renamed.find(url.copy(1));
+            if (to != renamed.end()) {
+                links.emplace_back(portion, "#" + to->second);
+            }
+        }
+    };
+    ForEachParagraph(
+        Reference<css::container::XEnumerationAccess>(
+            Reference<css::text::XTextDocument>(file, UNO_QUERY_THROW)->getText(), UNO_QUERY_THROW),
+        read);
+    Reference<css::text::XTextFramesSupplier> frames(file, UNO_QUERY);
+    if (frames.is()) {
+        const auto all = frames->getTextFrames();
+        for (const OUString& name : all->getElementNames()) {
+            Reference<css::text::XTextFrame> frame(all->getByName(name), UNO_QUERY);
+            Reference<css::container::XEnumerationAccess> text(
+                frame.is() ? frame->getText() : Reference<css::text::XText>(), UNO_QUERY);
+            if (text.is()) {
+                ForEachParagraph(text, read);
+            }
+        }
+    }
+    // Set once all are read: a portion's edit may split the portions after it.
+    for (const auto& [portion, url] : links) {
+        portion->setPropertyValue("HyperLinkURL", Any(url));
     }
 }
 
@@ -233,6 +282,7 @@ void GiveBookmarksOwnNames(const Reference<css::frame::XModel>& document,
     if (renamed.empty()) {
         return;
     }
+    FollowRenamedBookmarks(file, renamed);
     for (const auto& field : CrossReferences(file, false)) {
         Reference<css::beans::XPropertySet> props(field, UNO_QUERY_THROW);
         sal_Int16 source = -1;

@@ -34,7 +34,7 @@ void GiveStylesOwnNames(const StyleNames& document,
 
 // Bookmarks of `file` named as one of `document`'s would lose their name on insertion, and the
 // file's cross-references to them would show the document's bookmark instead. They get names
-// of their own, and the cross-references follow them.
+// of their own, and the cross-references and the hyperlinks to them ("#name") follow them.
 void GiveBookmarksOwnNames(const css::uno::Reference<css::frame::XModel>& document,
                            const css::uno::Reference<css::frame::XModel>& file);
 // The names of a document's bookmarks.

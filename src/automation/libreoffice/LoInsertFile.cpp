@@ -16,6 +16,7 @@
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XContainerQuery.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/document/XDocumentInsertable.hpp>
 #include <com/sun/star/document/XTypeDetection.hpp>
 #include <com/sun/star/frame/XLoadable.hpp>
@@ -28,6 +29,7 @@
 #include <com/sun/star/style/BreakType.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
+#include <com/sun/star/text/XTextSection.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 
 #include <QFileInfo>
@@ -284,6 +286,34 @@ void PlainSpareParagraph(OpenDocument& doc, int elementsAfter, const QString& ta
     doc.EditedFrom(rest);
 }
 
+// The spare paragraph of a file that ends inside a text section stays in the section: it
+// cannot join the paragraph after it. Left there, it is an empty paragraph more, which the
+// Word writers put in a section of its own, on a page of its own after a full last page.
+void DropSpareLeftInSection(OpenDocument& doc, int elementsAfter, const QString& tail,
+                            int countBefore) {
+    const Positions& p = doc.BodyPositions();
+    const auto& els = p.Elements();
+    const int holder = int(els.size()) - elementsAfter - 1;
+    if (!tail.isEmpty() || p.End() == countBefore || holder < 1 || els[holder].isTable ||
+        els[holder - 1].isTable || els[holder].textLength() != 0 ||
+        els[holder - 1].textLength() != 0) {
+        return;
+    }
+    auto sectionOf = [](const BodyElement& el) {
+        Reference<css::text::XTextSection> section;
+        Reference<css::beans::XPropertySet>(el.Paragraph(), UNO_QUERY_THROW)
+            ->getPropertyValue("TextSection") >>= section;
+        Reference<css::container::XNamed> named(section, UNO_QUERY);
+        return named.is() ? named->getName() : OUString();
+    };
+    const OUString spareIn = sectionOf(els[holder - 1]);
+    if (spareIn.isEmpty() || spareIn == sectionOf(els[holder])) {
+        return;
+    }
+    Dispose(els[holder - 1].Paragraph());
+    doc.EditedFrom(holder - 1);
+}
+
 // Some filters (Word 97) join the file's last paragraph to the text after the insertion
 // point; in Word the file ends with its own paragraph mark.
 void SplitInsertedEnd(OpenDocument& doc, int elementsAfter, const QString& tail, int countBefore) {
@@ -414,6 +444,7 @@ void InsertFile(OpenDocument& doc, int start, int end, const QString& fileName) 
         properties.Restore();
         if (failure.isNull()) {
             PlainSpareParagraph(doc, elementsAfter, tail);
+            DropSpareLeftInSection(doc, elementsAfter, tail, countBefore);
             SplitInsertedEnd(doc, elementsAfter, tail, countBefore);
             JoinInsertedStart(doc, index, offset, wasEmpty, holderDesc, countBefore);
         }

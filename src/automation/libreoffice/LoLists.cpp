@@ -2,6 +2,7 @@
 
 #include "LoErrors.h"
 #include "LoOpenDocument.h"
+#include "LoParagraphWalk.h"
 
 #include <com/sun/star/awt/FontDescriptor.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
@@ -25,32 +26,15 @@ OUString LabelOf(const Reference<css::beans::XPropertySet>& para);
 
 // Every paragraph of a text that carries a list label, nested texts (cells) included.
 void CollectNumbered(const Reference<css::container::XEnumerationAccess>& text,
-                     std::vector<std::pair<QString, Reference<css::text::XTextRange>>>& out,
-                     int depth) {
-    auto items = text->createEnumeration();
+                     std::vector<std::pair<QString, Reference<css::text::XTextRange>>>& out) {
     css::uno::Sequence<OUString> names(2);
     names.getArray()[0] = "ListId";
     names.getArray()[1] = "ListLabelString";
-    while (items->hasMoreElements()) {
-        const Any item = items->nextElement();
-        Reference<css::text::XTextTable> table(item, UNO_QUERY);
-        if (table.is()) {
-            if (depth > 8) {
-                continue;
-            }
-            for (const OUString& name : table->getCellNames()) {
-                Reference<css::container::XEnumerationAccess> cell(table->getCellByName(name),
-                                                                   UNO_QUERY);
-                if (cell.is()) {
-                    CollectNumbered(cell, out, depth + 1);
-                }
-            }
-            continue;
-        }
+    ForEachParagraph(text, [&](const Any& item) {
         Reference<css::beans::XMultiPropertySet> props(item, UNO_QUERY);
         Reference<css::text::XTextRange> para(item, UNO_QUERY);
         if (!props.is() || !para.is()) {
-            continue;
+            return;
         }
         const auto values = props->getPropertyValues(names);
         OUString id;
@@ -63,7 +47,7 @@ void CollectNumbered(const Reference<css::container::XEnumerationAccess>& text,
         if (!label.isEmpty()) {
             out.emplace_back(ToQString(id), para);
         }
-    }
+    });
 }
 
 // The label a paragraph shows: its rendered number, or the bullet of its list level (which
@@ -272,7 +256,7 @@ public:
                             Reference<css::container::XEnumerationAccess> cell(
                                 el.table->getCellByName(ToOUString(name)), UNO_QUERY);
                             if (cell.is()) {
-                                CollectNumbered(cell, inCells, 1);
+                                CollectNumbered(cell, inCells);
                             }
                         }
                     }

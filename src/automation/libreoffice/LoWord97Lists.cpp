@@ -1,5 +1,6 @@
 #include "LoWord97Lists.h"
 
+#include "LoParagraphWalk.h"
 #include "UnoHelpers.h"
 
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
@@ -130,11 +131,11 @@ int KeepListsApartForWord97(const Reference<css::frame::XModel>& document) {
     int given = 0;
     Reference<css::container::XEnumerationAccess> body(
         Reference<css::text::XTextDocument>(document, UNO_QUERY_THROW)->getText(), UNO_QUERY_THROW);
-    auto paragraphs = body->createEnumeration();
-    while (paragraphs->hasMoreElements()) {
-        Reference<css::lang::XServiceInfo> info(paragraphs->nextElement(), UNO_QUERY);
+    // In reading order, cells included: the writer counts a list on through tables.
+    ForEachParagraph(body, [&](const Any& item) {
+        Reference<css::lang::XServiceInfo> info(item, UNO_QUERY);
         if (!info.is() || !info->supportsService("com.sun.star.text.Paragraph")) {
-            continue;
+            return;
         }
         Reference<css::beans::XMultiPropertySet> props(info, UNO_QUERY_THROW);
         const auto values = props->getPropertyValues(names);
@@ -149,7 +150,7 @@ int KeepListsApartForWord97(const Reference<css::frame::XModel>& document) {
         values[3] >>= restart;
         values[4] >>= start;
         if (style.isEmpty() || list.isEmpty()) {
-            continue;
+            return;
         }
         const bool restartsList = restart && level == 0;
         if (restartsList) {
@@ -180,7 +181,7 @@ int KeepListsApartForWord97(const Reference<css::frame::XModel>& document) {
             // Its list begins here now: a restart would be written as a list of its own again.
             paragraph->setPropertyValue("ParaIsNumberingRestart", Any(false));
         }
-    }
+    });
     return given;
 }
 

@@ -10,7 +10,7 @@ namespace tobrane::automation::libreoffice {
 
 // Gives every list of a style but its first, and every part of a list that a paragraph of its
 // first level restarts, a copy of that style of its own; each then begins at its own start.
-// Body paragraphs only. Returns how many were given one.
+// Body paragraphs and those of table cells. Returns how many were given one.
 int KeepListsApartForWord97(const css::uno::Reference<css::frame::XModel>& document);
 
 }  // namespace tobrane::automation::libreoffice
