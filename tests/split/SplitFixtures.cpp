@@ -336,6 +336,16 @@ QList<Fixture> Fixtures() {
         const QString body =
             ListAcrossBreak("Bullets", {"Quitte", "Mango", "Papaya", "Limette", "Olive"});
         out.append({"bullets", 2, false, Document(body, false, fonts), true});
+        // Empty items show their bullets as well, one on each page.
+        QString empties = Page(1, "P") + QStringLiteral("<text:list text:style-name=\"Bullets\">");
+        for (const QString& item : {QStringLiteral("Quitte item"), QString(), QString(),
+                                    QStringLiteral("Mango item"), QString()}) {
+            empties += QStringLiteral("<text:list-item>") +
+                       Para(item == QStringLiteral("Mango item") ? "B" : "P", item) +
+                       QStringLiteral("</text:list-item>");
+        }
+        empties += QStringLiteral("</text:list>") + Para("P", Words(2));
+        out.append({"emptybullets", 2, false, Document(empties, false, fonts), true});
     }
     {
         // A paragraph of nothing but objects anchored as characters, a page tall each: its
