@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <tuple>
+
 namespace tobrane::split::test {
 
 namespace {
@@ -186,6 +188,51 @@ QString ListAcrossBreak(const QString& listStyle, const QStringList& items) {
     return body;
 }
 
+// A bar chart anchored as a character, its data and legend labels its own.
+QString Chart() {
+    QString cells;
+    for (const auto& [label, a, b] :
+         {std::tuple{"Apfelkat", 3, 5}, std::tuple{"Pflaumkat", 4, 2}}) {
+        cells += QStringLiteral(
+                     "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>%1"
+                     "</text:p></table:table-cell><table:table-cell office:value-type=\"float\" "
+                     "office:value=\"%2\"><text:p>%2</text:p></table:table-cell><table:table-cell "
+                     "office:value-type=\"float\" office:value=\"%3\"><text:p>%3</text:p>"
+                     "</table:table-cell></table:table-row>")
+                     .arg(QString::fromLatin1(label))
+                     .arg(a)
+                     .arg(b);
+    }
+    return QStringLiteral(
+               "<draw:frame draw:name=\"Diagramm\" text:anchor-type=\"as-char\" svg:width=\"12cm\" "
+               "svg:height=\"6cm\"><draw:object><office:document "
+               "xmlns:chart=\"urn:oasis:names:tc:opendocument:xmlns:chart:1.0\" "
+               "office:version=\"1.2\" "
+               "office:mimetype=\"application/vnd.oasis.opendocument.chart\">"
+               "<office:body><office:chart><chart:chart svg:width=\"12cm\" svg:height=\"6cm\" "
+               "chart:class=\"chart:bar\"><chart:legend chart:legend-position=\"end\"/>"
+               "<chart:plot-area table:cell-range-address=\"local-table.$A$1:.$C$3\" "
+               "chart:data-source-has-labels=\"both\"><chart:axis chart:dimension=\"x\" "
+               "chart:name=\"primary-x\"><chart:categories "
+               "table:cell-range-address=\"local-table.$A$2:.$A$3\"/></chart:axis>"
+               "<chart:axis chart:dimension=\"y\" chart:name=\"primary-y\"/>"
+               "<chart:series chart:values-cell-range-address=\"local-table.$B$2:.$B$3\" "
+               "chart:label-cell-address=\"local-table.$B$1\" chart:class=\"chart:bar\"/>"
+               "<chart:series chart:values-cell-range-address=\"local-table.$C$2:.$C$3\" "
+               "chart:label-cell-address=\"local-table.$C$1\" chart:class=\"chart:bar\"/>"
+               "</chart:plot-area><table:table table:name=\"local-table\">"
+               "<table:table-header-columns><table:table-column/></table:table-header-columns>"
+               "<table:table-columns><table:table-column table:number-columns-repeated=\"2\"/>"
+               "</table:table-columns><table:table-header-rows><table:table-row>"
+               "<table:table-cell/><table:table-cell office:value-type=\"string\"><text:p>"
+               "Kiwiserie</text:p></table:table-cell><table:table-cell "
+               "office:value-type=\"string\"><text:p>Birnenserie</text:p></table:table-cell>"
+               "</table:table-row></table:table-header-rows><table:table-rows>%1"
+               "</table:table-rows></table:table></chart:chart></office:chart></office:body>"
+               "</office:document></draw:object></draw:frame>")
+        .arg(cells);
+}
+
 }  // namespace
 
 QList<Fixture> Fixtures() {
@@ -336,6 +383,16 @@ QList<Fixture> Fixtures() {
         const QString body =
             ListAcrossBreak("Bullets", {"Quitte", "Mango", "Papaya", "Limette", "Olive"});
         out.append({"bullets", 2, false, Document(body, false, fonts), true});
+        // Empty items show their bullets as well, one on each page.
+        QString empties = Page(1, "P") + QStringLiteral("<text:list text:style-name=\"Bullets\">");
+        for (const QString& item : {QStringLiteral("Quitte item"), QString(), QString(),
+                                    QStringLiteral("Mango item"), QString()}) {
+            empties += QStringLiteral("<text:list-item>") +
+                       Para(item == QStringLiteral("Mango item") ? "B" : "P", item) +
+                       QStringLiteral("</text:list-item>");
+        }
+        empties += QStringLiteral("</text:list>") + Para("P", Words(2));
+        out.append({"emptybullets", 2, false, Document(empties, false, fonts), true});
     }
     {
         // A paragraph of nothing but objects anchored as characters, a page tall each: its
@@ -486,6 +543,11 @@ QList<Fixture> Fixtures() {
                              Para("Indented", lines.join(QStringLiteral("<text:line-break/>"))) +
                              Para("P", QStringLiteral("After ") + Words(2));
         out.append({"paraacross", 2, true, Document(body)});
+    }
+    {
+        // A chart, which the server's copy of a range read from a .docx leaves empty.
+        const QString body = Page(1, "P") + Para("P", Chart()) + Page(2, "B");
+        out.append({"chart", 2, true, Document(body)});
     }
     return out;
 }

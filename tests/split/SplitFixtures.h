@@ -37,7 +37,8 @@ struct Fixture {
 // tracked deletion and insertion on pages 1 and 3, an insertion across pages 1-2; 中文:
 // Chinese text; tablefirst: a table opens the document and runs across pages 1 to 3 (a copy
 // that starts in it once crashed the server at the next part); bullets: a list whose bullet is
-// a Symbol-font character, across pages 1-2; comment: a comment on each of its 2 pages;
+// a Symbol-font character, across pages 1-2; emptybullets: such a list with empty items on pages 1
+// and 2; comment: a comment on each of its 2 pages;
 // crossref: page 2 refers to a bookmark on page 1; rowacross: a table row that breaks across
 // pages 1 to 3; rowparaacross: a row that breaks across pages 1 to 4 inside its first cell's
 // one paragraph, which has spacing above and below and a first-line indent; heading: a table
@@ -48,7 +49,8 @@ struct Fixture {
 // open with a text box in a paragraph of its own; fieldfirst: the text opens with an input field;
 // spacedtops: paragraphs with a large spacing above them, pages beginning with one in the flow of
 // the text; paraacross: a paragraph of lines ended by line breaks, with spacing above and below and
-// a first-line indent, that runs from page 1 onto page 2.
+// a first-line indent, that runs from page 1 onto page 2; chart: a bar chart with a legend on
+// page 1.
 QList<Fixture> Fixtures();
 
 // Converts every fixture into folder as NAME.docx and NAME.doc; returns the paths made

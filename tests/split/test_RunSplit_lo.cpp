@@ -361,8 +361,26 @@ QString AsFlatOdt(const QString& file, const QString& folder) {
     return out.open(QIODevice::ReadOnly) ? QString::fromUtf8(out.readAll()) : QString();
 }
 
+// Whether a .docx, or a .doc converted to one, records changes (its settings say so).
+bool RecordsChanges(const QString& file, const QString& folder) {
+    QString docx = file;
+    if (file.endsWith(".doc")) {
+        const QString profile = QUrl::fromLocalFile(folder + "/profile").toString();
+        QProcess p;
+        p.start("soffice", {"--headless", "--norestore", "-env:UserInstallation=" + profile,
+                            "--convert-to", "docx", "--outdir", folder, file});
+        if (!p.waitForFinished(180000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        docx = folder + "/" + QFileInfo(file).completeBaseName() + ".docx";
+    }
+    return tobrane::test::ZipEntry(docx, "word/settings.xml").contains("<w:trackRevisions");
+}
+
 // The parts keep the source's tracked changes as tracked changes, the deleted text too, a
-// change across a part boundary in both parts, and none of the bookmarks that carried them.
+// change across a part boundary in both parts, and none of the bookmarks that carried them; they
+// record changes as the source does.
 TEST(SplitLibreOffice, PartsKeepTrackedChanges) {
     for (const QString& ext : {QStringLiteral(".docx"), QStringLiteral(".doc")}) {
         SCOPED_TRACE(ext.toStdString());
@@ -390,6 +408,9 @@ TEST(SplitLibreOffice, PartsKeepTrackedChanges) {
                                                             "\">\\s*<text:deletion>")));
             }
             EXPECT_FALSE(odt.contains("__tobrane_change"));
+            // The source records changes: so does each part.
+            EXPECT_TRUE(RecordsChanges(Part(c, "tracked" + QString::number(n) + ext),
+                                       c.tree.mkdir("docx" + QString::number(n))));
         }
     }
 }

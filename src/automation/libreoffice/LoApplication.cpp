@@ -52,9 +52,9 @@ bool IsWordFileName(const QString& path) {
 }
 
 // The filter a text document was loaded with, its change recording turned off (otherwise a
-// deletion in a document that tracks changes only marks the text deleted); empty for any other
-// kind of document.
-QString PrepareLoaded(const Reference<css::lang::XComponent>& doc) {
+// deletion in a document that tracks changes only marks the text deleted) and whether it was on;
+// empty for any other kind of document.
+QString PrepareLoaded(const Reference<css::lang::XComponent>& doc, bool& recordsChanges) {
     if (!Reference<css::text::XTextDocument>(doc, UNO_QUERY).is()) {
         return {};
     }
@@ -67,8 +67,9 @@ QString PrepareLoaded(const Reference<css::lang::XComponent>& doc) {
             filterName = ToQString(name);
         }
     }
-    Reference<css::beans::XPropertySet>(doc, UNO_QUERY_THROW)
-        ->setPropertyValue("RecordChanges", Any(false));
+    Reference<css::beans::XPropertySet> props(doc, UNO_QUERY_THROW);
+    props->getPropertyValue("RecordChanges") >>= recordsChanges;
+    props->setPropertyValue("RecordChanges", Any(false));
     return filterName;
 }
 
@@ -295,8 +296,9 @@ std::shared_ptr<Document> LoApplication::Load(const QString& path, bool readOnly
     }
 
     QString filterName;
+    bool recordsChanges = false;
     try {
-        server_->Guarded(what, [&] { filterName = PrepareLoaded(doc); });
+        server_->Guarded(what, [&] { filterName = PrepareLoaded(doc, recordsChanges); });
     } catch (const AutomationError&) {
         discard();
         throw;
@@ -314,7 +316,7 @@ std::shared_ptr<Document> LoApplication::Load(const QString& path, bool readOnly
             what + QStringLiteral(": no Word filter reads it (") + filterName + QLatin1Char(')'));
     }
     try {
-        return documents_->Adopt(doc, path, filterName, readOnly);
+        return documents_->Adopt(doc, path, filterName, readOnly, recordsChanges);
     } catch (const AutomationError&) {
         discard();
         throw;

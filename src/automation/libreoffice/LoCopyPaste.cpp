@@ -1,5 +1,6 @@
 #include "LoCopyPaste.h"
 
+#include "LoEmbeddedObjects.h"
 #include "LoErrors.h"
 #include "LoFileForInsert.h"
 #include "LoOpenDocument.h"
@@ -697,11 +698,16 @@ int PasteInto(OpenDocument& doc, int start, int end) {
             anchoredBefore = AnchoredAtStart(holder);
         }
     }
+    const QSet<QString> objectsBefore = EmbeddedObjectNames(doc.model);
     const Reference<css::text::XTextRange> at = PastePoint(before, start);
     auto controller = doc.Controller();
     Reference<css::view::XSelectionSupplier>(controller, UNO_QUERY_THROW)->select(Any(at));
     Reference<css::datatransfer::XTransferableSupplier>(controller, UNO_QUERY_THROW)
         ->insertTransferable(clip.data);
+    if (const auto source = clip.source.lock(); source && !source->closed) {
+        RestoreEmbeddedObjects(doc.model, objectsBefore, source->model,
+                               doc.workspace.link.Context());
+    }
     doc.Edited();
     if (clip.trimsNeeded || clip.startsWithTable) {
         TrimPastedTables(doc, clip, tablesBefore, holderStart);

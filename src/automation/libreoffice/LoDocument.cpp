@@ -274,6 +274,36 @@ public:
     }
 
 private:
+    // A document loaded recording changes is stored recording them, and edited on without.
+    class RecordingWhileStored {
+    public:
+        explicit RecordingWhileStored(OpenDocument& doc) : doc_(doc) { Set(true); }
+        ~RecordingWhileStored() {
+            try {
+                // Unedited since it was stored, as a store leaves it.
+                Reference<css::util::XModifiable> modifiable(doc_.component, UNO_QUERY);
+                const bool modified = !modifiable.is() || modifiable->isModified();
+                Set(false);
+                if (!modified && doc_.recordsChanges) {
+                    modifiable->setModified(false);
+                }
+            } catch (const css::uno::Exception&) {
+                // The server is gone: nothing is edited any more.
+            }
+        }
+        RecordingWhileStored(const RecordingWhileStored&) = delete;
+        RecordingWhileStored& operator=(const RecordingWhileStored&) = delete;
+
+    private:
+        void Set(bool on) {
+            if (doc_.recordsChanges) {
+                Reference<css::beans::XPropertySet>(doc_.component, UNO_QUERY_THROW)
+                    ->setPropertyValue("RecordChanges", Any(on));
+            }
+        }
+        OpenDocument& doc_;
+    };
+
     // Nothing changed since the document was loaded (or last saved).
     bool Unedited() {
         bool modified = true;
@@ -302,6 +332,7 @@ private:
             Reference<css::frame::XStorable> storable(core_->component, UNO_QUERY_THROW);
             const auto args =
                 Props({Prop("FilterName", Any(ToOUString(filter))), Prop("Overwrite", Any(true))});
+            const RecordingWhileStored recording(*core_);
             if (saveAs) {
                 storable->storeAsURL(FileUrl(path), args);
             } else {

@@ -24,11 +24,12 @@ LoDocuments::~LoDocuments() = default;
 
 std::shared_ptr<Document> LoDocuments::Adopt(
     const css::uno::Reference<css::lang::XComponent>& model, const QString& path,
-    const QString& filterName, bool readOnly) {
+    const QString& filterName, bool readOnly, bool recordsChanges) {
     std::shared_ptr<OpenDocument> core;
     d->workspace.link.Guarded(QStringLiteral("Open %1").arg(path), [&] {
         core = std::make_shared<OpenDocument>(d->workspace, model, path, filterName, readOnly);
     });
+    core->recordsChanges = recordsChanges;
     d->workspace.open.push_back(core);
     d->workspace.current = core;
     d->workspace.selStart = d->workspace.selEnd = 0;

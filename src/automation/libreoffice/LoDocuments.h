@@ -22,9 +22,11 @@ public:
     LoDocuments& operator=(const LoDocuments&) = delete;
 
     // A document just loaded (hidden, change recording already off): becomes the selection's
-    // document. filterName is the filter it was loaded with (its own format).
+    // document. filterName is the filter it was loaded with (its own format); recordsChanges,
+    // whether it recorded changes before.
     std::shared_ptr<Document> Adopt(const css::uno::Reference<css::lang::XComponent>& model,
-                                    const QString& path, const QString& filterName, bool readOnly);
+                                    const QString& path, const QString& filterName, bool readOnly,
+                                    bool recordsChanges = false);
 
     automation::Selection& Selection();
     automation::Browser& Browser();

@@ -81,11 +81,11 @@ OUString LabelOf(const Reference<css::beans::XPropertySet>& para) {
     return type == css::style::NumberingType::CHAR_SPECIAL ? bullet : label;
 }
 
-// A bullet (or picture) in front of a paragraph with text reads the same wherever a part
-// begins: it stays the list's, drawn as the source draws it. As text, a bullet of a symbol font
+// A bullet (or picture) reads the same wherever a part begins: it stays the list's, drawn as
+// the source draws it, in front of an empty paragraph too. As text, a bullet of a symbol font
 // is a private character of that font, which the exports give otherwise than the source's.
-bool KeepsBullet(const Reference<css::beans::XPropertySet>& para,
-                 const Reference<css::text::XTextRange>& text) {
+// Only the paragraph a cleared document keeps loses it (it would show a lone bullet).
+bool KeepsBullet(const Reference<css::beans::XPropertySet>& para, bool cleared) {
     Reference<css::container::XIndexAccess> rules;
     sal_Int16 level = 0;
     para->getPropertyValue("NumberingRules") >>= rules;
@@ -98,10 +98,9 @@ bool KeepsBullet(const Reference<css::beans::XPropertySet>& para,
     for (const auto& p : properties) {
         sal_Int16 type = -1;
         if (p.Name == "NumberingType" && (p.Value >>= type)) {
-            // An empty one (the paragraph a cleared document keeps) would show a lone bullet.
             return (type == css::style::NumberingType::CHAR_SPECIAL ||
                     type == css::style::NumberingType::BITMAP) &&
-                   !text->getString().isEmpty();
+                   !cleared;
         }
     }
     return false;
@@ -148,10 +147,13 @@ public:
         doc_->RequireOpen("List.ConvertNumbersToText");
         doc_->workspace.link.Guarded(QStringLiteral("List.ConvertNumbersToText"), [&] {
             // Labels first: they are counted over the whole list, and change as it loses them.
+            const Positions& body = doc_->BodyPositions();
+            const bool cleared = body.Elements().size() == 1 && !body.Elements()[0].isTable &&
+                                 body.Elements()[0].textLength() == 0;
             std::vector<OUString> labels;
             for (const auto& para : paragraphs_) {
                 Reference<css::beans::XPropertySet> props(para, UNO_QUERY_THROW);
-                labels.push_back(KeepsBullet(props, para) ? OUString() : LabelOf(props));
+                labels.push_back(KeepsBullet(props, cleared) ? OUString() : LabelOf(props));
             }
             for (size_t i = 0; i < paragraphs_.size(); ++i) {
                 if (labels[i].isEmpty()) {

@@ -79,6 +79,9 @@ struct OpenDocument {
     QString path;    // native
     QString filter;  // the filter it stands for (loaded with, or last saved with)
     bool readOnly = false;
+    // It was loaded recording changes: the backend edits it with recording off, and every file
+    // stored from it records changes again.
+    bool recordsChanges = false;
     bool closed = false;
     int version = 0;    // increases with every edit
     int structure = 0;  // increases with every edit that renumbers the body's elements
