@@ -42,6 +42,8 @@ const char* kStyles = R"(<office:automatic-styles>
  fo:margin-top="3cm" fo:margin-bottom="0cm"/></style:style>
 <style:style style:name="ToLandscape" style:family="paragraph" style:master-page-name="Wide"/>
 <style:style style:name="ToPortrait" style:family="paragraph" style:master-page-name="Standard"/>
+<style:style style:name="TwoCols" style:family="section"><style:section-properties>
+ <style:columns fo:column-count="2" fo:column-gap="1cm"/></style:section-properties></style:style>
 <style:style style:name="Row" style:family="table-row"><style:table-row-properties
  fo:keep-together="always"/></style:style>
 <style:style style:name="Tall" style:family="table-row"><style:table-row-properties
@@ -486,6 +488,20 @@ QList<Fixture> Fixtures() {
                              Para("Indented", lines.join(QStringLiteral("<text:line-break/>"))) +
                              Para("P", QStringLiteral("After ") + Words(2));
         out.append({"paraacross", 2, true, Document(body)});
+    }
+    {
+        // After a line across the page, a section in two columns runs over pages 1 to 3 and
+        // ends the document, as a .docx's last section in columns comes in.
+        QString body = Para("P", QStringLiteral("Page heading ") + Words(1)) +
+                       QStringLiteral(
+                           "<text:section text:style-name=\"TwoCols\" "
+                           "text:name=\"Columns\">\n");
+        for (int i = 0; i < 230; ++i) {
+            body += Para("P", QStringLiteral("column") + Label(i) + QLatin1Char(' ') +
+                                  Words(i / 100 + 1).section(QLatin1Char(' '), 0, 1));
+        }
+        body += QStringLiteral("</text:section>\n");
+        out.append({"columns", 3, true, Document(body)});
     }
     return out;
 }

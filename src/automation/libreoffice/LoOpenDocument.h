@@ -80,6 +80,8 @@ struct OpenDocument {
     bool referencesFrozen = false;   // see FreezeReferences (LoCopyPaste.cpp)
     bool changesKept = false;        // see KeepTrackedChanges (LoCopyPaste.cpp)
     std::vector<TrackedChange> trackedChanges;
+    // See SectionsInColumns (LoSectionCuts.h): read at the first copy.
+    std::optional<std::vector<css::uno::Reference<css::text::XTextSection>>> columnSections;
 
     // Throws CallFailed once the document is closed.
     void RequireOpen(const char* what) const;
