@@ -54,6 +54,12 @@ const char* kStyles = R"(<office:automatic-styles>
  fo:border="0.5pt solid #000000"/></style:style>
 <text:list-style style:name="Numbers"><text:list-level-style-number text:level="1"
  style:num-suffix="." style:num-format="1"/></text:list-style>
+<text:list-style style:name="Hanging"><text:list-level-style-number text:level="1"
+ style:num-suffix="." style:num-format="1"><style:list-level-properties
+ text:list-level-position-and-space-mode="label-alignment"><style:list-level-label-alignment
+ text:label-followed-by="space" fo:text-indent="0cm" fo:margin-left="7cm"/>
+ </style:list-level-properties></text:list-level-style-number>
+ </text:list-style>
 <text:list-style style:name="Bullets"><text:list-level-style-bullet text:level="1"
  text:bullet-char="&#xF0B7;"><style:list-level-properties
  text:list-level-position-and-space-mode="label-alignment"><style:list-level-label-alignment
@@ -488,6 +494,22 @@ QList<Fixture> Fixtures() {
                              Para("Indented", lines.join(QStringLiteral("<text:line-break/>"))) +
                              Para("P", QStringLiteral("After ") + Words(2));
         out.append({"paraacross", 2, true, Document(body)});
+    }
+    {
+        // Numbered items indented far by their list, over pages 1 to 3: as text, their labels
+        // leave the list and its indent, and the same items take fewer lines.
+        QString body = Para("P", QStringLiteral("Page heading ") + Words(1)) +
+                       QStringLiteral("<text:list text:style-name=\"Hanging\">");
+        for (int i = 0; i < 40; ++i) {
+            QString text = QStringLiteral("item") + Label(i);
+            for (int k = 0; k < 4; ++k) {
+                text += QLatin1Char(' ') + Words(i / 15 + 1);
+            }
+            body += QStringLiteral("<text:list-item>") + Para("P", text) +
+                    QStringLiteral("</text:list-item>");
+        }
+        body += QStringLiteral("</text:list>\n");
+        out.append({"listindent", 3, true, Document(body)});
     }
     {
         // After a line across the page, a section in two columns runs over pages 1 to 3 and
