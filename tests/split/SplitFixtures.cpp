@@ -44,6 +44,8 @@ const char* kStyles = R"(<office:automatic-styles>
  fo:margin-top="3cm" fo:margin-bottom="0cm"/></style:style>
 <style:style style:name="ToLandscape" style:family="paragraph" style:master-page-name="Wide"/>
 <style:style style:name="ToPortrait" style:family="paragraph" style:master-page-name="Standard"/>
+<style:style style:name="TwoCols" style:family="section"><style:section-properties>
+ <style:columns fo:column-count="2" fo:column-gap="1cm"/></style:section-properties></style:style>
 <style:style style:name="Row" style:family="table-row"><style:table-row-properties
  fo:keep-together="always"/></style:style>
 <style:style style:name="Tall" style:family="table-row"><style:table-row-properties
@@ -54,6 +56,12 @@ const char* kStyles = R"(<office:automatic-styles>
  fo:border="0.5pt solid #000000"/></style:style>
 <text:list-style style:name="Numbers"><text:list-level-style-number text:level="1"
  style:num-suffix="." style:num-format="1"/></text:list-style>
+<text:list-style style:name="Hanging"><text:list-level-style-number text:level="1"
+ style:num-suffix="." style:num-format="1"><style:list-level-properties
+ text:list-level-position-and-space-mode="label-alignment"><style:list-level-label-alignment
+ text:label-followed-by="space" fo:text-indent="0cm" fo:margin-left="7cm"/>
+ </style:list-level-properties></text:list-level-style-number>
+ </text:list-style>
 <text:list-style style:name="Bullets"><text:list-level-style-bullet text:level="1"
  text:bullet-char="&#xF0B7;"><style:list-level-properties
  text:list-level-position-and-space-mode="label-alignment"><style:list-level-label-alignment
@@ -548,6 +556,36 @@ QList<Fixture> Fixtures() {
         // A chart, which the server's copy of a range read from a .docx leaves empty.
         const QString body = Page(1, "P") + Para("P", Chart()) + Page(2, "B");
         out.append({"chart", 2, true, Document(body)});
+    }
+    {
+        // Numbered items indented far by their list, over pages 1 to 3: as text, their labels
+        // leave the list and its indent, and the same items take fewer lines.
+        QString body = Para("P", QStringLiteral("Page heading ") + Words(1)) +
+                       QStringLiteral("<text:list text:style-name=\"Hanging\">");
+        for (int i = 0; i < 40; ++i) {
+            QString text = QStringLiteral("item") + Label(i);
+            for (int k = 0; k < 4; ++k) {
+                text += QLatin1Char(' ') + Words(i / 15 + 1);
+            }
+            body += QStringLiteral("<text:list-item>") + Para("P", text) +
+                    QStringLiteral("</text:list-item>");
+        }
+        body += QStringLiteral("</text:list>\n");
+        out.append({"listindent", 3, true, Document(body)});
+    }
+    {
+        // After a line across the page, a section in two columns runs over pages 1 to 3 and
+        // ends the document, as a .docx's last section in columns comes in.
+        QString body = Para("P", QStringLiteral("Page heading ") + Words(1)) +
+                       QStringLiteral(
+                           "<text:section text:style-name=\"TwoCols\" "
+                           "text:name=\"Columns\">\n");
+        for (int i = 0; i < 230; ++i) {
+            body += Para("P", QStringLiteral("column") + Label(i) + QLatin1Char(' ') +
+                                  Words(i / 100 + 1).section(QLatin1Char(' '), 0, 1));
+        }
+        body += QStringLiteral("</text:section>\n");
+        out.append({"columns", 3, true, Document(body)});
     }
     return out;
 }

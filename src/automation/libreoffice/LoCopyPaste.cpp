@@ -564,42 +564,29 @@ std::vector<Reference<css::text::XTextContent>> MarkChangesCut(
     }
     Reference<css::text::XBookmarksSupplier> supplier(doc.model, UNO_QUERY_THROW);
     const auto bookmarks = supplier->getBookmarks();
-    Reference<css::text::XTextRangeCompare> order(doc.body, UNO_QUERY_THROW);
     Reference<css::lang::XMultiServiceFactory> factory(doc.model, UNO_QUERY_THROW);
     for (const TrackedChange& change : doc.trackedChanges) {
         if (!bookmarks->hasByName(change.mark)) {
             continue;
         }
-        try {
-            const auto anchor = Reference<css::text::XTextContent>(
-                                    bookmarks->getByName(change.mark), UNO_QUERY_THROW)
-                                    ->getAnchor();
-            // compareRegionStarts(a, b) > 0: a lies before b. Outside the body it throws.
-            const bool startsBefore = order->compareRegionStarts(anchor, from) > 0;
-            const bool endsAfter = order->compareRegionEnds(to, anchor) > 0;
-            const bool overlaps = order->compareRegionStarts(anchor, to->getStart()) > 0 &&
-                                  order->compareRegionEnds(from->getEnd(), anchor) > 0;
-            if (!overlaps || (!startsBefore && !endsAfter)) {
-                continue;
-            }
-            Reference<css::text::XTextCursor> cut = doc.body->createTextCursorByRange(
-                startsBefore ? from->getStart() : anchor->getStart());
-            cut->gotoRange(endsAfter ? to->getStart() : anchor->getEnd(), true);
-            if (cut->isCollapsed()) {
-                continue;
-            }
-            TrackedChange piece = change;
-            piece.mark = change.mark + "_cut";
-            Reference<css::text::XTextContent> mark(
-                factory->createInstance("com.sun.star.text.Bookmark"), UNO_QUERY_THROW);
-            Reference<css::container::XNamed>(mark, UNO_QUERY_THROW)->setName(piece.mark);
-            doc.body->insertTextContent(Reference<css::text::XTextRange>(cut, UNO_QUERY_THROW),
-                                        mark, true);
-            added.push_back(mark);
-            clip.changes.push_back(piece);
-        } catch (const css::uno::Exception&) {
-            // In a cell, a frame or a note: the part keeps it as plain text.
+        // In a cell, a frame or a note there is no share: the part keeps it as plain text.
+        const auto cut = ShareCutBy(
+            doc.body,
+            Reference<css::text::XTextContent>(bookmarks->getByName(change.mark), UNO_QUERY_THROW)
+                ->getAnchor(),
+            from, to, false);
+        if (!cut.is()) {
+            continue;
         }
+        TrackedChange piece = change;
+        piece.mark = change.mark + "_cut";
+        Reference<css::text::XTextContent> mark(
+            factory->createInstance("com.sun.star.text.Bookmark"), UNO_QUERY_THROW);
+        Reference<css::container::XNamed>(mark, UNO_QUERY_THROW)->setName(piece.mark);
+        doc.body->insertTextContent(Reference<css::text::XTextRange>(cut, UNO_QUERY_THROW), mark,
+                                    true);
+        added.push_back(mark);
+        clip.changes.push_back(piece);
     }
     return added;
 }
@@ -658,7 +645,12 @@ void CopyRange(OpenDocument& doc, int start, int end) {
     AddTableTrims(doc, p, span, start, end, clip);
     Reference<css::text::XTextCursor> cursor = doc.body->createTextCursorByRange(span.from);
     cursor->gotoRange(span.to, true);
-    const auto cuts = MarkChangesCut(doc, span.from, span.to, clip);
+    auto cuts = MarkChangesCut(doc, span.from, span.to, clip);
+    if (!doc.columnSections) {
+        doc.columnSections = SectionsInColumns(doc.model, doc.body);
+    }
+    clip.sections =
+        MarkSectionsCut(doc.model, doc.body, *doc.columnSections, span.from, span.to, cuts);
     auto controller = doc.Controller();
     Reference<css::view::XSelectionSupplier>(controller, UNO_QUERY_THROW)->select(Any(cursor));
     clip.data = Reference<css::datatransfer::XTransferableSupplier>(controller, UNO_QUERY_THROW)
@@ -708,6 +700,9 @@ int PasteInto(OpenDocument& doc, int start, int end) {
         RestoreEmbeddedObjects(doc.model, objectsBefore, source->model,
                                doc.workspace.link.Context());
     }
+    // Around whole paragraphs, adding no character: the trims and mends below find what
+    // they work on as before.
+    RestoreSectionsCut(doc.model, clip.sections);
     doc.Edited();
     if (clip.trimsNeeded || clip.startsWithTable) {
         TrimPastedTables(doc, clip, tablesBefore, holderStart);

@@ -3,6 +3,7 @@
 // that begins or ends inside a table is copied with the whole table and trimmed once pasted.
 
 #include "LoRowCuts.h"
+#include "LoSectionCuts.h"
 #include "LoTrackedChanges.h"
 
 #include <com/sun/star/datatransfer/XTransferable.hpp>
@@ -68,6 +69,8 @@ struct Clipboard {
     bool endsAtStoryEnd = false;
     // The source's tracked changes, each held by a bookmark that the copy may carry.
     std::vector<TrackedChange> changes;
+    // The shares of multi-column sections that the copy begins or ends inside.
+    std::vector<SectionCut> sections;
 };
 
 // The document's cross-references to targets it holds become the text they show, once, before

@@ -10,9 +10,11 @@
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/style/NumberingType.hpp>
 #include <com/sun/star/style/XStyle.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 
 #include <algorithm>
@@ -133,6 +135,24 @@ QString SymbolBulletFont(const Reference<css::beans::XPropertySet>& para, const 
     return {};
 }
 
+// The name of the body's table that holds a paragraph of a cell, through the tables it nests
+// in; empty where none is found.
+QString BodyTableOf(const Reference<css::beans::XPropertySet>& para) {
+    Reference<css::beans::XPropertySet> table(para->getPropertyValue("TextTable"), UNO_QUERY);
+    for (int depth = 0; table.is() && depth < 16; ++depth) {
+        Reference<css::text::XTextContent> content(table, UNO_QUERY);
+        Reference<css::beans::XPropertySet> anchor(
+            content.is() ? content->getAnchor() : Reference<css::text::XTextRange>(), UNO_QUERY);
+        Reference<css::beans::XPropertySet> outer(
+            anchor.is() ? anchor->getPropertyValue("TextTable") : Any(), UNO_QUERY);
+        if (!outer.is()) {
+            return ToQString(Reference<css::container::XNamed>(table, UNO_QUERY_THROW)->getName());
+        }
+        table = outer;
+    }
+    return {};
+}
+
 class LoList : public List {
 public:
     // elements: the body element of each paragraph, -1 for one inside a table.
@@ -146,6 +166,7 @@ public:
     void ConvertNumbersToText() override {
         doc_->RequireOpen("List.ConvertNumbersToText");
         doc_->workspace.link.Guarded(QStringLiteral("List.ConvertNumbersToText"), [&] {
+            doc_->WalkBeforeLabels();
             // Labels first: they are counted over the whole list, and change as it loses them.
             const Positions& body = doc_->BodyPositions();
             const bool cleared = body.Elements().size() == 1 && !body.Elements()[0].isTable &&
@@ -180,6 +201,11 @@ public:
                 }
                 props->setPropertyValue("ParaLeftMargin", left);
                 props->setPropertyValue("ParaFirstLineIndent", firstLine);
+                if (elements_[i] >= 0) {
+                    doc_->LabelInserted(elements_[i], labels[i].getLength() + 1);
+                } else {
+                    doc_->LabelInCell(BodyTableOf(props));
+                }
             }
             // Body paragraphs only gained their labels: patch them in rather than read the
             // whole document again.
@@ -187,6 +213,7 @@ public:
                                std::find(elements_.begin(), elements_.end(), -1) == elements_.end();
             if (!patch) {
                 doc_->Edited();
+                doc_->LabelsDone();
                 return;
             }
             for (size_t i = 0; i < paragraphs_.size(); ++i) {
@@ -199,6 +226,7 @@ public:
                               ToQString(labels[i]) + QChar('\t') + text);
                 doc_->LeftList(elements_[i]);
             }
+            doc_->LabelsDone();
         });
     }
 

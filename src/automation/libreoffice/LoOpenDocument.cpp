@@ -87,6 +87,61 @@ void OpenDocument::WithInlineObjects(std::vector<ScannedElement>& scanned, int f
     }
 }
 
+void OpenDocument::WalkBeforeLabels() {
+    if (!readOnly || (printedStarts_ && printedVersion_ == version)) {
+        return;
+    }
+    SettleLayout();
+    const Positions& p = BodyPositions();
+    printedStarts_ = ScanPageStarts(workspace.script, model, int(p.Elements().size()) + leads);
+    printedVersion_ = version;
+    printedCuts_.clear();
+    if (!printedStarts_) {
+        return;
+    }
+    // Where a page begins inside a table row, its cells' shares come from this layout too.
+    const std::vector<int> at = PagePositions(p, *printedStarts_);
+    Reference<css::text::XTextViewCursor> view;
+    for (size_t i = 0; i < printedStarts_->size(); ++i) {
+        const PageStart& start = (*printedStarts_)[i];
+        const int element = start.element - leads;
+        if (element < 0 || at[i] < 0 || !p.Elements()[element].isTable || start.cell.isEmpty()) {
+            continue;
+        }
+        const BodyElement& el = p.Elements()[element];
+        try {
+            if (!view.is()) {
+                view = Reference<css::text::XTextViewCursorSupplier>(Controller(), UNO_QUERY_THROW)
+                           ->getViewCursor();
+            }
+            printedCuts_[i] = FindRowCut(view, el, el.RowAt(at[i]), start.page);
+        } catch (const css::uno::RuntimeException&) {
+            printedCuts_[i] = std::nullopt;  // copied whole, as FindRowCuts does
+        }
+    }
+}
+
+void OpenDocument::LabelInCell(const QString& table) {
+    // The steps of a share in that table would count the label: it is found again on the
+    // layout as it is then (an empty name: in any table).
+    for (auto it = printedCuts_.begin(); it != printedCuts_.end();) {
+        it = it->second && (table.isEmpty() || it->second->table == table) ? printedCuts_.erase(it)
+                                                                           : std::next(it);
+    }
+}
+
+void OpenDocument::LabelInserted(int element, int length) {
+    if (!printedStarts_) {
+        return;
+    }
+    for (PageStart& start : *printedStarts_) {
+        // A page that begins with the paragraph begins with its label.
+        if (start.element == element + leads && start.offset > 0) {
+            start.offset += length;
+        }
+    }
+}
+
 void OpenDocument::SettleLayout() {
     if (settled_) {
         return;
@@ -125,7 +180,10 @@ const std::vector<int>* OpenDocument::PageStarts() {
     pageStarts_.reset();
     rowCuts_.clear();
     pageStartsVersion_ = version;
-    auto starts = ScanPageStarts(workspace.script, model, int(p.Elements().size()) + leads);
+    const bool printed = printedStarts_ && printedVersion_ == version;
+    auto starts = printed
+                      ? printedStarts_
+                      : ScanPageStarts(workspace.script, model, int(p.Elements().size()) + leads);
     if (!starts) {
         return nullptr;
     }
@@ -140,7 +198,7 @@ const std::vector<int>* OpenDocument::PageStarts() {
         }
     }
     pageStarts_ = PagePositions(p, *starts);
-    FindRowCuts(*starts);
+    FindRowCuts(*starts, printed ? &printedCuts_ : nullptr);
     // The first page begins where the body does, whatever the view cursor says (it can stand
     // after a field that opens the text): a later start there would be a page of its own.
     if (!pageStarts_->empty()) {
@@ -176,7 +234,8 @@ void OpenDocument::AdoptPageWalk(const LoPageWalk& walk) {
 
 // Pages that begin inside a row that began on an earlier page begin at a position of their
 // own inside that row; the row's cells are cut there when a copy begins or ends at it.
-void OpenDocument::FindRowCuts(const std::vector<PageStart>& starts) {
+void OpenDocument::FindRowCuts(const std::vector<PageStart>& starts,
+                               const std::map<size_t, std::optional<RowCut>>* known) {
     const Positions& p = BodyPositions();
     Reference<css::text::XTextViewCursor> view;
     int previous = -1;
@@ -195,7 +254,13 @@ void OpenDocument::FindRowCuts(const std::vector<PageStart>& starts) {
                 view = Reference<css::text::XTextViewCursorSupplier>(Controller(), UNO_QUERY_THROW)
                            ->getViewCursor();
             }
-            if (auto cut = FindRowCut(view, el, row, start.page)) {
+            std::optional<RowCut> cut;
+            if (known != nullptr && known->count(i) > 0) {
+                cut = known->at(i);
+            } else {
+                cut = FindRowCut(view, el, row, start.page);
+            }
+            if (cut) {
                 const int position = CutPosition(el, *cut, std::max(previous, at));
                 if (position >= 0) {
                     at = position;

@@ -94,6 +94,8 @@ struct OpenDocument {
     bool referencesFrozen = false;   // see FreezeReferences (LoCopyPaste.cpp)
     bool changesKept = false;        // see KeepTrackedChanges (LoCopyPaste.cpp)
     std::vector<TrackedChange> trackedChanges;
+    // See SectionsInColumns (LoSectionCuts.h): read at the first copy.
+    std::optional<std::vector<css::uno::Reference<css::text::XTextSection>>> columnSections;
 
     // Throws CallFailed once the document is closed.
     void RequireOpen(const char* what) const;
@@ -129,6 +131,15 @@ struct OpenDocument {
     // after `previous` (kept for RowCutAt), else pos. Leaves the view where the page starts.
     int CutRowAt(int pos, int previous,
                  const css::uno::Reference<css::text::XTextViewCursor>& view);
+    // List labels turned into text (LoLists.cpp) are laid out otherwise than the list laid
+    // them out (a tab and indents of their own), and a page can then begin a line earlier or
+    // later than in print. In a document opened read-only the pages are walked before its
+    // first labels become text, and that walk stands for the later ones while nothing but
+    // labels changed: each label inserted moves the starts inside its paragraph along.
+    void WalkBeforeLabels();
+    void LabelInserted(int element, int length);
+    void LabelInCell(const QString& table);
+    void LabelsDone() { printedVersion_ = version; }
     // Right after a hidden load the layout is not always the one the server prints (a real
     // document had 39 pages in the view, 37 in its PDF); exporting one page to PDF settles it.
     // Once per document, before its pages are first walked. Inside a guarded call.
@@ -168,13 +179,18 @@ struct OpenDocument {
 private:
     // Scanned elements from body element `first` on get their objects anchored as characters.
     void WithInlineObjects(std::vector<ScannedElement>& scanned, int first);
-    void FindRowCuts(const std::vector<PageStart>& starts);
+    // known: the cuts found for some of the starts (by index) on the layout they were walked on.
+    void FindRowCuts(const std::vector<PageStart>& starts,
+                     const std::map<size_t, std::optional<RowCut>>* known = nullptr);
 
     std::optional<Positions> positions_;
     std::optional<Positions> before_;  // the positions before an EditedFrom edit
     int unchanged_ = 0;                // how many of their elements still hold
     std::map<QString, bool> landscape_;
     std::optional<std::vector<int>> pageStarts_;
+    std::optional<std::vector<PageStart>> printedStarts_;  // see WalkBeforeLabels
+    int printedVersion_ = -1;
+    std::map<size_t, std::optional<RowCut>> printedCuts_;
     std::map<int, RowCut> rowCuts_;  // by position, from the last page walk
     bool settled_ = false;
     int pageStartsVersion_ = -1;     // the version they were walked at
