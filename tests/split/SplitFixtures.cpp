@@ -35,6 +35,10 @@ const char* kStyles = R"(<office:automatic-styles>
 <style:page-layout style:name="LL"><style:page-layout-properties fo:page-width="29.7cm"
  fo:page-height="21cm" style:print-orientation="landscape" fo:margin-top="2cm"
  fo:margin-bottom="2cm" fo:margin-left="2cm" fo:margin-right="2cm"/></style:page-layout>
+<style:page-layout style:name="LS"><style:page-layout-properties fo:page-width="14.8cm"
+ fo:page-height="21cm" style:print-orientation="portrait" fo:margin-top="1.5cm"
+ fo:margin-bottom="1.5cm" fo:margin-left="1.5cm" fo:margin-right="1.5cm"/>
+ <style:header-style/></style:page-layout>
 <style:style style:name="P" style:family="paragraph"/>
 <style:style style:name="B" style:family="paragraph"><style:paragraph-properties
  fo:break-before="page"/></style:style>
@@ -46,6 +50,7 @@ const char* kStyles = R"(<office:automatic-styles>
 <style:style style:name="ToPortrait" style:family="paragraph" style:master-page-name="Standard"/>
 <style:style style:name="TwoCols" style:family="section"><style:section-properties>
  <style:columns fo:column-count="2" fo:column-gap="1cm"/></style:section-properties></style:style>
+<style:style style:name="ToSmall" style:family="paragraph" style:master-page-name="Small"/>
 <style:style style:name="Row" style:family="table-row"><style:table-row-properties
  fo:keep-together="always"/></style:style>
 <style:style style:name="Tall" style:family="table-row"><style:table-row-properties
@@ -83,6 +88,9 @@ QString Master(bool furniture) {
                "<office:master-styles><style:master-page style:name=\"Standard\" "
                "style:page-layout-name=\"LP\">%1</style:master-page>"
                "<style:master-page style:name=\"Wide\" style:page-layout-name=\"LL\"/>"
+               "<style:master-page style:name=\"Small\" style:page-layout-name=\"LS\">"
+               "<style:header><text:p>Kleinkopf Smallhead</text:p></style:header>"
+               "</style:master-page>"
                "</office:master-styles>\n")
         .arg(header);
 }
@@ -586,6 +594,32 @@ QList<Fixture> Fixtures() {
         }
         body += QStringLiteral("</text:section>\n");
         out.append({"columns", 3, true, Document(body)});
+    }
+    {
+        // A smaller paper with a header of its own from page 2 on: page 3 begins inside that
+        // section.
+        QString body = Page(1, "P") + Page(2, "ToSmall") + Page(3, "B");
+        out.append({"latersection", 3, true, Document(body)});
+    }
+    {
+        // An endnote anchored on each of pages 1 and 2; the server sets them on page 3, alone
+        // (in the .doc: after the text of page 2).
+        const auto noted = [](int page, const QString& words) {
+            return Para(
+                "P", QStringLiteral("Noted <text:note text:note-class=\"endnote\">"
+                                    "<text:note-citation>%1</text:note-citation>"
+                                    "<text:note-body><text:p>Endnote %2</text:p>"
+                                    "</text:note-body></text:note> here ")
+                             .arg(page == 1 ? QStringLiteral("i") : QStringLiteral("ii"), words) +
+                         Words(page));
+        };
+        const QString body = Page(1, "P") + noted(1, Words(9)) + Page(2, "B") + noted(2, Words(10));
+        Fixture f{"endnotes", 3, true, Document(body)};
+        f.docPages = 2;
+        f.tiling = Tiling::NotesAtEnd;
+        f.notes = QStringLiteral("iEndnote") + QString(Words(9)).remove(QLatin1Char(' ')) +
+                  QStringLiteral("iiEndnote") + QString(Words(10)).remove(QLatin1Char(' '));
+        out.append(f);
     }
     return out;
 }

@@ -16,6 +16,9 @@ enum class Tiling {
     // Every part after the first begins inside a table and holds its repeated heading row
     // once more, as its first page shows it.
     HeadingRepeated,
+    // The part of the last page holds the endnotes, which print on a page of their own, as its
+    // body text; the source's body text holds only their anchors.
+    NotesAtEnd,
 };
 
 struct Fixture {
@@ -28,6 +31,12 @@ struct Fixture {
     bool tilesOnly = false;
     Tiling tiling = Tiling::Exact;
     QString heading = {};  // HeadingRepeated: the heading row's body text, normalised
+    QString notes = {};    // NotesAtEnd: the endnotes' text, normalised
+    int docPages = 0;      // the .doc's pages where they are not `pages`
+
+    int PagesAs(const QString& ext) const {
+        return ext == QLatin1String(".doc") && docPages > 0 ? docPages : pages;
+    }
 };
 
 // landscape: pages 3-4 landscape; list: items 1.-5. across pages 1-2; onlylist: a list and
@@ -51,7 +60,10 @@ struct Fixture {
 // the text; paraacross: a paragraph of lines ended by line breaks, with spacing above and below and
 // a first-line indent, that runs from page 1 onto page 2; chart: a bar chart with a legend on
 // page 1; columns: after a first line, a section in two columns over pages 1 to 3 that ends
-// the document; listindent: numbered items that their list indents far, over pages 1 to 3.
+// the document; listindent: numbered items that their list indents far, over pages 1 to 3;
+// endnotes: an endnote anchored on each of pages 1 and 2, both printed on page 3 of their own
+// (in the .doc after the text of page 2); latersection: pages 2-3 in a section of smaller paper
+// with a header of its own.
 QList<Fixture> Fixtures();
 
 // Converts every fixture into folder as NAME.docx and NAME.doc; returns the paths made

@@ -23,6 +23,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -176,7 +177,8 @@ int RepeatedHeadingLength(const QString& part, const QString& source, int at) {
 
 void ExpectPartsMatchPages(const QString& source, const QList<PageRange>& ranges,
                            const QStringList& parts, bool strict,
-                           test::Tiling tiling = test::Tiling::Exact, const QString& heading = {}) {
+                           test::Tiling tiling = test::Tiling::Exact, const QString& heading = {},
+                           const QString& notes = {}) {
     ASSERT_EQ(parts.size(), ranges.size());
     const auto rendered = tobrane::test::Render(QStringList{source} + parts);
     const Rendering& src = rendered[source];
@@ -200,9 +202,15 @@ void ExpectPartsMatchPages(const QString& source, const QList<PageRange>& ranges
         }
         if (strict) {
             EXPECT_EQ(part.pages.size(), r.last - r.first + 1) << parts[i].toStdString();
-            for (int p = r.first; p <= r.last; ++p) {
+            for (int p = r.first; p <= r.last && p - r.first < part.sizes.size(); ++p) {
                 EXPECT_EQ(part.landscape(p - r.first), src.landscape(p - 1))
                     << parts[i].toStdString() << " page " << p;
+                const QSizeF got = part.sizes[p - r.first];
+                const QSizeF want = src.sizes.value(p - 1);
+                EXPECT_TRUE(std::abs(got.width() - want.width()) < 1 &&
+                            std::abs(got.height() - want.height()) < 1)
+                    << parts[i].toStdString() << " page " << p << " paper " << got.width() << "x"
+                    << got.height() << ", in the source " << want.width() << "x" << want.height();
             }
         }
         QString body = part.body;
@@ -219,7 +227,9 @@ void ExpectPartsMatchPages(const QString& source, const QList<PageRange>& ranges
     for (int i = 1; i < ranges.size(); ++i) {
         inOrder = inOrder && ranges[i].first == ranges[i - 1].last + 1;
     }
-    if (inOrder && tiling == test::Tiling::SameCharacters) {
+    if (inOrder && tiling == test::Tiling::NotesAtEnd) {
+        EXPECT_EQ(tiled, src.body + notes) << "the parts do not add up to " << source.toStdString();
+    } else if (inOrder && tiling == test::Tiling::SameCharacters) {
         EXPECT_EQ(Sorted(tiled), Sorted(src.body))
             << "the parts do not add up to " << source.toStdString();
     } else if (inOrder) {
@@ -234,7 +244,7 @@ TEST(SplitLibreOffice, FixturesAreWhatTheTestsAssume) {
         for (const char* ext : {".docx", ".doc"}) {
             const Rendering& r = rendered[Fixture(f.name + ext)];
             ASSERT_TRUE(r.ok) << f.name.toStdString() << ext;
-            EXPECT_EQ(r.pages.size(), f.pages) << f.name.toStdString() << ext;
+            EXPECT_EQ(r.pages.size(), f.PagesAs(ext)) << f.name.toStdString() << ext;
         }
     }
     const Rendering& wide = rendered[Fixture("landscape.docx")];
@@ -272,6 +282,7 @@ TEST(SplitLibreOffice, FixturesSplitIntoTheirPages) {
         bool tilesOnly;
         test::Tiling tiling;
         QString heading;
+        QString notes;
     };
     std::vector<Done> done;
     QStringList everything;
@@ -280,7 +291,8 @@ TEST(SplitLibreOffice, FixturesSplitIntoTheirPages) {
             Done d{f.name + ext, std::make_unique<SplitCase>(),
                    {},           {},
                    f.strict,     f.tilesOnly,
-                   f.tiling,     f.heading};
+                   f.tiling,     f.heading,
+                   f.notes};
             SplitCase& c = *d.c;
             c.add(Fixture(f.name + ext));
             c.window.pages = "1";
@@ -288,7 +300,7 @@ TEST(SplitLibreOffice, FixturesSplitIntoTheirPages) {
             EXPECT_TRUE(result.complete())
                 << d.name.toStdString() << ": " << result.failures.join("\n").toStdString();
             QStringList names;
-            for (int p = 1; p <= f.pages; ++p) {
+            for (int p = 1; p <= f.PagesAs(ext); ++p) {
                 d.parts << Part(c, f.name + QString::number(p) + ext);
                 d.ranges << PageRange{p, p};
                 names << f.name + QString::number(p) + ext;
@@ -305,11 +317,28 @@ TEST(SplitLibreOffice, FixturesSplitIntoTheirPages) {
         if (d.tilesOnly) {
             ExpectPartsTile(d.c->sources[0], d.parts);
         } else {
-            ExpectPartsMatchPages(d.c->sources[0], d.ranges, d.parts, d.strict, d.tiling,
-                                  d.heading);
+            ExpectPartsMatchPages(d.c->sources[0], d.ranges, d.parts, d.strict, d.tiling, d.heading,
+                                  d.notes);
         }
         ExpectNothingElseTouched(*d.c);
     }
+}
+
+// A part that holds a page of endnotes alone and a page before it: the endnote anchored in the
+// other part comes as text after its pages, on a page of its own, as the source prints it.
+TEST(SplitLibreOffice, EndnotesGoWithThePageTheyArePrintedOn) {
+    SplitCase c;
+    c.add(Fixture("endnotes.docx"));
+    c.window.splitMode = SplitMode::FreeRule;
+    c.window.freeRule = "1-1,2-3";
+    ASSERT_TRUE(c.run().complete());
+    const QList<test::Fixture> all = test::Fixtures();
+    const auto f = std::find_if(all.begin(), all.end(),
+                                [](const test::Fixture& x) { return x.name == "endnotes"; });
+    ASSERT_NE(f, all.end());
+    ExpectPartsMatchPages(c.sources[0], {{1, 1}, {2, 3}},
+                          {Part(c, "endnotes1.docx"), Part(c, "endnotes2.docx")}, true,
+                          test::Tiling::NotesAtEnd, {}, f->notes);
 }
 
 TEST(SplitLibreOffice, ListNumbersStayAsText) {

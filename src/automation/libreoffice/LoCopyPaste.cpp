@@ -4,9 +4,11 @@
 #include "LoErrors.h"
 #include "LoFileForInsert.h"
 #include "LoOpenDocument.h"
+#include "LoPageStyles.h"
 #include "LoTextEdits.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/beans/XPropertyState.hpp>
 #include <com/sun/star/container/XContentEnumerationAccess.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
@@ -36,6 +38,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <vector>
 
 namespace tobrane::automation::libreoffice {
@@ -591,6 +594,111 @@ std::vector<Reference<css::text::XTextContent>> MarkChangesCut(
     return added;
 }
 
+// Where the body's paragraphs are in more than one page style, a copy brings the page style
+// that its range begins in along, under a name of its own (the blank copy may hold another
+// style of the same name: in a .docx its one paragraph takes the source's last section's):
+// while the transferable is made, the style has that name and the range's first paragraph
+// names it. Returns the name, empty where nothing was brought.
+QString BringPageStyle(OpenDocument& doc, const Positions& p, int start,
+                       const std::function<void()>& copy) {
+    const auto& els = p.Elements();
+    const BodyElement& el = els[p.ElementAt(start)];
+    const bool several = std::any_of(els.begin(), els.end(), [&](const BodyElement& e) {
+        return !e.isTable && !e.pageStyle.isEmpty() && e.pageStyle != el.pageStyle;
+    });
+    const auto styles = PageStyles(doc.model);
+    const OUString style = ToOUString(el.pageStyle);
+    const OUString brought = style + " ~source";
+    if (el.isTable || el.pageStyle.isEmpty() || !several ||
+        (!el.pageDescName.isEmpty() && el.pageDescName != el.pageStyle) ||
+        !styles->hasByName(style) || styles->hasByName(brought)) {
+        copy();
+        return {};
+    }
+    Reference<css::container::XNamed> named(styles->getByName(style), UNO_QUERY_THROW);
+    Reference<css::beans::XPropertySet> paragraph(el.Paragraph(), UNO_QUERY_THROW);
+    try {
+        named->setName(brought);
+    } catch (const css::uno::RuntimeException&) {
+        // The server's own styles keep their names: the paste brings none.
+        copy();
+        return {};
+    }
+    const bool namesIt = !el.pageDescName.isEmpty();
+    try {
+        if (!namesIt) {
+            paragraph->setPropertyValue("PageDescName", Any(brought));
+        }
+        copy();
+    } catch (...) {
+        if (!namesIt) {
+            Reference<css::beans::XPropertyState>(paragraph, UNO_QUERY_THROW)
+                ->setPropertyToDefault("PageDescName");
+        }
+        named->setName(style);
+        throw;
+    }
+    if (!namesIt) {
+        Reference<css::beans::XPropertyState>(paragraph, UNO_QUERY_THROW)
+            ->setPropertyToDefault("PageDescName");
+    }
+    named->setName(style);
+    return ToQString(brought);
+}
+
+// The part's first page takes the page style that the copy brought, where the one it is in has
+// other paper or margins; where the copy brought none (the source's style is one of the
+// server's own), a copy of the source's.
+void FirstPageAsInSource(OpenDocument& doc, const Clipboard& clip) {
+    const BodyElement& first = doc.BodyPositions().Elements()[0];
+    const QString current = first.pageDescName.isEmpty() ? first.pageStyle : first.pageDescName;
+    const auto styles = PageStyles(doc.model);
+    const auto source = clip.source.lock();
+    if (first.isTable || current.isEmpty() || !styles->hasByName(ToOUString(current)) ||
+        clip.sourcePageStyle.isEmpty() || !source || source->closed) {
+        return;
+    }
+    const auto sourceStyles = PageStyles(source->model);
+    const bool brought = !clip.pageStyle.isEmpty() && styles->hasByName(ToOUString(clip.pageStyle));
+    if (!brought &&
+        (!clip.pageStyle.isEmpty() || !sourceStyles->hasByName(ToOUString(clip.sourcePageStyle)))) {
+        return;
+    }
+    const auto style = [](const Reference<css::container::XNameContainer>& in, const QString& n) {
+        return Reference<css::beans::XPropertySet>(in->getByName(ToOUString(n)), UNO_QUERY_THROW);
+    };
+    const PageGeometry should = brought ? GeometryOf(style(styles, clip.pageStyle))
+                                        : GeometryOf(style(sourceStyles, clip.sourcePageStyle));
+    if (GeometryOf(style(styles, current)) == should) {
+        return;
+    }
+    QString name = clip.pageStyle;
+    if (!brought) {
+        name = clip.sourcePageStyle + QStringLiteral(" ~source");
+        if (!styles->hasByName(ToOUString(name))) {
+            CopyPageStyle(doc.model, source->model, clip.sourcePageStyle, name)
+                ->setPropertyValue("FollowStyle", Any(ToOUString(name)));
+        }
+    }
+    Reference<css::beans::XPropertySet>(first.Paragraph(), UNO_QUERY_THROW)
+        ->setPropertyValue("PageDescName", Any(ToOUString(name)));
+    doc.Edited();
+    doc.PageStylesEdited();
+}
+
+// The endnotes that a copy takes as text go in at pos, after a page break when they follow
+// pasted text; returns where they end.
+int PasteNotes(OpenDocument& doc, const Clipboard& clip, int pos, bool newPage) {
+    if (clip.notes.empty()) {
+        return pos;
+    }
+    const Positions& before = doc.BodyPositions();
+    const int countBefore = before.End();
+    InsertNoteParagraphs(doc.body, PastePoint(before, pos), clip.notes, newPage);
+    doc.Edited();
+    return pos + (doc.BodyPositions().End() - countBefore);
+}
+
 }  // namespace
 
 // A cross-reference is worked out again where it is pasted, and one whose target lies in
@@ -626,12 +734,25 @@ void CopyRange(OpenDocument& doc, int start, int end) {
     workspace.clipboard = Clipboard{};
     workspace.viewPos = -1;
     const Positions& p = doc.BodyPositions();
-    start = std::clamp(start, 0, p.End());
-    end = std::clamp(end, start, p.End());
+    start = std::clamp(start, 0, p.End() + doc.WalkedNotePages());
+    end = std::clamp(end, start, p.End() + doc.WalkedNotePages());
     Clipboard clip;
     for (const auto& open : workspace.open) {
         if (open.get() == &doc) {
             clip.source = open;
+        }
+    }
+    if (!doc.EndnotesPrintedAt().empty()) {
+        NotesOfRange notes = NotesOf(doc.model, p, doc.EndnotesPrintedAt(), start, end);
+        clip.notesAsText = notes.asText;
+        clip.notes = std::move(notes.printed);
+        clip.noteLabels = std::move(notes.labels);
+        clip.notesOnPageOfTheirOwn = notes.onPageOfTheirOwn;
+        end = std::min(end, p.End());
+        if (start >= end) {
+            clip.notesOnly = true;
+            workspace.clipboard = std::move(clip);
+            return;
         }
     }
     GiveListStylesOwnNames(doc);
@@ -653,8 +774,11 @@ void CopyRange(OpenDocument& doc, int start, int end) {
         MarkSectionsCut(doc.model, doc.body, *doc.columnSections, span.from, span.to, cuts);
     auto controller = doc.Controller();
     Reference<css::view::XSelectionSupplier>(controller, UNO_QUERY_THROW)->select(Any(cursor));
-    clip.data = Reference<css::datatransfer::XTransferableSupplier>(controller, UNO_QUERY_THROW)
-                    ->getTransferable();
+    clip.sourcePageStyle = p.Elements()[p.ElementAt(start)].pageStyle;
+    clip.pageStyle = BringPageStyle(doc, p, start, [&] {
+        clip.data = Reference<css::datatransfer::XTransferableSupplier>(controller, UNO_QUERY_THROW)
+                        ->getTransferable();
+    });
     for (const auto& mark : cuts) {
         doc.body->removeTextContent(mark);
     }
@@ -665,13 +789,20 @@ void CopyRange(OpenDocument& doc, int start, int end) {
 int PasteInto(OpenDocument& doc, int start, int end) {
     Workspace& workspace = doc.workspace;
     const Clipboard clip = workspace.clipboard;
-    if (!clip.data.is()) {
+    if (!clip.data.is() && !clip.notesOnly) {
         throw AutomationError(ErrorKind::CallFailed, QStringLiteral("Paste: nothing copied"));
     }
     if (end > start) {
         doc.DeleteRange(start, end);
     }
     workspace.viewPos = -1;
+    if (clip.notesOnly) {
+        return PasteNotes(doc, clip, std::clamp(start, 0, doc.BodyPositions().End()), false);
+    }
+    std::vector<Reference<css::uno::XInterface>> notesBefore;
+    if (clip.notesAsText) {
+        notesBefore = Endnotes(doc.model);
+    }
     const Positions& before = doc.BodyPositions();
     start = std::clamp(start, 0, before.End());
     const int countBefore = before.End();
@@ -712,6 +843,7 @@ int PasteInto(OpenDocument& doc, int start, int end) {
     }
     if (start == 0) {
         FirstParagraphAsOnItsPage(doc, clip);
+        FirstPageAsInSource(doc, clip);
     }
     if (clip.startsInsideListItem) {
         const Positions& now = doc.BodyPositions();
@@ -735,6 +867,11 @@ int PasteInto(OpenDocument& doc, int start, int end) {
     ShrinkEmptyEnd(doc, clip, pasteEnd);
     // Bookmarks and redlines add no character: the positions hold.
     RestoreTrackedChanges(doc.model, clip.changes);
+    if (clip.notesAsText) {
+        EndnotesToLabels(doc.model, notesBefore, clip.noteLabels);
+        doc.Edited();
+        pasteEnd = PasteNotes(doc, clip, pasteEnd, clip.notesOnPageOfTheirOwn);
+    }
     return pasteEnd;
 }
 

@@ -2,6 +2,7 @@
 // Copy and paste of a range through the view's transferable, the way Word does it: a range
 // that begins or ends inside a table is copied with the whole table and trimmed once pasted.
 
+#include "LoEndnotePages.h"
 #include "LoRowCuts.h"
 #include "LoSectionCuts.h"
 #include "LoTrackedChanges.h"
@@ -71,6 +72,18 @@ struct Clipboard {
     std::vector<TrackedChange> changes;
     // The shares of multi-column sections that the copy begins or ends inside.
     std::vector<SectionCut> sections;
+    // Endnotes that do not go with their anchors (LoEndnotePages.h): the pasted anchors become
+    // labels, and the endnotes printed on the range's pages follow the pasted text.
+    bool notesAsText = false;
+    std::vector<NoteParagraph> notes;
+    std::vector<QString> noteLabels;     // of the endnotes anchored in the range
+    bool notesOnPageOfTheirOwn = false;  // the notes begin on a page of endnotes alone
+    // The page style that the range begins in, as the copy brought it along (see
+    // BringPageStyle in LoCopyPaste.cpp): the part's first page takes it.
+    QString pageStyle;
+    QString sourcePageStyle;  // its name in the source
+    // The range holds pages of endnotes alone: nothing of the body is pasted.
+    bool notesOnly = false;
 };
 
 // The document's cross-references to targets it holds become the text they show, once, before

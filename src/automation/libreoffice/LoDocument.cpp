@@ -206,8 +206,7 @@ public:
         core_->RequireOpen("Select");
         Workspace& workspace = core_->workspace;
         int end = 0;
-        workspace.link.Guarded(QStringLiteral("Select"),
-                               [&] { end = core_->BodyPositions().End(); });
+        workspace.link.Guarded(QStringLiteral("Select"), [&] { end = core_->WalkEnd(); });
         if (workspace.current != core_) {
             workspace.viewPos = -1;
         }
@@ -219,8 +218,10 @@ public:
     std::unique_ptr<automation::Range> Range(int start, int end) override {
         core_->RequireOpen("Range");
         int count = 0;
-        core_->workspace.link.Guarded(QStringLiteral("Range"),
-                                      [&] { count = core_->BodyPositions().End(); });
+        // Past the body's end: pages of endnotes alone, as the last page walk found them.
+        core_->workspace.link.Guarded(QStringLiteral("Range"), [&] {
+            count = core_->BodyPositions().End() + core_->WalkedNotePages();
+        });
         start = std::clamp(start, 0, count);
         end = std::clamp(end, start, count);
         return MakeRange(core_, start, end);

@@ -2,6 +2,7 @@
 
 #include "LoBodyScan.h"
 #include "LoBodyScanByCalls.h"
+#include "LoEndnotePages.h"
 #include "LoErrors.h"
 #include "UnoHelpers.h"
 
@@ -179,6 +180,8 @@ const std::vector<int>* OpenDocument::PageStarts() {
     const Positions& p = BodyPositions();
     pageStarts_.reset();
     rowCuts_.clear();
+    notePages_ = 0;
+    notePrintedAt_.clear();
     pageStartsVersion_ = version;
     const bool printed = printedStarts_ && printedVersion_ == version;
     auto starts = printed
@@ -204,6 +207,7 @@ const std::vector<int>* OpenDocument::PageStarts() {
     if (!pageStarts_->empty()) {
         pageStarts_->front() = 0;
     }
+    FindNotePages(*starts);
     return &*pageStarts_;
 }
 
@@ -272,6 +276,56 @@ void OpenDocument::FindRowCuts(const std::vector<PageStart>& starts,
         }
         previous = std::max(previous, at);
     }
+}
+
+// Pages that hold endnotes alone follow the body's last page, where the document has any: each
+// gets a position past the body's end (a walk that paged on into them found them outside the
+// body). Every endnote gets the position where its page starts.
+void OpenDocument::FindNotePages(const std::vector<PageStart>& starts) {
+    if (!HasEndnotes(model)) {
+        return;
+    }
+    std::vector<int>& at = *pageStarts_;
+    size_t bodyPages = at.size();
+    while (bodyPages > 1 && at[bodyPages - 1] < 0) {
+        --bodyPages;
+    }
+    if (bodyPages == 0 || at[bodyPages - 1] < 0) {
+        return;
+    }
+    EndnotePages found;
+    try {
+        found = FindEndnotePages(
+            model,
+            Reference<css::text::XTextViewCursorSupplier>(Controller(), UNO_QUERY_THROW)
+                ->getViewCursor(),
+            starts[bodyPages - 1].page);
+    } catch (const css::uno::RuntimeException&) {
+        return;  // the walk stays as it was
+    }
+    at.resize(bodyPages);
+    const int end = BodyPositions().End();
+    for (size_t i = 0; i < found.pages.size(); ++i) {
+        at.push_back(end + int(i));
+    }
+    notePages_ = int(found.pages.size());
+    for (const int page : found.printedOn) {
+        int printedAt = -1;
+        for (size_t i = 0; i < at.size(); ++i) {
+            const int number = i < bodyPages ? starts[i].page : found.pages[i - bodyPages];
+            if (number == page) {
+                printedAt = at[i];
+            }
+        }
+        notePrintedAt_.push_back(printedAt);
+    }
+}
+
+int OpenDocument::WalkEnd() {
+    if (readOnly && HasEndnotes(model)) {
+        PageStarts();
+    }
+    return BodyPositions().End() + WalkedNotePages();
 }
 
 int OpenDocument::CutRowAt(int pos, int previous,

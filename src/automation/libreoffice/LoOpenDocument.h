@@ -112,6 +112,17 @@ struct OpenDocument {
     // Where every page starts, as positions (-1: outside the body), from one walk inside the
     // server; null when the server cannot walk that way. Inside a guarded call.
     const std::vector<int>* PageStarts();
+    // Where the page walk ends: the body's end, and past it a position for every page that
+    // holds endnotes alone (LoEndnotePages.h). Walks the pages of a source with endnotes.
+    int WalkEnd();
+    // Those pages as the last walk found them, and for every endnote where the page it begins
+    // on starts. In a document opened read-only the only edits are a copy's own, undone at
+    // once; in others none is left after an edit.
+    int WalkedNotePages() const { return Walked() ? notePages_ : 0; }
+    const std::vector<int>& EndnotesPrintedAt() const {
+        static const std::vector<int> none;
+        return Walked() ? notePrintedAt_ : none;
+    }
     // pos is where a page starts, as the last walk of the document as it is now found it (in
     // the server or call by call); nothing is walked for the answer.
     bool IsWalkedPageStart(int pos) const;
@@ -182,6 +193,7 @@ private:
     // known: the cuts found for some of the starts (by index) on the layout they were walked on.
     void FindRowCuts(const std::vector<PageStart>& starts,
                      const std::map<size_t, std::optional<RowCut>>* known = nullptr);
+    void FindNotePages(const std::vector<PageStart>& starts);
 
     std::optional<Positions> positions_;
     std::optional<Positions> before_;  // the positions before an EditedFrom edit
@@ -193,7 +205,10 @@ private:
     std::map<size_t, std::optional<RowCut>> printedCuts_;
     std::map<int, RowCut> rowCuts_;  // by position, from the last page walk
     bool settled_ = false;
-    int pageStartsVersion_ = -1;     // the version they were walked at
+    int pageStartsVersion_ = -1;      // the version they were walked at
+    int notePages_ = 0;               // pages of endnotes alone, at the end of the walk
+    std::vector<int> notePrintedAt_;  // for every endnote, where its page starts
+    bool Walked() const { return readOnly || pageStartsVersion_ == version; }
     std::vector<int> walkedStarts_;  // from the call-by-call walk, at walkedVersion_
     int walkedVersion_ = -1;
 };

@@ -9,6 +9,7 @@
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/text/XTextCopy.hpp>
+#include <com/sun/star/text/XTextRange.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -131,8 +132,14 @@ void SetGeometry(const Reference<css::beans::XPropertySet>& style, const PageGeo
 
 Reference<css::beans::XPropertySet> CopyPageStyle(const Reference<css::frame::XModel>& model,
                                                   const QString& from, const QString& name) {
+    return CopyPageStyle(model, model, from, name);
+}
+
+Reference<css::beans::XPropertySet> CopyPageStyle(const Reference<css::frame::XModel>& model,
+                                                  const Reference<css::frame::XModel>& fromModel,
+                                                  const QString& from, const QString& name) {
     auto styles = PageStyles(model);
-    Reference<css::beans::XPropertySet> source(styles->getByName(ToOUString(from)),
+    Reference<css::beans::XPropertySet> source(PageStyles(fromModel)->getByName(ToOUString(from)),
                                                UNO_QUERY_THROW);
     Reference<css::lang::XMultiServiceFactory> factory(model, UNO_QUERY_THROW);
     Reference<css::beans::XPropertySet> copy(
@@ -175,7 +182,8 @@ Reference<css::beans::XPropertySet> CopyPageStyle(const Reference<css::frame::XM
             // Properties that only make sense on the original (names, links) stay default.
         }
     }
-    // Headers and footers are texts of their own: copy their content.
+    // Headers and footers are texts of their own: copy their content (from another document
+    // only their text: a copy across documents crashes the server).
     for (const char* text : {"HeaderText", "HeaderTextLeft", "HeaderTextFirst", "FooterText",
                              "FooterTextLeft", "FooterTextFirst"}) {
         try {
@@ -183,7 +191,10 @@ Reference<css::beans::XPropertySet> CopyPageStyle(const Reference<css::frame::XM
                 source->getPropertyValue(OUString::createFromAscii(text)), UNO_QUERY);
             Reference<css::text::XTextCopy> out(
                 copy->getPropertyValue(OUString::createFromAscii(text)), UNO_QUERY);
-            if (in.is() && out.is()) {
+            if (in.is() && out.is() && model != fromModel) {
+                Reference<css::text::XTextRange>(out, UNO_QUERY_THROW)
+                    ->setString(Reference<css::text::XTextRange>(in, UNO_QUERY_THROW)->getString());
+            } else if (in.is() && out.is()) {
                 out->copyText(in);
             }
         } catch (const css::uno::Exception&) {

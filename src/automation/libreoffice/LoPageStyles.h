@@ -41,6 +41,11 @@ void SetGeometry(const css::uno::Reference<css::beans::XPropertySet>& style,
 // included.
 css::uno::Reference<css::beans::XPropertySet> CopyPageStyle(
     const css::uno::Reference<css::frame::XModel>& model, const QString& from, const QString& name);
+// The same with `from` a style of another document; its headers and footers give only their text.
+css::uno::Reference<css::beans::XPropertySet> CopyPageStyle(
+    const css::uno::Reference<css::frame::XModel>& model,
+    const css::uno::Reference<css::frame::XModel>& fromModel, const QString& from,
+    const QString& name);
 
 // The name of a page style that is `style` with `geometry` (the style itself when it has it),
 // made on first use; pages after a first page of it get such a copy of their style as well.
