@@ -48,7 +48,8 @@ struct Fixture {
 // open with a text box in a paragraph of its own; fieldfirst: the text opens with an input field;
 // spacedtops: paragraphs with a large spacing above them, pages beginning with one in the flow of
 // the text; paraacross: a paragraph of lines ended by line breaks, with spacing above and below and
-// a first-line indent, that runs from page 1 onto page 2.
+// a first-line indent, that runs from page 1 onto page 2; spacingacross: a table's last row whose
+// text ends on page 1 while the spacing below it runs onto page 2, where its heading row repeats.
 QList<Fixture> Fixtures();
 
 // Converts every fixture into folder as NAME.docx and NAME.doc; returns the paths made
