@@ -46,6 +46,10 @@ const char* kStyles = R"(<office:automatic-styles>
  fo:margin-top="1cm" fo:margin-bottom="2cm" fo:text-indent="3cm"/></style:style>
 <style:style style:name="Spaced" style:family="paragraph"><style:paragraph-properties
  fo:margin-top="3cm" fo:margin-bottom="0cm"/></style:style>
+<style:style style:name="Airy" style:family="paragraph"><style:paragraph-properties
+ fo:margin-top="0cm" fo:margin-bottom="0.35cm" fo:line-height="115%"/></style:style>
+<style:style style:name="AiryEnd" style:family="paragraph"><style:paragraph-properties
+ fo:margin-top="0cm" fo:margin-bottom="1cm" fo:line-height="115%"/></style:style>
 <style:style style:name="ToLandscape" style:family="paragraph" style:master-page-name="Wide"/>
 <style:style style:name="ToPortrait" style:family="paragraph" style:master-page-name="Standard"/>
 <style:style style:name="TwoCols" style:family="section"><style:section-properties>
@@ -619,6 +623,41 @@ QList<Fixture> Fixtures() {
         f.tiling = Tiling::NotesAtEnd;
         f.notes = QStringLiteral("iEndnote") + QString(Words(9)).remove(QLatin1Char(' ')) +
                   QStringLiteral("iiEndnote") + QString(Words(10)).remove(QLatin1Char(' '));
+        out.append(f);
+    }
+    {
+        // The last row of a table with a repeated heading row: its text ends on page 1 and only
+        // the spacing below its paragraph runs on, so page 2 begins inside the row, with the
+        // heading row repeated (then another table).
+        QString body;
+        for (int k = 0; k < 26; ++k) {
+            body += Para("Airy", QStringLiteral("alphaa bravoa line") + Label(k));
+        }
+        const auto headed = [](const QString& name, const QString& heading, const QString& row,
+                               const char* rowStyle) {
+            const auto cell = [](const char* style, const QString& text) {
+                return QStringLiteral(
+                           "<table:table-cell table:style-name=\"Cell\" "
+                           "office:value-type=\"string\">") +
+                       Para(style, text) + QStringLiteral("</table:table-cell>");
+            };
+            return QStringLiteral(
+                       "<table:table table:name=\"%1\"><table:table-column/>"
+                       "<table:table-header-rows>")
+                       .arg(name) +
+                   Row("Row", cell("Airy", heading)) +
+                   QStringLiteral("</table:table-header-rows>") +
+                   Row("Breaking", cell(rowStyle, row)) + QStringLiteral("</table:table>");
+        };
+        body += headed(QStringLiteral("Spacing"), QStringLiteral("Kopf eins"),
+                       QStringLiteral("spaced cola lineaa"), "AiryEnd");
+        body += Para("Airy", QString()) +
+                headed(QStringLiteral("Second"), QStringLiteral("Kopf drei"),
+                       QStringLiteral("next cola lineaa ") + Words(2), "Airy") +
+                Para("P", QStringLiteral("After ") + Words(2));
+        Fixture f{"spacingacross", 2, true, Document(body)};
+        f.tiling = Tiling::HeadingRepeated;
+        f.heading = QStringLiteral("Kopfeins");
         out.append(f);
     }
     return out;

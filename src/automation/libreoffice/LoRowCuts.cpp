@@ -187,6 +187,11 @@ void CutRowCells(const Reference<css::text::XTextTable>& table, const RowCut& cu
         // The page begins inside one of the cell's paragraphs.
         const bool inside = steps > 0 && paragraphs.is() && !paragraphs->isStartOfParagraph() &&
                             !paragraphs->isEndOfParagraph();
+        // All of the cell's text lies before the page: only the spacing below its last paragraph
+        // ran on, and in the part it would carry the row onto a page of its own.
+        const bool spacingRanOn = keepBefore && steps > 0 && paragraphs.is() &&
+                                  paragraphs->isEndOfParagraph() &&
+                                  !CursorAfter(text, steps, false)->goRight(1, false);
         if (keepBefore) {
             // Where the page begins with a paragraph, the one before ends the cell: an empty
             // paragraph after it would be a line more.
@@ -200,7 +205,7 @@ void CutRowCells(const Reference<css::text::XTextTable>& table, const RowCut& cu
         if (!cursor->isCollapsed()) {
             cursor->setString(OUString());
         }
-        if (inside && keepBefore) {
+        if ((inside || spacingRanOn) && keepBefore) {
             EndAsOnItsPage(text, cursor);
         } else if (inside) {
             BeginAsOnItsPage(text);
