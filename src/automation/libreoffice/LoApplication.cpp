@@ -326,6 +326,10 @@ std::shared_ptr<Document> LoApplication::Load(const QString& path, bool readOnly
 bool LoApplication::Reset() {
     // A server that hung since its last call is stopped here, not in the next run's first one.
     constexpr std::chrono::seconds kAnswerWithin{5};
+    // A new server holds about 85 MB, one with a 200-page document open about 250 MB. Closing
+    // a document gives back little of what it took (a server that split 1,500 pages still
+    // held over 500 MB in its next run): one that kept more than this is no new one.
+    constexpr qint64 kHoldsAtMost = 300LL * 1024 * 1024;
     if (quit_ || !server_->Usable()) {
         return false;
     }
@@ -340,7 +344,7 @@ bool LoApplication::Reset() {
     } catch (...) {
         return false;
     }
-    return server_->Usable();
+    return server_->Usable() && server_->ResidentBytes() <= kHoldsAtMost;
 }
 
 void LoApplication::Quit() {

@@ -64,6 +64,7 @@ public:
 
     const LibreOfficeOptions& Options() const { return options_; }
     pid_t Pid() const { return process_.Pid(); }
+    qint64 ResidentBytes() const { return process_.ResidentBytes(); }
     QString ProfilePath() const { return process_.ProfilePath(); }
     // The socket files the server listens on.
     std::vector<QByteArray> Sockets() const { return process_.Sockets(); }
