@@ -342,6 +342,20 @@ class TimingFactory : public ApplicationFactory {
 public:
     TimingFactory(ApplicationFactory& real, CallTimes& t) : real_(real), t_(t) {}
     std::unique_ptr<Application> Create() override {
+        // The run's files go to the real factory too (its servers may read nothing else), beside
+        // those it was given itself; the servers of one run start side by side.
+        {
+            const std::lock_guard lock(mutex_);
+            QStringList files = real_.RunFiles();
+            for (const QString& file : RunFiles()) {
+                if (!files.contains(file)) {
+                    files << file;
+                }
+            }
+            if (files != real_.RunFiles()) {
+                real_.SetRunFiles(files);
+            }
+        }
         auto a = t_.Time("server start (Create)", [&] { return real_.Create(); });
         return a ? std::make_unique<TApplication>(std::move(a), t_) : nullptr;
     }
@@ -349,6 +363,7 @@ public:
 private:
     ApplicationFactory& real_;
     CallTimes& t_;
+    std::mutex mutex_;
 };
 
 }  // namespace tobrane::bench
