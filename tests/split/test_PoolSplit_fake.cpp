@@ -477,7 +477,7 @@ TEST_F(PoolSplitFake, ServersJoinALongDocumentWheneverTheyAreFree) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 }
                 if (slowBlank) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 }
             }
             if (owner && slowBlank && servers > 1 && call.name == "Browser.SetTarget") {
