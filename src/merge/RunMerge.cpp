@@ -112,18 +112,13 @@ struct StepFailed {
 // How a source's pages look: its orientation as a whole (what Word reports for the document)
 // and its first section's paper and margins, which the new section it goes into takes on.
 struct SourcePage {
-    int orientation = automation::wdOrientPortrait;
-    bool read = false;  // not when the option was off during the pre-scan
-    double width = 0;
-    double height = 0;
-    double top = 0;
-    double bottom = 0;
-    double left = 0;
-    double right = 0;
+    automation::PageSetup::Page page;  // the orientation as a whole, the first section's rest
+    bool read = false;                 // not when the option was off during the pre-scan
 };
 
 SourcePage ReadSourcePage(automation::Document& source) {
-    SourcePage page;
+    SourcePage read;
+    automation::PageSetup::Page& page = read.page;
     page.orientation = source.PageSetup()->Orientation();
     const auto first = source.Range(0, 0)->PageSetup();
     page.width = first->PageWidth();
@@ -132,21 +127,22 @@ SourcePage ReadSourcePage(automation::Document& source) {
     page.bottom = first->BottomMargin();
     page.left = first->LeftMargin();
     page.right = first->RightMargin();
-    page.read = true;
-    return page;
+    read.read = true;
+    return read;
 }
 
-void GivePage(automation::PageSetup& setup, const SourcePage& page) {
-    const int orientation = page.orientation == automation::wdOrientLandscape
-                                ? automation::wdOrientLandscape
-                                : automation::wdOrientPortrait;
-    if (!page.read) {
-        setup.SetOrientation(orientation);
+void GivePage(automation::PageSetup& setup, const SourcePage& source) {
+    // Mixed orientations (Word's 9999999) give a portrait section.
+    automation::PageSetup::Page page = source.page;
+    page.orientation = page.orientation == automation::wdOrientLandscape
+                           ? automation::wdOrientLandscape
+                           : automation::wdOrientPortrait;
+    if (!source.read) {
+        setup.SetOrientation(page.orientation);
         return;
     }
     // In one call: each of the setters on its own makes the section a page style of its own.
-    setup.SetPage(
-        {orientation, page.width, page.height, page.top, page.bottom, page.left, page.right});
+    setup.SetPage(page);
 }
 
 // Thrown where a stop was asked for: the sources from the given index on are not merged.

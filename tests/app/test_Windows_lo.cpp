@@ -33,6 +33,10 @@ test::SharedLibreOffice& Server() {
 
 class ProgramOverLibreOffice : public ::testing::Test {
 protected:
+    // Every server the runs ask for is a handle on the one server of the program: several of
+    // them would call it from several threads at once.
+    ProgramOverLibreOffice() { settings.Set(QStringLiteral("Servers"), QStringLiteral("1")); }
+
     // Opens the file on the shared server and closes it again: false when it does not load.
     static bool Loads(const QString& path) {
         try {

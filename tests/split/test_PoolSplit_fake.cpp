@@ -453,7 +453,11 @@ TEST_F(PoolSplitFake, ServersJoinALongDocumentWheneverTheyAreFree) {
         std::mutex mutex;
         int longOwner = 0;
         std::atomic<bool> joined{false};
+        std::atomic<bool> shortDone{false};
         factory.Config().onCall = [&](const fake::Call& call) {
+            if (call.name == "Document.Close" && call.path == shortOne) {
+                shortDone = true;  // its parts are made: its server is about to be free
+            }
             std::unique_lock lock(mutex);
             bool firstLoad = false;
             if (call.name == "Documents.Open" && call.path == longOne) {
@@ -468,6 +472,13 @@ TEST_F(PoolSplitFake, ServersJoinALongDocumentWheneverTheyAreFree) {
             lock.unlock();
             if (firstLoad) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                // A busy machine may make the short document take longer than that.
+                for (int i = 0; i < 500 && slowBlank && !shortDone; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                if (slowBlank) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                }
             }
             if (owner && slowBlank && servers > 1 && call.name == "Browser.SetTarget") {
                 for (int i = 0; i < 500 && !joined; ++i) {

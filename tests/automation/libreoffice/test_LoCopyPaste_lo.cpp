@@ -43,13 +43,15 @@
 namespace tobrane::automation::libreoffice::lotest {
 namespace {
 
+// A document split every `every` pages.
+struct Case {
+    QString file;
+    int every;
+};
+
 TEST(LoCopyPaste, SplitPartsTogetherGiveTheSourceText) {
     TOBRANE_SKIP_WITHOUT_CORPUS();
     TempTree tmp;
-    struct Case {
-        QString file;
-        int every;
-    };
     const std::vector<Case> cases = {
         {TableAcrossPages(tmp), 1},
         {CorpusFile("poi__bug57031.docx"), 1},
@@ -82,10 +84,6 @@ TEST(LoCopyPaste, SplitPartsTogetherGiveTheSourceText) {
 TEST(LoCopyPaste, APageWalkTakenOverCutsAsTheWalkItself) {
     TOBRANE_SKIP_WITHOUT_CORPUS();
     TempTree tmp;
-    struct Case {
-        QString file;
-        int every;
-    };
     const std::vector<Case> cases = {
         {TableAcrossPages(tmp), 1},
         {CorpusFile("poi__bug57031.docx"), 1},
