@@ -50,7 +50,8 @@ struct Fixture {
 // the text; paraacross: a paragraph of lines ended by line breaks, with spacing above and below and
 // a first-line indent, that runs from page 1 onto page 2; columns: after a first line, a section
 // in two columns over pages 1 to 3 that ends the document; listindent: numbered items that their
-// list indents far, over pages 1 to 3.
+// list indents far, over pages 1 to 3; listplace: numbered items over pages 1-2 whose style
+// indents them as their list does, the label hanging in front.
 QList<Fixture> Fixtures();
 
 // Converts every fixture into folder as NAME.docx and NAME.doc; returns the paths made

@@ -10,6 +10,7 @@
 #include <com/sun/star/beans/XPropertyState.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/style/NumberingType.hpp>
@@ -177,19 +178,53 @@ QString BodyTableOf(const Reference<css::beans::XPropertySet>& para) {
 }
 
 // Where a list in label alignment places a paragraph it indents: its left and first-line
-// indents, and where the tab after the label takes the text (none when a space or nothing
-// follows the label). Nothing for a paragraph with indents of its own, which the list leaves.
+// indents, and where the tab after the label takes the text.
 struct ListPlace {
     sal_Int32 left = 0;
     sal_Int32 firstLine = 0;
-    std::optional<sal_Int32> tab;
+    sal_Int32 tab = 0;
 };
 
-std::optional<ListPlace> ListPlaceOf(const Reference<css::beans::XPropertySet>& para) {
+bool SetsHere(const Reference<css::beans::XPropertyState>& state, const char* name) {
+    return state->getPropertyState(OUString::createFromAscii(name)) ==
+           css::beans::PropertyState_DIRECT_VALUE;
+}
+
+// Whether the server lays the paragraph out with its list level's indents: not where the
+// paragraph has indents of its own; yes where it names its list itself; else the first of its
+// styles, from its own up, that sets indents or a list decides.
+bool ListIndentsApply(const Reference<css::frame::XModel>& model,
+                      const Reference<css::beans::XPropertySet>& para) {
     Reference<css::beans::XPropertyState> state(para, UNO_QUERY);
-    if (!state.is() ||
-        state->getPropertyState("ParaLeftMargin") == css::beans::PropertyState_DIRECT_VALUE ||
-        state->getPropertyState("ParaFirstLineIndent") == css::beans::PropertyState_DIRECT_VALUE) {
+    if (!state.is() || SetsHere(state, "ParaLeftMargin") ||
+        SetsHere(state, "ParaFirstLineIndent")) {
+        return false;
+    }
+    if (SetsHere(state, "NumberingStyleName")) {
+        return true;
+    }
+    Reference<css::style::XStyleFamiliesSupplier> families(model, UNO_QUERY_THROW);
+    Reference<css::container::XNameAccess> styles(
+        families->getStyleFamilies()->getByName("ParagraphStyles"), UNO_QUERY_THROW);
+    OUString name;
+    para->getPropertyValue("ParaStyleName") >>= name;
+    for (int depth = 0; depth < 32 && !name.isEmpty() && styles->hasByName(name); ++depth) {
+        Reference<css::style::XStyle> style(styles->getByName(name), UNO_QUERY_THROW);
+        Reference<css::beans::XPropertyState> own(style, UNO_QUERY_THROW);
+        if (SetsHere(own, "ParaLeftMargin") || SetsHere(own, "ParaFirstLineIndent")) {
+            return false;
+        }
+        if (SetsHere(own, "NumberingStyleName")) {
+            return true;
+        }
+        name = style->getParentStyle();
+    }
+    return true;
+}
+
+std::optional<ListPlace> ListPlaceOf(const Reference<css::frame::XModel>& model,
+                                     const Reference<css::beans::XPropertySet>& para) {
+    if (!ListIndentsApply(model, para)) {
         return std::nullopt;
     }
     Reference<css::container::XIndexAccess> rules;
@@ -218,13 +253,14 @@ std::optional<ListPlace> ListPlaceOf(const Reference<css::beans::XPropertySet>& 
             p.Value >>= place.firstLine;
         }
     }
-    if (mode != css::text::PositionAndSpaceMode::LABEL_ALIGNMENT) {
+    // A label that a space or nothing follows gets a tab all the same, as text: where it
+    // takes the text nobody knows here, and the paragraph keeps the indents of its style.
+    if (mode != css::text::PositionAndSpaceMode::LABEL_ALIGNMENT ||
+        follow != css::text::LabelFollow::LISTTAB) {
         return std::nullopt;
     }
-    if (follow == css::text::LabelFollow::LISTTAB) {
-        // Without a list tab the label's tab goes to the indent, as in Word.
-        place.tab = tab > place.left + place.firstLine ? tab : place.left;
-    }
+    // Without a list tab the label's tab goes to the indent, as in Word.
+    place.tab = tab > place.left + place.firstLine ? tab : place.left;
     return place;
 }
 
@@ -234,9 +270,6 @@ void PlaceAsInList(const Reference<css::beans::XPropertySet>& para, const ListPl
                    bool tabsRelativeToIndent) {
     para->setPropertyValue("ParaLeftMargin", Any(place.left));
     para->setPropertyValue("ParaFirstLineIndent", Any(place.firstLine));
-    if (!place.tab) {
-        return;
-    }
     const sal_Int32 labelAt = place.left + place.firstLine;
     const sal_Int32 origin = tabsRelativeToIndent ? place.left : 0;
     css::uno::Sequence<css::style::TabStop> stops;
@@ -245,12 +278,12 @@ void PlaceAsInList(const Reference<css::beans::XPropertySet>& para, const ListPl
     for (const auto& stop : stops) {
         // The list's tab passed over the paragraph's stops between the label and its own.
         const sal_Int32 at = stop.Position + origin;
-        if (at <= labelAt || at >= *place.tab) {
+        if (at <= labelAt || at >= place.tab) {
             kept.push_back(stop);
         }
     }
     css::style::TabStop own;
-    own.Position = *place.tab - origin;
+    own.Position = place.tab - origin;
     own.Alignment = css::style::TabAlign_LEFT;
     own.DecimalChar = '.';
     own.FillChar = ' ';
@@ -301,7 +334,7 @@ public:
                 const auto& para = paragraphs_[i];
                 Reference<css::beans::XPropertySet> props(para, UNO_QUERY_THROW);
                 // Keep the indent the list gave the paragraph.
-                const std::optional<ListPlace> place = ListPlaceOf(props);
+                const std::optional<ListPlace> place = ListPlaceOf(doc_->model, props);
                 Any left = props->getPropertyValue("ParaLeftMargin");
                 Any firstLine = props->getPropertyValue("ParaFirstLineIndent");
                 const QString bulletFont = SymbolBulletFont(props, labels[i]);
