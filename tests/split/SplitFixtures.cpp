@@ -71,6 +71,12 @@ const char* kStyles = R"(<office:automatic-styles>
  text:label-followed-by="space" fo:text-indent="0cm" fo:margin-left="7cm"/>
  </style:list-level-properties></text:list-level-style-number>
  </text:list-style>
+<text:list-style style:name="Placed"><text:list-level-style-number text:level="1"
+ style:num-suffix="." style:num-format="1"><style:list-level-properties
+ text:list-level-position-and-space-mode="label-alignment"><style:list-level-label-alignment
+ text:label-followed-by="listtab" text:list-tab-stop-position="1.27cm"
+ fo:text-indent="-0.635cm" fo:margin-left="1.27cm"/></style:list-level-properties>
+ </text:list-level-style-number></text:list-style>
 <text:list-style style:name="Bullets"><text:list-level-style-bullet text:level="1"
  text:bullet-char="&#xF0B7;"><style:list-level-properties
  text:list-level-position-and-space-mode="label-alignment"><style:list-level-label-alignment
@@ -584,6 +590,26 @@ QList<Fixture> Fixtures() {
         }
         body += QStringLiteral("</text:list>\n");
         out.append({"listindent", 3, true, Document(body)});
+    }
+    {
+        // Numbered items over pages 1-2 whose style indents them as far as their list indents
+        // their lines, the list's label hanging in front: as text, a label must hang there too.
+        const QString styles = QStringLiteral(
+            "<office:styles><style:style style:name=\"ListPara\" style:family=\"paragraph\">"
+            "<style:paragraph-properties fo:margin-left=\"1.27cm\"/></style:style>"
+            "</office:styles>\n");
+        QString body = Para("P", QStringLiteral("Page heading ") + Words(1)) +
+                       QStringLiteral("<text:list text:style-name=\"Placed\">");
+        for (int i = 0; i < 60; ++i) {
+            QString text = QStringLiteral("item") + Label(i);
+            for (int k = 0; k < 2; ++k) {
+                text += QLatin1Char(' ') + Words(i / 20 + 1);
+            }
+            body += QStringLiteral("<text:list-item>") + Para("ListPara", text) +
+                    QStringLiteral("</text:list-item>");
+        }
+        body += QStringLiteral("</text:list>\n");
+        out.append({"listplace", 2, true, Document(body, false, styles)});
     }
     {
         // After a line across the page, a section in two columns runs over pages 1 to 3 and

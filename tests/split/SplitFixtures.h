@@ -64,7 +64,9 @@ struct Fixture {
 // endnotes: an endnote anchored on each of pages 1 and 2, both printed on page 3 of their own
 // (in the .doc after the text of page 2); latersection: pages 2-3 in a section of smaller paper
 // with a header of its own; spacingacross: a table's last row whose text ends on page 1 while
-// the spacing below it runs onto page 2, where its heading row repeats.
+// the spacing below it runs onto page 2, where its heading row repeats; listplace:
+// numbered items over pages 1-2 whose style indents them as their list does, the label hanging
+// in front.
 QList<Fixture> Fixtures();
 
 // Converts every fixture into folder as NAME.docx and NAME.doc; returns the paths made

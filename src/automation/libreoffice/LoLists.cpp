@@ -8,17 +8,24 @@
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/beans/XPropertyState.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/style/NumberingType.hpp>
+#include <com/sun/star/style/TabStop.hpp>
 #include <com/sun/star/style/XStyle.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/text/LabelFollow.hpp>
+#include <com/sun/star/text/PositionAndSpaceMode.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace tobrane::automation::libreoffice {
 
@@ -153,6 +160,135 @@ QString BodyTableOf(const Reference<css::beans::XPropertySet>& para) {
     return {};
 }
 
+// Where a list in label alignment places a paragraph it indents: its left and first-line
+// indents, and where the tab after the label takes the text.
+struct ListPlace {
+    sal_Int32 left = 0;
+    sal_Int32 firstLine = 0;
+    sal_Int32 tab = 0;
+};
+
+bool SetsHere(const Reference<css::beans::XPropertyState>& state, const char* name) {
+    return state->getPropertyState(OUString::createFromAscii(name)) ==
+           css::beans::PropertyState_DIRECT_VALUE;
+}
+
+// Whether the server lays the paragraph out with its list level's indents: not where the
+// paragraph has indents of its own; yes where it names its list itself; else the first of its
+// styles, from its own up, that sets indents or a list decides.
+bool ListIndentsApply(const Reference<css::frame::XModel>& model,
+                      const Reference<css::beans::XPropertySet>& para) {
+    Reference<css::beans::XPropertyState> state(para, UNO_QUERY);
+    if (!state.is() || SetsHere(state, "ParaLeftMargin") ||
+        SetsHere(state, "ParaFirstLineIndent")) {
+        return false;
+    }
+    if (SetsHere(state, "NumberingStyleName")) {
+        return true;
+    }
+    Reference<css::style::XStyleFamiliesSupplier> families(model, UNO_QUERY_THROW);
+    Reference<css::container::XNameAccess> styles(
+        families->getStyleFamilies()->getByName("ParagraphStyles"), UNO_QUERY_THROW);
+    OUString name;
+    para->getPropertyValue("ParaStyleName") >>= name;
+    for (int depth = 0; depth < 32 && !name.isEmpty() && styles->hasByName(name); ++depth) {
+        Reference<css::style::XStyle> style(styles->getByName(name), UNO_QUERY_THROW);
+        Reference<css::beans::XPropertyState> own(style, UNO_QUERY_THROW);
+        if (SetsHere(own, "ParaLeftMargin") || SetsHere(own, "ParaFirstLineIndent")) {
+            return false;
+        }
+        if (SetsHere(own, "NumberingStyleName")) {
+            return true;
+        }
+        name = style->getParentStyle();
+    }
+    return true;
+}
+
+std::optional<ListPlace> ListPlaceOf(const Reference<css::frame::XModel>& model,
+                                     const Reference<css::beans::XPropertySet>& para) {
+    if (!ListIndentsApply(model, para)) {
+        return std::nullopt;
+    }
+    Reference<css::container::XIndexAccess> rules;
+    sal_Int16 level = 0;
+    para->getPropertyValue("NumberingRules") >>= rules;
+    para->getPropertyValue("NumberingLevel") >>= level;
+    if (!rules.is() || level < 0 || level >= rules->getCount()) {
+        return std::nullopt;
+    }
+    css::uno::Sequence<css::beans::PropertyValue> properties;
+    rules->getByIndex(level) >>= properties;
+    sal_Int16 mode = -1;
+    sal_Int16 follow = -1;
+    sal_Int32 tab = 0;
+    ListPlace place;
+    for (const auto& p : properties) {
+        if (p.Name == "PositionAndSpaceMode") {
+            p.Value >>= mode;
+        } else if (p.Name == "LabelFollowedBy") {
+            p.Value >>= follow;
+        } else if (p.Name == "ListtabStopPosition") {
+            p.Value >>= tab;
+        } else if (p.Name == "IndentAt") {
+            p.Value >>= place.left;
+        } else if (p.Name == "FirstLineIndent") {
+            p.Value >>= place.firstLine;
+        }
+    }
+    // A label that a space or nothing follows gets a tab all the same, as text: where it
+    // takes the text nobody knows here, and the paragraph keeps the indents of its style.
+    if (mode != css::text::PositionAndSpaceMode::LABEL_ALIGNMENT ||
+        follow != css::text::LabelFollow::LISTTAB) {
+        return std::nullopt;
+    }
+    // Without a list tab the label's tab goes to the indent, as in Word.
+    place.tab = tab > place.left + place.firstLine ? tab : place.left;
+    return place;
+}
+
+// The paragraph, out of its list, placed where the list placed it: its label (now text) at the
+// first line's indent and its tab to where the list's went, so that its lines break as before.
+void PlaceAsInList(const Reference<css::beans::XPropertySet>& para, const ListPlace& place,
+                   bool tabsRelativeToIndent) {
+    para->setPropertyValue("ParaLeftMargin", Any(place.left));
+    para->setPropertyValue("ParaFirstLineIndent", Any(place.firstLine));
+    const sal_Int32 labelAt = place.left + place.firstLine;
+    const sal_Int32 origin = tabsRelativeToIndent ? place.left : 0;
+    css::uno::Sequence<css::style::TabStop> stops;
+    para->getPropertyValue("ParaTabStops") >>= stops;
+    std::vector<css::style::TabStop> kept;
+    for (const auto& stop : stops) {
+        // The list's tab passed over the paragraph's stops between the label and its own.
+        const sal_Int32 at = stop.Position + origin;
+        if (at <= labelAt || at >= place.tab) {
+            kept.push_back(stop);
+        }
+    }
+    css::style::TabStop own;
+    own.Position = place.tab - origin;
+    own.Alignment = css::style::TabAlign_LEFT;
+    own.DecimalChar = '.';
+    own.FillChar = ' ';
+    kept.push_back(own);
+    std::sort(kept.begin(), kept.end(),
+              [](const auto& a, const auto& b) { return a.Position < b.Position; });
+    para->setPropertyValue("ParaTabStops", Any(css::uno::Sequence<css::style::TabStop>(
+                                               kept.data(), sal_Int32(kept.size()))));
+}
+
+bool TabsRelativeToIndent(const Reference<css::frame::XModel>& model) {
+    bool relative = true;
+    try {
+        Reference<css::lang::XMultiServiceFactory> factory(model, UNO_QUERY_THROW);
+        Reference<css::beans::XPropertySet> settings(
+            factory->createInstance("com.sun.star.document.Settings"), UNO_QUERY_THROW);
+        settings->getPropertyValue("TabsRelativeToIndent") >>= relative;
+    } catch (const css::uno::Exception&) {
+    }
+    return relative;
+}
+
 class LoList : public List {
 public:
     // elements: the body element of each paragraph, -1 for one inside a table.
@@ -176,6 +312,7 @@ public:
                 Reference<css::beans::XPropertySet> props(para, UNO_QUERY_THROW);
                 labels.push_back(KeepsBullet(props, cleared) ? OUString() : LabelOf(props));
             }
+            std::optional<bool> relativeTabs;
             for (size_t i = 0; i < paragraphs_.size(); ++i) {
                 if (labels[i].isEmpty()) {
                     continue;
@@ -183,6 +320,7 @@ public:
                 const auto& para = paragraphs_[i];
                 Reference<css::beans::XPropertySet> props(para, UNO_QUERY_THROW);
                 // Keep the indent the list gave the paragraph.
+                const std::optional<ListPlace> place = ListPlaceOf(doc_->model, props);
                 Any left = props->getPropertyValue("ParaLeftMargin");
                 Any firstLine = props->getPropertyValue("ParaFirstLineIndent");
                 const QString bulletFont = SymbolBulletFont(props, labels[i]);
@@ -199,8 +337,15 @@ public:
                 if (!LabelOf(props).isEmpty()) {
                     props->setPropertyValue("NumberingIsNumber", Any(false));
                 }
-                props->setPropertyValue("ParaLeftMargin", left);
-                props->setPropertyValue("ParaFirstLineIndent", firstLine);
+                if (place) {
+                    if (!relativeTabs) {
+                        relativeTabs = TabsRelativeToIndent(doc_->model);
+                    }
+                    PlaceAsInList(props, *place, *relativeTabs);
+                } else {
+                    props->setPropertyValue("ParaLeftMargin", left);
+                    props->setPropertyValue("ParaFirstLineIndent", firstLine);
+                }
                 if (elements_[i] >= 0) {
                     doc_->LabelInserted(elements_[i], labels[i].getLength() + 1);
                 } else {
