@@ -376,34 +376,29 @@ TEST(SplitLibreOffice, FreeRuleAndNamingRulesOnChineseText) {
     EXPECT_EQ(named.outputs(), (QStringList{"第一章总则本.doc", "第三章附则本.doc"}));
 }
 
-// What a part's saved file holds, as the server's own flat format (converted in folder).
-QString AsFlatOdt(const QString& file, const QString& folder) {
+// The file converted by soffice into folder, in the format of the extension ext; the path it
+// should have (the file may be missing).
+QString Converted(const QString& file, const QString& folder, const QString& ext) {
     const QString profile = QUrl::fromLocalFile(folder + "/profile").toString();
     QProcess p;
     p.start("soffice", {"--headless", "--norestore", "-env:UserInstallation=" + profile,
-                        "--convert-to", "fodt", "--outdir", folder, file});
+                        "--convert-to", ext, "--outdir", folder, file});
     if (!p.waitForFinished(180000)) {
         p.kill();
         p.waitForFinished();
     }
-    QFile out(folder + "/" + QFileInfo(file).completeBaseName() + ".fodt");
+    return folder + "/" + QFileInfo(file).completeBaseName() + "." + ext;
+}
+
+// What a part's saved file holds, as the server's own flat format (converted in folder).
+QString AsFlatOdt(const QString& file, const QString& folder) {
+    QFile out(Converted(file, folder, "fodt"));
     return out.open(QIODevice::ReadOnly) ? QString::fromUtf8(out.readAll()) : QString();
 }
 
 // Whether a .docx, or a .doc converted to one, records changes (its settings say so).
 bool RecordsChanges(const QString& file, const QString& folder) {
-    QString docx = file;
-    if (file.endsWith(".doc")) {
-        const QString profile = QUrl::fromLocalFile(folder + "/profile").toString();
-        QProcess p;
-        p.start("soffice", {"--headless", "--norestore", "-env:UserInstallation=" + profile,
-                            "--convert-to", "docx", "--outdir", folder, file});
-        if (!p.waitForFinished(180000)) {
-            p.kill();
-            p.waitForFinished();
-        }
-        docx = folder + "/" + QFileInfo(file).completeBaseName() + ".docx";
-    }
+    const QString docx = file.endsWith(".doc") ? Converted(file, folder, "docx") : file;
     return tobrane::test::ZipEntry(docx, "word/settings.xml").contains("<w:trackRevisions");
 }
 

@@ -648,7 +648,7 @@ QString BringPageStyle(OpenDocument& doc, const Positions& p, int start,
 
 // The part's first page takes the page style that the copy brought, where the one it is in has
 // other paper or margins; where the copy brought none (the source's style is one of the
-// server's own), a copy of the source's.
+// server's own, or the only one), a copy of the source's, where the paper differs.
 void FirstPageAsInSource(OpenDocument& doc, const Clipboard& clip) {
     const BodyElement& first = doc.BodyPositions().Elements()[0];
     const QString current = first.pageDescName.isEmpty() ? first.pageStyle : first.pageDescName;
@@ -669,7 +669,9 @@ void FirstPageAsInSource(OpenDocument& doc, const Clipboard& clip) {
     };
     const PageGeometry should = brought ? GeometryOf(style(styles, clip.pageStyle))
                                         : GeometryOf(style(sourceStyles, clip.sourcePageStyle));
-    if (GeometryOf(style(styles, current)) == should) {
+    // A copy from the source gives its headers and footers as plain text: only for other paper.
+    const PageGeometry has = GeometryOf(style(styles, current));
+    if (brought ? has == should : has.width == should.width && has.height == should.height) {
         return;
     }
     QString name = clip.pageStyle;

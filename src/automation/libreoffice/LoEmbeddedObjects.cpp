@@ -2,6 +2,7 @@
 
 #include "UnoHelpers.h"
 
+#include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
@@ -83,7 +84,13 @@ bool RestoreEmbeddedObjects(const Reference<css::frame::XModel>& document,
             continue;
         }
         const auto content = ContentOf(original);
-        if (!content.is()) {
+        // The same object: a paste that had to rename one would have matched another.
+        css::awt::Size pastedSize;
+        css::awt::Size originalSize;
+        pasted->getPropertyValue("Size") >>= pastedSize;
+        original->getPropertyValue("Size") >>= originalSize;
+        if (!content.is() || pastedSize.Width != originalSize.Width ||
+            pastedSize.Height != originalSize.Height) {
             continue;
         }
         // A temporary storage: the factory's only way to one is marked deprecated.
