@@ -65,6 +65,8 @@ public:
     const LibreOfficeOptions& Options() const { return options_; }
     pid_t Pid() const { return process_.Pid(); }
     qint64 ResidentBytes() const { return process_.ResidentBytes(); }
+    // How soffice ended, once it has (see SofficeProcess::PollExit).
+    std::optional<int> LastExit() const { return process_.LastExit(); }
     QString ProfilePath() const { return process_.ProfilePath(); }
     // The socket files the server listens on.
     std::vector<QByteArray> Sockets() const { return process_.Sockets(); }

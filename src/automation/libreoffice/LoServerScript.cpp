@@ -51,18 +51,14 @@ bool ServerScript::Install() {
     return provider_.is();
 }
 
+// A new script for every call, let go once it ran: one still held when the server terminates
+// outlives its Basic there, and releasing it then crashes soffice on its way out.
 Reference<css::script::provider::XScript> ServerScript::Script(const char* function) {
-    auto it = scripts_.find(function);
-    if (it != scripts_.end()) {
-        return it->second;
-    }
     const OUString uri = "vnd.sun.star.script:" + OUString::createFromAscii(kLibrary) + "." +
                          OUString::createFromAscii(kModule) + "." +
                          OUString::createFromAscii(function) +
                          "?language=Basic&location=application";
-    auto script = provider_->getScript(uri);
-    scripts_.emplace(function, script);
-    return script;
+    return provider_->getScript(uri);
 }
 
 std::optional<Any> ServerScript::Call(const char* function, const css::uno::Sequence<Any>& args) {

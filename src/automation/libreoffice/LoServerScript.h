@@ -8,9 +8,7 @@
 #include <com/sun/star/script/provider/XScript.hpp>
 #include <com/sun/star/script/provider/XScriptProvider.hpp>
 
-#include <map>
 #include <optional>
-#include <string>
 
 namespace tobrane::automation::libreoffice {
 
@@ -30,7 +28,6 @@ public:
             state_ = State::Unknown;
         }
         provider_.clear();
-        scripts_.clear();
     }
 
 private:
@@ -40,7 +37,6 @@ private:
     UnoLink& link_;
     enum class State { Unknown, Ready, Unavailable } state_;
     css::uno::Reference<css::script::provider::XScriptProvider> provider_;
-    std::map<std::string, css::uno::Reference<css::script::provider::XScript>> scripts_;
 };
 
 }  // namespace tobrane::automation::libreoffice

@@ -560,6 +560,28 @@ TEST(LoServerStart, EndedServerLeavesNoPipeInTmp) {
     }
 }
 
+// Reading a body runs our Basic module inside the server: soffice must still end cleanly once
+// told to, the documents it read closed or not.
+TEST(LoServerStart, ServerThatRanOurScriptEndsByItself) {
+    TOBRANE_SKIP_WITHOUT_CORPUS();
+    for (const bool closeFirst : {true, false}) {
+        SCOPED_TRACE(closeFirst ? "document closed first" : "document left open");
+        auto options = TestOptions();
+        options.inServerReader = true;
+        OwnServer server(options);
+        ASSERT_NE(server.app, nullptr);
+        auto doc = server.app->Documents().Open(CorpusFile(kGoodDocx), true);
+        EXPECT_GT(doc->Content()->End(), 0);
+        if (closeFirst) {
+            doc->Close(false);
+        }
+        server.owned->Quit();
+        EXPECT_TRUE(Reaped(server.pid));
+        EXPECT_EQ(server.app->Server().LastExit(), std::optional<int>(0))
+            << "soffice ended with " << server.app->Server().LastExit().value_or(-1);
+    }
+}
+
 TEST(LoServerLost, KilledServerMakesEveryCallServerGoneAndQuitCleansUp) {
     TOBRANE_SKIP_WITHOUT_CORPUS();
     OwnServer server(TestOptions());
