@@ -1,5 +1,7 @@
 #include "KeepingFactory.h"
 
+#include "ForwardingApplication.h"
+
 #include "ServerPool.h"
 #include "common/TempFolder.h"
 
@@ -43,26 +45,12 @@ struct KeepingFactory::Home {
 };
 
 // What a run holds: the kept server's calls, and its return on Quit.
-class KeepingFactory::Lent : public Application {
+class KeepingFactory::Lent : public ForwardingApplication {
 public:
     Lent(KeepingFactory& keeper, std::shared_ptr<Home> home)
-        : keeper_(keeper), home_(std::move(home)), app_(*home_->app) {}
+        : ForwardingApplication(*home->app), keeper_(keeper), home_(std::move(home)) {}
     ~Lent() override { Quit(); }
 
-    automation::Documents& Documents() override { return app_.Documents(); }
-    automation::Selection& Selection() override { return app_.Selection(); }
-    automation::Browser& Browser() override { return app_.Browser(); }
-    automation::Options& Options() override { return app_.Options(); }
-    void SetDisplayAlerts(int level) override { app_.SetDisplayAlerts(level); }
-    void SetScreenUpdating(bool on) override { app_.SetScreenUpdating(on); }
-    void SetAutomationSecurity(int level) override { app_.SetAutomationSecurity(level); }
-    QString Path() override { return app_.Path(); }
-    QString StartupPath() override { return app_.StartupPath(); }
-    QString PrepareInsert(const QString& fileName, const InsertTarget& target, int order,
-                          const QString& folder) override {
-        return app_.PrepareInsert(fileName, target, order, folder);
-    }
-    bool Reset() override { return app_.Reset(); }
     void Quit() override {
         if (home_) {
             keeper_.GiveBack(home_);
@@ -73,7 +61,6 @@ public:
 private:
     KeepingFactory& keeper_;
     std::shared_ptr<Home> home_;
-    Application& app_;
 };
 
 KeepingFactory::KeepingFactory(Start start, std::chrono::milliseconds keptFor,

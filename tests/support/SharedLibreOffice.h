@@ -4,6 +4,7 @@
 // server that died is started again. The program ends it once, at its end.
 
 #include "automation/ApplicationFactory.h"
+#include "automation/ForwardingApplication.h"
 #include "automation/libreoffice/LibreOfficeFactory.h"
 #include "support/Processes.h"
 
@@ -61,26 +62,15 @@ public:
     int quits = 0;
 
 private:
-    class Handle : public automation::Application {
+    class Handle : public automation::ForwardingApplication {
     public:
-        Handle(automation::Application& app, int& quits) : app_(app), quits_(quits) {}
-        automation::Documents& Documents() override { return app_.Documents(); }
-        automation::Selection& Selection() override { return app_.Selection(); }
-        automation::Browser& Browser() override { return app_.Browser(); }
-        automation::Options& Options() override { return app_.Options(); }
-        void SetDisplayAlerts(int level) override { app_.SetDisplayAlerts(level); }
-        void SetScreenUpdating(bool on) override { app_.SetScreenUpdating(on); }
-        void SetAutomationSecurity(int level) override { app_.SetAutomationSecurity(level); }
-        QString Path() override { return app_.Path(); }
-        QString StartupPath() override { return app_.StartupPath(); }
-        QString PrepareInsert(const QString& fileName, const automation::InsertTarget& target,
-                              int order, const QString& folder) override {
-            return app_.PrepareInsert(fileName, target, order, folder);
-        }
+        Handle(automation::Application& app, int& quits)
+            : ForwardingApplication(app), quits_(quits) {}
+        // The one server of the program is never got ready for another run.
+        bool Reset() override { return false; }
         void Quit() override { ++quits_; }
 
     private:
-        automation::Application& app_;
         int& quits_;
     };
 
